@@ -1,0 +1,42 @@
+# skarvo_library(NAME [DEPS lib...] [PUBLIC_LIBS target...])
+# One static library per folder, its sources found by glob. Component types
+# register themselves from static initialisers, so project libraries are
+# always linked whole (skarvo_link); otherwise the linker would drop the
+# objects of types nothing names directly.
+function(skarvo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  skarvo_link(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PUBLIC_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+  endif()
+  if(ARG_PRIVATE_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
+  endif()
+endfunction()
+
+# skarvo_link(target PUBLIC|PRIVATE lib...): link project libraries whole.
+function(skarvo_link target scope)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# skarvo_test(NAME SOURCES... DEPS lib...): a GoogleTest program registered with CTest.
+function(skarvo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  skarvo_link(${name} PRIVATE ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    SKARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SKARVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

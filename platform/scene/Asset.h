@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/scene/Object.h"
+
+// A data object outside the scene (material, surface type, shared list,
+// data set...). Lives as long as the world; loaded from a content file or
+// created at run time, enumerable by type through the AssetStore.
+class Asset : public Object {
+    SKARVO_TYPE(Asset, Object)
+
+public:
+    // Content path it was loaded from ("" for run-time assets).
+    const std::string& path() const { return _path; }
+
+private:
+    friend class AssetStore;
+    friend class ContentLoader;
+    std::string _path;
+};

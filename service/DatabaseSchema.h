@@ -1,0 +1,9 @@
+#pragma once
+
+class SqliteDatabase;
+
+// Creates the tables when missing; safe to run on every start.
+class DatabaseSchema {
+public:
+    static void Create(SqliteDatabase& db);
+};

@@ -1,0 +1,272 @@
+#include "service/ServiceSettings.h"
+
+#include "service/ServiceDefaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef SKARVO_SERVICE_CATALOGUE_DIR
+#define SKARVO_SERVICE_CATALOGUE_DIR "content/catalogue"
+#endif
+
+namespace {
+
+bool ParseLong(const std::string& text, long long& out)
+{
+    if (text.empty())
+        return false;
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// Paths in a config file are relative to that file, so a config can travel
+// with its database and outbox.
+std::string ResolveAgainst(const std::filesystem::path& base, const std::string& value)
+{
+    if (value.empty())
+        return value;
+    std::filesystem::path p(value);
+    if (p.is_absolute())
+        return value;
+    return (base / p).lexically_normal().string();
+}
+
+bool IsReservedPath(const std::string& path)
+{
+    static const char* const reserved[] = {"/app/getCountries.aspx", "/app/getLanguages.aspx",
+                                           "/app/getDealer.aspx", "/app/getSceneGallery.aspx",
+                                           "/app/getPricelist.aspx", "/app/getScene.aspx",
+                                           "/app/SaveAndSandScene.aspx"};
+    for (const char* r : reserved)
+        if (path == r)
+            return true;
+    return path.rfind(ServiceDefaults::picturePath, 0) == 0;
+}
+
+} // namespace
+
+ServiceSettings ServiceSettings::Defaults()
+{
+    ServiceSettings s;
+    s.bindAddress = ServiceDefaults::bindAddress;
+    s.port = ServiceDefaults::port;
+    s.databasePath = ServiceDefaults::databasePath;
+    s.salt = ServiceDefaults::salt;
+    s.textPath = ServiceDefaults::textPath;
+    s.textSalt = ServiceDefaults::textSalt;
+    s.textHashMethod = ServiceDefaults::textHashMethod;
+    s.outboxPath = ServiceDefaults::outboxPath;
+    s.mailFrom = ServiceDefaults::mailFrom;
+    s.mailSubject = ServiceDefaults::mailSubject;
+    s.catalogueDir = SKARVO_SERVICE_CATALOGUE_DIR;
+    s.threads = ServiceDefaults::threads;
+    s.maxBodyBytes = ServiceDefaults::maxBodyBytes;
+    s.keepAliveSeconds = ServiceDefaults::keepAliveSeconds;
+    return s;
+}
+
+int ServiceSettings::ParseHashMethod(const std::string& text)
+{
+    if (text == "MD5" || text == "0")
+        return 0;
+    if (text == "Sha256" || text == "1")
+        return 1;
+    if (text == "Sha256Base64" || text == "2")
+        return 2;
+    return -1;
+}
+
+const char* ServiceSettings::HashMethodName(int method)
+{
+    switch (method) {
+    case 0: return "MD5";
+    case 1: return "Sha256";
+    case 2: return "Sha256Base64";
+    default: return "unknown";
+    }
+}
+
+bool ServiceSettings::Load(const std::string& configPath, ServiceSettings& out, std::string& error)
+{
+    out = Defaults();
+    if (!configPath.empty() && !out.ApplyFile(configPath, error))
+        return false;
+    return out.ApplyEnvironment(error);
+}
+
+bool ServiceSettings::ApplyFile(const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read config file " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!doc.is_object()) {
+        error = "config file is not a JSON object: " + path;
+        return false;
+    }
+    const std::filesystem::path base = std::filesystem::absolute(path).parent_path();
+    for (auto& [key, value] : doc.items()) {
+        auto text_ = [&](std::string& field, bool isPath) {
+            if (!value.is_string()) {
+                error = "config: \"" + key + "\" must be a string";
+                return false;
+            }
+            field = isPath ? ResolveAgainst(base, value.get<std::string>()) : value.get<std::string>();
+            return true;
+        };
+        auto number = [&](auto& field) {
+            if (!value.is_number_integer()) {
+                error = "config: \"" + key + "\" must be an integer";
+                return false;
+            }
+            field = value.get<std::remove_reference_t<decltype(field)>>();
+            return true;
+        };
+        bool ok = true;
+        if (key == "bindAddress") ok = text_(bindAddress, false);
+        else if (key == "port") ok = number(port);
+        else if (key == "databasePath") ok = text_(databasePath, true);
+        else if (key == "salt") ok = text_(salt, false);
+        else if (key == "textPath") ok = text_(textPath, false);
+        else if (key == "textSalt") ok = text_(textSalt, false);
+        else if (key == "textHashMethod") {
+            std::string name = value.is_string() ? value.get<std::string>()
+                               : value.is_number_integer() ? std::to_string(value.get<int>()) : "";
+            textHashMethod = ParseHashMethod(name);
+            if (textHashMethod < 0) {
+                error = "config: \"textHashMethod\" must be MD5, Sha256 or Sha256Base64";
+                ok = false;
+            }
+        }
+        else if (key == "outboxPath") ok = text_(outboxPath, true);
+        else if (key == "smtpUrl") ok = text_(smtpUrl, false);
+        else if (key == "smtpUser") ok = text_(smtpUser, false);
+        else if (key == "smtpPassword") ok = text_(smtpPassword, false);
+        else if (key == "mailFrom") ok = text_(mailFrom, false);
+        else if (key == "mailSubject") ok = text_(mailSubject, false);
+        else if (key == "staticDir") ok = text_(staticDir, true);
+        else if (key == "pictureBaseUrl") ok = text_(pictureBaseUrl, false);
+        else if (key == "catalogueDir") ok = text_(catalogueDir, true);
+        else if (key == "threads") ok = number(threads);
+        else if (key == "maxBodyBytes") ok = number(maxBodyBytes);
+        else if (key == "keepAliveSeconds") ok = number(keepAliveSeconds);
+        else {
+            // A misspelt key would silently fall back to a default (a salt, say).
+            error = "config: unknown setting \"" + key + "\"";
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool ServiceSettings::ApplyEnvironment(std::string& error)
+{
+    auto env = [](const char* name, std::string& field) {
+        if (const char* v = std::getenv(name))
+            field = v;
+    };
+    auto envNumber = [&](const char* name, auto& field) {
+        const char* v = std::getenv(name);
+        if (!v)
+            return true;
+        long long n = 0;
+        if (!ParseLong(v, n)) {
+            error = std::string(name) + " must be an integer";
+            return false;
+        }
+        field = static_cast<std::remove_reference_t<decltype(field)>>(n);
+        return true;
+    };
+    env("SKARVO_SERVICE_BIND", bindAddress);
+    env("SKARVO_SERVICE_DATABASE", databasePath);
+    env("SKARVO_SERVICE_SALT", salt);
+    env("SKARVO_SERVICE_TEXT_PATH", textPath);
+    env("SKARVO_SERVICE_TEXT_SALT", textSalt);
+    env("SKARVO_SERVICE_OUTBOX", outboxPath);
+    env("SKARVO_SERVICE_SMTP_URL", smtpUrl);
+    env("SKARVO_SERVICE_SMTP_USER", smtpUser);
+    env("SKARVO_SERVICE_SMTP_PASSWORD", smtpPassword);
+    env("SKARVO_SERVICE_MAIL_FROM", mailFrom);
+    env("SKARVO_SERVICE_MAIL_SUBJECT", mailSubject);
+    env("SKARVO_SERVICE_STATIC_DIR", staticDir);
+    env("SKARVO_SERVICE_PICTURE_BASE", pictureBaseUrl);
+    env("SKARVO_SERVICE_CATALOGUE", catalogueDir);
+    if (const char* v = std::getenv("SKARVO_SERVICE_TEXT_HASH")) {
+        textHashMethod = ParseHashMethod(v);
+        if (textHashMethod < 0) {
+            error = "SKARVO_SERVICE_TEXT_HASH must be MD5, Sha256 or Sha256Base64";
+            return false;
+        }
+    }
+    return envNumber("SKARVO_SERVICE_PORT", port) && envNumber("SKARVO_SERVICE_THREADS", threads)
+           && envNumber("SKARVO_SERVICE_MAX_BODY", maxBodyBytes)
+           && envNumber("SKARVO_SERVICE_KEEP_ALIVE", keepAliveSeconds);
+}
+
+bool ServiceSettings::Validate(std::string& error) const
+{
+    if (port < 0 || port > 65535)
+        error = "port must be 0..65535";
+    else if (bindAddress.empty())
+        error = "bindAddress must not be empty";
+    else if (databasePath.empty())
+        error = "databasePath must not be empty";
+    else if (salt.empty() || textSalt.empty())
+        error = "salts must not be empty";
+    else if (textHashMethod < 0 || textHashMethod > 2)
+        error = "textHashMethod must be MD5, Sha256 or Sha256Base64";
+    else if (textPath.size() < 2 || textPath[0] != '/'
+             || textPath.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-")
+                    != std::string::npos)
+        error = "textPath must be an absolute path of letters, digits and / . _ -";
+    else if (IsReservedPath(textPath))
+        error = "textPath collides with another endpoint";
+    else if (HasLineBreak(mailFrom) || HasLineBreak(mailSubject))
+        error = "mailFrom and mailSubject must be single lines";
+    else if (mailFrom.find('@') == std::string::npos)
+        error = "mailFrom must hold an address";
+    else if (threads < 1 || threads > 4096)
+        error = "threads must be 1..4096";
+    else if (maxBodyBytes < 1024)
+        error = "maxBodyBytes must be at least 1024";
+    else if (keepAliveSeconds < 1 || keepAliveSeconds > 3600)
+        error = "keepAliveSeconds must be 1..3600";
+    else if (outboxPath.empty() && smtpUrl.empty())
+        error = "either outboxPath or smtpUrl must be set";
+    else
+        return true;
+    return false;
+}
+
+std::string ServiceSettings::PictureBase(int boundPort) const
+{
+    std::string base = pictureBaseUrl;
+    if (base.empty()) {
+        std::string host = bindAddress;
+        if (host == "0.0.0.0" || host == "::")
+            host = "127.0.0.1";
+        if (host.find(':') != std::string::npos)
+            host = "[" + host + "]";
+        base = "http://" + host + ":" + std::to_string(boundPort);
+    }
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + ServiceDefaults::picturePath;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+// Everything the service reads from its config file and environment.
+// Precedence: built-in defaults < config file < environment < command line.
+struct ServiceSettings {
+    std::string bindAddress;
+    int port = 0;
+    std::string databasePath;
+    std::string salt;
+    std::string textPath;
+    std::string textSalt;
+    int textHashMethod = 0;
+    std::string outboxPath;
+    std::string smtpUrl;
+    std::string smtpUser;
+    std::string smtpPassword;
+    std::string mailFrom;
+    std::string mailSubject;
+    std::string staticDir;
+    std::string pictureBaseUrl;
+    std::string catalogueDir;
+    int threads = 0;
+    long long maxBodyBytes = 0;
+    int keepAliveSeconds = 0;
+
+    static ServiceSettings Defaults();
+
+    // Reads an optional JSON config file (empty path: none), then the
+    // SKARVO_SERVICE_* environment. Returns false with a reason on bad input.
+    static bool Load(const std::string& configPath, ServiceSettings& out, std::string& error);
+
+    // Checks ranges and header safety; false with a reason.
+    bool Validate(std::string& error) const;
+
+    // Address prefix of the pictures named in records.
+    std::string PictureBase(int boundPort) const;
+
+    // Parses "MD5", "Sha256", "Sha256Base64" or 0/1/2; -1 when unknown.
+    static int ParseHashMethod(const std::string& text);
+    static const char* HashMethodName(int method);
+
+private:
+    bool ApplyFile(const std::string& path, std::string& error);
+    bool ApplyEnvironment(std::string& error);
+};
