@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "platform/input/Touch.h"
+#include "platform/math/Bounds.h"
+#include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+
+class Camera;
+
+namespace StandardConfigurator {
+
+// Orbits the camera around a pivot, pans the pivot and zooms, driven by touch:
+// one finger orbits, two fingers pinch to zoom or move together to pan.
+// Gestures set per-frame velocities that decay by `friction` every frame.
+class ZarnCamera : public Component {
+    SKARVO_TYPE(ZarnCamera, Component)
+
+public:
+    enum class ControlModes : int32_t { None = 0, Orbit = 1, Pan = 2, Zoom = 3 };
+    enum class Orientation : int32_t { Normal = 0, CW = 1, CCW = 2, UpsideDown = 3 };
+
+    // The awake controller; null when there is none.
+    static ZarnCamera* instance;
+
+    Orientation orientationOffset = Orientation::Normal;
+    float friction = 0.3f;
+    Vector3 pivot;
+    Vector3 pyzMultipliers{0.2f, 0.2f, 0.01f};
+    // Gestures are still tracked while locked, but not applied.
+    bool lockControls = false;
+    Vector2 pitchClamp{-80, 80};
+    Vector2 yawClamp{-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+
+private:
+    bool panEnabled = true;
+
+public:
+    Bounds panBounds;
+    float panSensitivity = 0.001f;
+    Vector2 zoomClamp{1, 8};
+    // A new touch is tracked only when this accepts it; unset accepts every touch.
+    std::function<bool(const Touch&)> predicate;
+
+private:
+    ControlModes _currentControl = ControlModes::None;
+    Vector3 orbitVel;
+    Vector3 panVel;
+    float lastPinchDist = 0;
+    Vector2 lastTouchPos;
+    std::vector<int32_t> trackedFingerIDs;
+
+public:
+    // Pitch (degrees, positive looks down), yaw (degrees), zoom (distance to
+    // the pivot, or the orthographic half-height).
+    Vector3 pyz;
+
+private:
+    bool dirtyControls = false;
+    Camera* _camera = nullptr;
+    float orthographicDistance = 0;
+    bool resetTouches = false;
+
+public:
+    void Reflect(Reflector& r) override;
+
+    void Awake() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    ControlModes currentControl() const { return _currentControl; }
+    bool PanEnabled() const { return panEnabled; }
+    void SetPanEnabled(bool value);
+    // The engine camera on the same object.
+    Camera* camera();
+
+    // Forgets the tracked fingers and returns to None.
+    void Reset();
+
+    // ---- extra input sources (mouse, keyboard) ----
+    // These feed the same velocities the touch gestures set, so momentum,
+    // friction and clamps apply unchanged. Call them from Update (before this
+    // component's LateUpdate) once per frame while the input lasts; they do
+    // nothing while lockControls is set.
+
+    // Orbit by a pointer movement in pixels, as a one-finger drag would
+    // (turned by orientationOffset).
+    void AddOrbitInput(Vector2 pixelDelta);
+    // Pan by a pointer movement in pixels, as a two-finger drag would.
+    void AddPanInput(Vector2 pixelDelta);
+    // Zoom as a pinch widening by `inches` would; positive moves closer.
+    // A scroll wheel step can be passed as a fraction of an inch.
+    void AddZoomInput(float inches);
+
+    // Gesture vector (x, y) turned by the screen orientation.
+    static Vector2 Turn(Vector2 v, Orientation orientation);
+
+private:
+    void TrackTouches();
+    void EvaluateControls();
+    void ApplyControl();
+    void DecideZoomOrPan();
+    void Integrate();
+    void PlaceCamera();
+    void ComputeStartPose();
+    // The current touch of a tracked finger; (0, 0) and a reset next frame
+    // when the finger has vanished.
+    Vector2 FingerPosition(int32_t fingerId);
+    Vector2 AveragePosition();
+    float PinchDistance();
+    static float InchDistance(Vector2 a, Vector2 b);
+    Vector3 ViewDirection() const;
+    bool IsOrthographic();
+};
+
+}  // namespace StandardConfigurator
