@@ -1,0 +1,119 @@
+#include "service/MailSender.h"
+
+#include "service/MailMessage.h"
+#include "service/ServiceSettings.h"
+#include "service/TimeText.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Upload {
+    const std::string* text;
+    size_t offset;
+};
+
+size_t ReadChunk(char* buffer, size_t size, size_t count, void* context)
+{
+    auto* upload = static_cast<Upload*>(context);
+    size_t room = size * count;
+    size_t left = upload->text->size() - upload->offset;
+    size_t n = left < room ? left : room;
+    std::memcpy(buffer, upload->text->data() + upload->offset, n);
+    upload->offset += n;
+    return n;
+}
+
+} // namespace
+
+MailSender::MailSender(const ServiceSettings& settings)
+    : _outbox(settings.outboxPath),
+      _smtpUrl(settings.smtpUrl),
+      _smtpUser(settings.smtpUser),
+      _smtpPassword(settings.smtpPassword),
+      _fromAddress(MailMessage::AddressOf(settings.mailFrom))
+{
+}
+
+const char* MailSender::Transport() const
+{
+    return _smtpUrl.empty() ? "outbox" : "smtp";
+}
+
+bool MailSender::Deliver(const std::string& message, const std::string& recipient, const std::string& sceneId,
+                         std::string& error)
+{
+    return _smtpUrl.empty() ? WriteOutbox(message, sceneId, error) : SendSmtp(message, recipient, error);
+}
+
+bool MailSender::WriteOutbox(const std::string& message, const std::string& sceneId, std::string& error)
+{
+    // File names come from the clock and the generated id only; a reader
+    // of the folder never sees a half-written message.
+    std::error_code ec;
+    fs::create_directories(_outbox, ec);
+    const std::string name = TimeText::CompactUtcNow() + "-" + sceneId;
+    const fs::path temporary = fs::path(_outbox) / (name + ".tmp");
+    const fs::path final = fs::path(_outbox) / (name + ".eml");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(message.data(), static_cast<std::streamsize>(message.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write to the outbox";
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, final, ec);
+    if (ec) {
+        error = "cannot write to the outbox";
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+bool MailSender::SendSmtp(const std::string& message, const std::string& recipient, std::string& error)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        error = "mail transport unavailable";
+        return false;
+    }
+    Upload upload{&message, 0};
+    curl_slist* recipients = curl_slist_append(nullptr, ("<" + recipient + ">").c_str());
+    const std::string from = "<" + _fromAddress + ">";
+    curl_easy_setopt(curl, CURLOPT_URL, _smtpUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadChunk);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    if (!_smtpUser.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, _smtpUser.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, _smtpPassword.c_str());
+        // Credentials never travel in clear to a remote server.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    }
+    CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) {
+        // curl's text names the failing step, never the credentials.
+        error = std::string("mail server refused the message: ") + curl_easy_strerror(rc);
+        return false;
+    }
+    return true;
+}

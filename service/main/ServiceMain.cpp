@@ -1,0 +1,151 @@
+// skarvo-service: the reference web service of the configurator.
+//   skarvo-service [serve] [--config FILE] [--port N] [--bind ADDRESS] [--database PATH]
+//   skarvo-service import --catalogue DIR [--config FILE] [--database PATH]
+
+#include "service/ServiceLog.h"
+#include "service/ServiceSettings.h"
+#include "service/SkarvoService.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+void Usage()
+{
+    std::fputs("usage: skarvo-service [serve] [--config FILE] [--port N] [--bind ADDRESS] [--database PATH]\n"
+               "       skarvo-service import --catalogue DIR [--config FILE] [--database PATH]\n"
+               "Settings also come from SKARVO_SERVICE_* environment variables (see service/README.md).\n",
+               stderr);
+}
+
+struct Arguments {
+    std::string command = "serve";
+    std::string config;
+    std::string catalogue;
+    std::string port;
+    std::string bind;
+    std::string database;
+};
+
+bool Parse(int argc, char** argv, Arguments& out)
+{
+    int i = 1;
+    if (i < argc && argv[i][0] != '-')
+        out.command = argv[i++];
+    for (; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h")
+            return false;
+        if (i + 1 >= argc)
+            return false;
+        std::string value = argv[++i];
+        if (flag == "--config") out.config = value;
+        else if (flag == "--catalogue") out.catalogue = value;
+        else if (flag == "--port") out.port = value;
+        else if (flag == "--bind") out.bind = value;
+        else if (flag == "--database") out.database = value;
+        else return false;
+    }
+    return out.command == "serve" || out.command == "import";
+}
+
+bool LoadSettings(const Arguments& args, ServiceSettings& settings)
+{
+    std::string config = args.config;
+    if (config.empty())
+        if (const char* env = std::getenv("SKARVO_SERVICE_CONFIG"))
+            config = env;
+    std::string error;
+    if (!ServiceSettings::Load(config, settings, error)) {
+        ServiceLog::Error(error);
+        return false;
+    }
+    if (!args.port.empty()) {
+        char* end = nullptr;
+        long port = std::strtol(args.port.c_str(), &end, 10);
+        if (!end || *end != '\0') {
+            ServiceLog::Error("--port must be a number");
+            return false;
+        }
+        settings.port = static_cast<int>(port);
+    }
+    if (!args.bind.empty())
+        settings.bindAddress = args.bind;
+    if (!args.database.empty())
+        settings.databasePath = args.database;
+    if (!settings.Validate(error)) {
+        ServiceLog::Error("settings: " + error);
+        return false;
+    }
+    return true;
+}
+
+int Serve(const ServiceSettings& settings)
+{
+    // Signals are taken by one waiting thread; every other thread blocks them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    SkarvoService service(settings);
+    std::string error;
+    if (!service.Prepare(error)) {
+        ServiceLog::Error(error);
+        return 1;
+    }
+    int port = service.Bind(error);
+    if (port < 0) {
+        ServiceLog::Error(error);
+        return 1;
+    }
+    std::thread stopper([&service, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        service.Stop();
+    });
+    ServiceLog::Info(std::string("text container hash method ") + ServiceSettings::HashMethodName(settings.textHashMethod)
+                     + ", path " + settings.textPath + ", mail by " + (settings.smtpUrl.empty() ? "outbox" : "smtp"));
+    std::printf("skarvo-service listening on http://%s:%d\n", settings.bindAddress.c_str(), port);
+    std::fflush(stdout);
+    service.Serve();
+    // Serve also ends when the server fails; wake the stopper in that case.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    ServiceLog::Info("stopped");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    Arguments args;
+    if (!Parse(argc, argv, args)) {
+        Usage();
+        return 2;
+    }
+    ServiceSettings settings;
+    if (!LoadSettings(args, settings))
+        return 2;
+    if (args.command == "import") {
+        if (args.catalogue.empty()) {
+            Usage();
+            return 2;
+        }
+        std::string error;
+        if (!SkarvoService::ImportCatalogue(settings, args.catalogue, error)) {
+            ServiceLog::Error("import failed, nothing changed: " + error);
+            return 1;
+        }
+        return 0;
+    }
+    return Serve(settings);
+}
