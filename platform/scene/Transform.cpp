@@ -7,6 +7,7 @@
 SKARVO_DEFINE_TYPE(Transform)
 
 void Transform::MarkDirty() {
+    ++_changeCount;
     if (_dirty) return;  // a dirty node's subtree is dirty already
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();

@@ -57,6 +57,8 @@ public:
 
     // Bumped on every change of this transform or an ancestor.
     unsigned version() const { Refresh(); return _version; }
+    // Bumped on every change of any transform: caches of world positions compare it.
+    static unsigned changeCount() { return _changeCount; }
 
 private:
     friend class GameObject;
@@ -77,4 +79,5 @@ private:
     mutable Quaternion _worldRotation;
     mutable Matrix4x4 _localToWorld;
     mutable unsigned _version = 0;
+    static inline unsigned _changeCount = 0;
 };
