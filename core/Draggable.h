@@ -17,6 +17,8 @@ class Draggable : public Component, public IClickable {
     SKARVO_TYPE(Draggable, Component)
 
 public:
+    ~Draggable() override = 0;
+
     static Draggable* current() { return _current.get(); }
     bool dragging() const { return _dragging; }
     bool spawning = false;
