@@ -82,18 +82,19 @@ public:
     void Reset();
 
     // ---- extra input sources (mouse, keyboard) ----
-    // These feed the same velocities the touch gestures set, so momentum,
-    // friction and clamps apply unchanged. Call them from Update (before this
-    // component's LateUpdate) once per frame while the input lasts; they do
-    // nothing while lockControls is set.
+    // Each call sets the velocity exactly as the matching touch gesture would
+    // for this frame's movement, so momentum, friction and clamps apply
+    // unchanged: call once per frame while the input lasts (from Update, before
+    // this component's LateUpdate), with a zero delta to hold the view still;
+    // stop calling to let it coast. They do nothing while lockControls is set.
 
     // Orbit by a pointer movement in pixels, as a one-finger drag would
     // (turned by orientationOffset).
     void AddOrbitInput(Vector2 pixelDelta);
     // Pan by a pointer movement in pixels, as a two-finger drag would.
     void AddPanInput(Vector2 pixelDelta);
-    // Zoom as a pinch widening by `inches` would; positive moves closer.
-    // A scroll wheel step can be passed as a fraction of an inch.
+    // Zoom as a pinch widening by `inches` in one frame would; positive moves
+    // closer. A scroll wheel step can be passed as a fraction of an inch.
     void AddZoomInput(float inches);
 
     // Gesture vector (x, y) turned by the screen orientation.
@@ -104,6 +105,8 @@ private:
     void EvaluateControls();
     void ApplyControl();
     void DecideZoomOrPan();
+    // Pan velocity for a turned screen movement d, in pixels.
+    void SetPanVelocity(Vector2 d);
     void Integrate();
     void PlaceCamera();
     void ComputeStartPose();
