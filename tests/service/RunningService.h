@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ServiceClient.h"
+#include "ServiceProcess.h"
+
+#include "service/ServiceDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// A fresh service (own folder and database) for each test.
+class RunningService : public ::testing::Test {
+protected:
+    void SetUp() override { StartService(); }
+
+    void StartService(const nlohmann::json& config = nlohmann::json::object())
+    {
+        service = std::make_unique<ServiceProcess>(config);
+        ASSERT_TRUE(service->Start()) << service->Log();
+        client = std::make_unique<ServiceClient>(service->port());
+    }
+
+    const std::string salt = ServiceDefaults::salt;
+    std::unique_ptr<ServiceProcess> service;
+    std::unique_ptr<ServiceClient> client;
+};
+
+// Row count of a table in a service database (opened beside the service).
+long long CountRows(const std::string& databasePath, const std::string& table);
+// Files in a folder with the given extension.
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension);
+std::string ReadWholeFile(const std::string& path);

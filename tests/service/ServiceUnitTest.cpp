@@ -1,0 +1,133 @@
+// Pure functions of the service: signing hashes, codecs, address check and
+// the mail message layout.
+#include "service/Base64.h"
+#include "service/EmailAddress.h"
+#include "service/MailMessage.h"
+#include "service/TokenHash.h"
+#include "service/UrlCoding.h"
+
+#include <gtest/gtest.h>
+
+TEST(TokenHash, Md5IsTheStandardDigestInLowercaseHex)
+{
+    EXPECT_EQ(TokenHash::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(TokenHash::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    // Leading zero bytes keep their two digits each.
+    EXPECT_EQ(TokenHash::Md5Hex("jk8ssl"), "0000000018e6137ac2caab16074784a6");
+}
+
+TEST(TokenHash, Sha256InHexAndBase64)
+{
+    EXPECT_EQ(TokenHash::Sha256("abc", false), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(TokenHash::Sha256("abc", true), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+}
+
+TEST(TokenHash, NonAsciiCharactersHashAsQuestionMarks)
+{
+    EXPECT_EQ(TokenHash::AsciiFold("l\xC3\xB8rdag 3. maj"), "l?rdag 3. maj");
+    EXPECT_EQ(TokenHash::AsciiFold("\xE2\x82\xAC\xF0\x9F\x98\x80x"), "??x");
+    EXPECT_EQ(TokenHash::Md5Hex("l\xC3\xB8rdag"), TokenHash::Md5Hex("l?rdag"));
+}
+
+TEST(TokenHash, VerifyPerMethodAndRejectsOtherTexts)
+{
+    for (int method : {0, 1, 2}) {
+        std::string token = TokenHash::Make("12:03:44", "salt", method);
+        EXPECT_TRUE(TokenHash::Verify("12:03:44", "salt", method, token)) << method;
+        EXPECT_FALSE(TokenHash::Verify("12:03:45", "salt", method, token)) << method;
+        EXPECT_FALSE(TokenHash::Verify("12:03:44", "other", method, token)) << method;
+        EXPECT_FALSE(TokenHash::Verify("12:03:44", "salt", (method + 1) % 3, token)) << method;
+    }
+    EXPECT_FALSE(TokenHash::Verify("x", "salt", 0, ""));
+}
+
+TEST(Base64, RoundTripAndRejectsForeignCharacters)
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    for (size_t length : {0u, 1u, 2u, 3u, 4u, 255u, 256u}) {
+        std::string part = bytes.substr(0, length);
+        auto back = Base64::Decode(Base64::Encode(part));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, part);
+        EXPECT_EQ(Base64::Decode(Base64::EncodeMime(part)).value_or("?"), part);
+    }
+    EXPECT_FALSE(Base64::Decode("ab$d").has_value());
+    EXPECT_FALSE(Base64::Decode("abcde").has_value());
+    EXPECT_FALSE(Base64::Decode("ab=c").has_value());
+    std::string wrapped = Base64::EncodeMime(bytes);
+    size_t lineStart = 0;
+    for (size_t i = 0; i < wrapped.size(); ++i) {
+        if (wrapped[i] != '\n')
+            continue;
+        ASSERT_EQ(wrapped[i - 1], '\r');
+        ASSERT_LE(i - 1 - lineStart, 76u);
+        lineStart = i + 1;
+    }
+}
+
+TEST(UrlCoding, DecodesPercentAndPlusKeepsMalformedSequences)
+{
+    EXPECT_EQ(UrlCoding::Decode("%3Ctd+width%3D%2250%22%3E%C3%A6"), "<td width=\"50\">\xC3\xA6");
+    EXPECT_EQ(UrlCoding::Decode("100%"), "100%");
+    EXPECT_EQ(UrlCoding::Decode("%zz%4"), "%zz%4");
+}
+
+TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers)
+{
+    struct Case {
+        const char* address;
+        bool valid;
+    } cases[] = {
+        {"anna@example.com", true},
+        {"o'brien+skarvo@mail.example.co.uk", true},
+        {"first.last@sub-domain.example", true},
+        {"\"quoted name\"@example.com", true},
+        {"s\xC3\xB8ren@eksempel.dk", true},
+        {"Anna@Example.com", true},
+        {"no-at-sign.example.com", false},
+        {"two@@example.com", false},
+        {"dot.@example.com", false},
+        {"a..b@example.com", false},
+        {"anna@localhost", false},
+        {"anna@example.c0m1", false},
+        {"anna@-example.com", false},
+        {"anna@example.com\r\nBcc: victim@example.com", false},
+        {"anna@example.com\nX: y", false},
+        {"\"a\r\n b\"@example.com", false},
+        {"anna@exa mple.com", false},
+        {"<anna@example.com>", false},
+        {"", false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(EmailAddress::IsValid(c.address), c.valid) << c.address;
+    EXPECT_FALSE(EmailAddress::IsValid(std::string(250, 'a') + "@example.com"));
+}
+
+TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment)
+{
+    MailMessage::Parts parts;
+    parts.from = "Skarvo <no-reply@skarvo.example>";
+    parts.to = "anna@example.com";
+    parts.subject = "Din konfiguration \xC3\xA6";
+    parts.sceneId = "0123456789abcdef0123456789abcdef";
+    parts.html = "<p>Hej</p>";
+    parts.image = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'x');
+    parts.imageMime = "image/jpeg";
+    std::string m = MailMessage::Build(parts);
+
+    size_t split = m.find("\r\n\r\n");
+    ASSERT_NE(split, std::string::npos);
+    std::string headers = m.substr(0, split + 2);
+    EXPECT_NE(headers.find("From: Skarvo <no-reply@skarvo.example>\r\n"), std::string::npos);
+    EXPECT_NE(headers.find("To: <anna@example.com>\r\n"), std::string::npos);
+    EXPECT_NE(headers.find("Subject: =?UTF-8?B?"), std::string::npos);
+    EXPECT_NE(headers.find("MIME-Version: 1.0\r\n"), std::string::npos);
+    EXPECT_NE(headers.find("Date: "), std::string::npos);
+    EXPECT_NE(headers.find("Message-ID: <0123456789abcdef"), std::string::npos);
+    EXPECT_NE(m.find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
+    EXPECT_NE(m.find("Content-Disposition: attachment; filename=\"screenshot.jpg\""), std::string::npos);
+    for (size_t i = 0; i < m.size(); ++i)
+        ASSERT_FALSE(m[i] == '\n' && (i == 0 || m[i - 1] != '\r')) << "bare line feed at " << i;
+}
