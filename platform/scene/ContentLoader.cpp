@@ -226,7 +226,7 @@ bool LoadRecord(void* record, ReflectFn reflect, const Json& value, LoadContext&
     }
     JsonFieldLoader loader(value, ctx);
     reflect(record, loader);
-    loader.CheckUnused(nullptr, 0);
+    if (!ctx.ignoreUnknownMembers) loader.CheckUnused(nullptr, 0);
     return !ctx.failed();
 }
 

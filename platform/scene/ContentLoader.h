@@ -16,6 +16,10 @@ class LoadContext {
 public:
     LoadContext(World& world, std::string file) : _world(world), _file(std::move(file)) {}
 
+    // Records read from outside answers (web service) may carry members they
+    // do not list; those are skipped instead of failing the load.
+    bool ignoreUnknownMembers = false;
+
     void Fail(const std::string& message);
     bool failed() const { return !_error.empty(); }
     const std::string& error() const { return _error; }
