@@ -96,7 +96,9 @@ TEST_F(ZarnCameraTest, StartPoseIsDerivedFromTheAuthoredCameraAndKeptByTheFirstF
         // Placing the camera from the derived pose must reproduce the authored one.
         ExpectNear(zc->transform()->position(), c.position);
         ExpectNear(zc->transform()->forward(), (c.pivot - c.position).normalized());
-        if (c.orthographic) EXPECT_NEAR(zc->camera()->orthographicSize, 3, 1e-4f);
+        if (c.orthographic) {
+            EXPECT_NEAR(zc->camera()->orthographicSize, 3, 1e-4f);
+        }
         world.DestroyImmediate(zc->gameObject());
         EXPECT_EQ(ZarnCamera::instance, nullptr);
     }
@@ -113,7 +115,7 @@ TEST_F(ZarnCameraTest, CameraOnThePivotWarnsAndStartsFromZero) {
     ExpectNear(zc->transform()->position(), {1, 2, 2});
 }
 
-TEST_F(ZarnCameraTest, InstanceIsClearedWhenTheWorldEnds) {
+TEST(ZarnCameraWorldTest, InstanceIsClearedWhenTheWorldEnds) {
     {
         World other;
         GameObject* go = other.CreateGameObject("cam");
