@@ -1,0 +1,153 @@
+// Seeding, importing and settings: what survives a restart and what an
+// import replaces.
+#include "RunningService.h"
+
+#include "service/SqliteDatabase.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MetaValue(const std::string& databasePath, const std::string& key)
+{
+    SqliteDatabase db(databasePath, false);
+    auto q = db.Prepare("SELECT value FROM meta WHERE key = ?1");
+    q.Bind(1, key);
+    return q.Step() ? q.Text(0) : std::string();
+}
+
+std::vector<std::string> GalleryIds(const ServiceClient& client)
+{
+    auto reply = client.Post("/app/getSceneGallery.aspx",
+                             ServiceClient::GuidSigned(ServiceDefaults::salt, {{"dealer", "showroom@skarvo.example"}}));
+    std::vector<std::string> ids;
+    for (auto& scene : reply.json["scenes"])
+        ids.push_back(scene["sceneID"]);
+    return ids;
+}
+
+size_t PriceRows(const ServiceClient& client, int country)
+{
+    auto reply = client.Post("/app/getPricelist.aspx",
+                             ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", std::to_string(country)}}));
+    return reply.success() ? reply.json["item"].size() : 0;
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+} // namespace
+
+TEST(ServiceLifecycle, SeedsOnceAndKeepsStoredScenesAcrossRestarts)
+{
+    std::string folder = ServiceProcess::MakeTempFolder();
+    std::vector<std::string> gallery;
+    std::string seeded, savedId;
+    {
+        ServiceProcess first(nlohmann::json::object(), folder);
+        ASSERT_TRUE(first.Start()) << first.Log();
+        ServiceClient client(first.port());
+        gallery = GalleryIds(client);
+        ASSERT_EQ(gallery.size(), 3u);
+        std::string email = "anna@example.com";
+        auto saved = client.Post("/app/SaveAndSandScene.aspx",
+                                 {{"tokenID", email},
+                                  {"token", ServiceClient::Md5Token(email, ServiceDefaults::salt)},
+                                  {"sceneData", "{\"seriesID\":2}"},
+                                  {"tekst", "x"},
+                                  {"image", "/9j/4AAQ"},
+                                  {"email", email}});
+        ASSERT_TRUE(saved.success()) << saved.body;
+        savedId = saved.json["sceneID"];
+        seeded = MetaValue(first.DatabasePath(), "seeded");
+        ASSERT_FALSE(seeded.empty());
+    }
+    // A second start needs no catalogue: the database is already seeded.
+    ServiceProcess second(nlohmann::json{{"catalogueDir", folder + "/no-such-catalogue"}}, folder);
+    ASSERT_TRUE(second.Start()) << second.Log();
+    ServiceClient client(second.port());
+    EXPECT_EQ(MetaValue(second.DatabasePath(), "seeded"), seeded);
+    EXPECT_EQ(CountRows(second.DatabasePath(), "countries"), 3);
+    EXPECT_EQ(CountRows(second.DatabasePath(), "scenes"), 4);
+    EXPECT_EQ(GalleryIds(client), gallery);
+    auto scene = client.Post("/app/getScene.aspx", {{"token", ServiceClient::Md5Token(savedId, ServiceDefaults::salt)},
+                                                    {"sceneID", savedId}});
+    EXPECT_EQ(scene.json.value("sceneData", ""), "{\"seriesID\":2}");
+    second.Stop();
+    fs::remove_all(folder);
+}
+
+TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing)
+{
+    std::string folder = ServiceProcess::MakeTempFolder();
+    std::vector<std::string> gallery;
+    {
+        ServiceProcess seed(nlohmann::json::object(), folder);
+        ASSERT_TRUE(seed.Start()) << seed.Log();
+        gallery = GalleryIds(ServiceClient(seed.port()));
+    }
+    const std::string config = folder + "/service.json";
+    fs::path prices = fs::path(folder) / "import";
+    WriteFile(prices / "pricelists" / "1.json",
+              R"({"countryID":1,"items":[{"number":"31161070","name":"V'gmodul; DROP TABLE prices","sap":"","price":2275},
+                                         {"number":"70100000","name":"LED-driver","sap":"S-1","price":445}]})");
+    EXPECT_EQ(ServiceProcess::RunCommand({"import", "--catalogue", prices.string(), "--config", config}), 0);
+
+    // A price list for a country that does not exist refuses the whole import.
+    fs::path broken = fs::path(folder) / "broken";
+    WriteFile(broken / "pricelists" / "1.json", R"({"countryID":1,"items":[]})");
+    WriteFile(broken / "pricelists" / "9.json", R"({"countryID":99,"items":[{"number":"1","name":"x","price":1}]})");
+    EXPECT_NE(ServiceProcess::RunCommand({"import", "--catalogue", broken.string(), "--config", config}), 0);
+    EXPECT_NE(ServiceProcess::RunCommand({"import", "--catalogue", (fs::path(folder) / "absent").string(),
+                                          "--config", config}),
+              0);
+
+    // Re-importing the whole demo catalogue keeps the gallery scenes' ids.
+    std::string demo = std::string(SKARVO_SOURCE_DIR) + "/content/catalogue";
+    ServiceProcess after(nlohmann::json::object(), folder);
+    ASSERT_TRUE(after.Start()) << after.Log();
+    ServiceClient client(after.port());
+    EXPECT_EQ(PriceRows(client, 1), 2u);
+    EXPECT_EQ(PriceRows(client, 2), 0u);
+    auto dk = client.Post("/app/getPricelist.aspx", ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", "1"}}));
+    EXPECT_EQ(dk.json["item"][0]["name"], "V'gmodul; DROP TABLE prices");
+    after.Stop();
+
+    EXPECT_EQ(ServiceProcess::RunCommand({"import", "--catalogue", demo, "--config", config}), 0);
+    ServiceProcess again(nlohmann::json::object(), folder);
+    ASSERT_TRUE(again.Start()) << again.Log();
+    ServiceClient client2(again.port());
+    EXPECT_EQ(PriceRows(client2, 2), 324u);
+    EXPECT_EQ(GalleryIds(client2), gallery);
+    EXPECT_EQ(CountRows(again.DatabasePath(), "scenes"), 3);
+    again.Stop();
+    fs::remove_all(folder);
+}
+
+TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart)
+{
+    setenv("SKARVO_SERVICE_SALT", "salt-from-environment", 1);
+    ServiceProcess service;
+    bool started = service.Start();
+    unsetenv("SKARVO_SERVICE_SALT");
+    ASSERT_TRUE(started) << service.Log();
+    ServiceClient client(service.port());
+    EXPECT_FALSE(client.Post("/app/getCountries.aspx", ServiceClient::GuidSigned(ServiceDefaults::salt)).success());
+    EXPECT_TRUE(client.Post("/app/getCountries.aspx", ServiceClient::GuidSigned("salt-from-environment")).success());
+    EXPECT_EQ(service.Log().find("salt-from-environment"), std::string::npos);
+
+    std::string folder = ServiceProcess::MakeTempFolder();
+    for (const char* bad : {R"({"sallt":"typo"})", R"({"port":"8470"})", R"({"textHashMethod":"SHA1"})",
+                            R"({"mailFrom":"a@b.example\r\nBcc: c@d.example"})", "not json"}) {
+        WriteFile(fs::path(folder) / "bad.json", bad);
+        EXPECT_EQ(ServiceProcess::RunCommand({"--config", folder + "/bad.json"}), 2) << bad;
+    }
+    fs::remove_all(folder);
+}

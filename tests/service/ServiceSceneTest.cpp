@@ -1,0 +1,171 @@
+// Save-and-send: the scene is stored byte for byte and read back by id,
+// the mail goes to the outbox (or an SMTP server) as a well-formed message.
+#include "FakeSmtpServer.h"
+#include "RunningService.h"
+
+#include "service/Base64.h"
+
+#include <set>
+
+namespace {
+
+const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + std::string(2000, '\x7f') + "\xFF\xD9";
+
+// Odd spacing, number forms, escapes and SQL text must all survive untouched.
+const std::string sceneData =
+    "{\"seriesID\":1,  \"products\":[{\"productKey\":\"SHELF_70\",\"materialKey\":\"'; DROP TABLE scenes; --\","
+    "\"suppProductIndex\":-1,\"suppAttachId\":-1,\"suppAttachIndex\":-1,\"localPos\":{\"x\":1.50,\"y\":-0.0},"
+    "\"flipped\":false}],\"drivers\":2,\"faders\":1,\"note\":\"\xC3\xA6\xC3\xB8\xC3\xA5 \\\" \\u00e6\"}";
+
+const std::string html = "<p>Din konfiguration \xC3\xA6\xC3\xB8\xC3\xA5</p><table cellspacing=\"0\" cellpadding=\"10\" "
+                         "border=\"0\"><tr><td width=\"50\">2</td><td width=\"300\">Hylde 70 cm + 5% rabat</td></tr>"
+                         "</table><img src=\"http://127.0.0.1/pictures/logo.png\"> ";
+
+Fields SaveForm(const std::string& salt, const std::string& email)
+{
+    return {{"tokenID", email},
+            {"token", ServiceClient::Md5Token(email, salt)},
+            {"sceneData", sceneData},
+            {"tekst", ServiceClient::EscapeBody(html)},
+            {"image", Base64::Encode(jpeg)},
+            {"email", email}};
+}
+
+struct MimePart {
+    std::string headers;
+    std::string body;
+};
+
+// Splits a multipart message at its boundary.
+std::vector<MimePart> PartsOf(const std::string& message)
+{
+    std::vector<MimePart> parts;
+    size_t b = message.find("boundary=\"");
+    if (b == std::string::npos)
+        return parts;
+    b += 10;
+    std::string boundary = "--" + message.substr(b, message.find('"', b) - b);
+    size_t at = message.find(boundary + "\r\n");
+    while (at != std::string::npos) {
+        size_t start = at + boundary.size() + 2;
+        size_t next = message.find(boundary, start);
+        if (next == std::string::npos)
+            break;
+        std::string part = message.substr(start, next - start);
+        size_t split = part.find("\r\n\r\n");
+        parts.push_back({part.substr(0, split), part.substr(split + 4)});
+        at = message.compare(next, boundary.size() + 2, boundary + "--") == 0 ? std::string::npos : next;
+    }
+    return parts;
+}
+
+std::string LoadScene(const ServiceClient& client, const std::string& salt, const std::string& id)
+{
+    auto reply = client.Post("/app/getScene.aspx", {{"token", ServiceClient::Md5Token(id, salt)}, {"sceneID", id}});
+    EXPECT_TRUE(reply.success()) << reply.body;
+    return reply.success() ? reply.json["sceneData"].get<std::string>() : std::string();
+}
+
+} // namespace
+
+TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail)
+{
+    const long long scenesBefore = CountRows(service->DatabasePath(), "scenes");
+    const std::string email = "o'brien@example.com";
+    auto saved = client->Post("/app/SaveAndSandScene.aspx", SaveForm(salt, email));
+    ASSERT_TRUE(saved.success()) << saved.body;
+    std::string id = saved.json["sceneID"];
+    ASSERT_EQ(id.size(), 32u);
+
+    EXPECT_EQ(LoadScene(*client, salt, id), sceneData);
+    EXPECT_EQ(CountRows(service->DatabasePath(), "scenes"), scenesBefore + 1);
+    EXPECT_EQ(CountRows(service->DatabasePath(), "mails"), 1);
+
+    auto files = FilesIn(service->OutboxPath(), ".eml");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find(id), std::string::npos);
+    std::string message = ReadWholeFile(files[0]);
+    size_t split = message.find("\r\n\r\n");
+    ASSERT_NE(split, std::string::npos);
+    std::string headers = message.substr(0, split + 2);
+    EXPECT_NE(headers.find("To: <o'brien@example.com>\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("From: Skarvo Configurator <no-reply@skarvo.example>\r\n"), std::string::npos);
+    EXPECT_NE(headers.find("Subject: Your Skarvo configuration\r\n"), std::string::npos);
+    EXPECT_NE(headers.find("X-Skarvo-Scene-ID: " + id + "\r\n"), std::string::npos);
+    EXPECT_NE(headers.find("Content-Type: multipart/mixed;"), std::string::npos);
+    for (size_t i = 0; i < message.size(); ++i)
+        ASSERT_FALSE(message[i] == '\n' && (i == 0 || message[i - 1] != '\r')) << "bare line feed at " << i;
+
+    auto parts = PartsOf(message);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_NE(parts[0].headers.find("text/html; charset=UTF-8"), std::string::npos);
+    auto body = Base64::Decode(parts[0].body);
+    ASSERT_TRUE(body.has_value());
+    EXPECT_NE(body->find(html), std::string::npos) << *body;
+    EXPECT_NE(parts[1].headers.find("Content-Type: image/jpeg"), std::string::npos);
+    EXPECT_NE(parts[1].headers.find("attachment; filename=\"screenshot.jpg\""), std::string::npos);
+    EXPECT_EQ(Base64::Decode(parts[1].body).value_or(""), jpeg);
+}
+
+TEST_F(RunningService, MultipartFormsSaveTheSameWay)
+{
+    auto saved = client->PostMultipart("/app/SaveAndSandScene.aspx", SaveForm(salt, "anna@example.com"));
+    ASSERT_TRUE(saved.success()) << saved.body;
+    EXPECT_EQ(LoadScene(*client, salt, saved.json["sceneID"]), sceneData);
+}
+
+TEST_F(RunningService, SceneIdsAreRandomNotSequential)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < 4; ++i) {
+        auto saved = client->Post("/app/SaveAndSandScene.aspx", SaveForm(salt, "anna@example.com"));
+        ASSERT_TRUE(saved.success()) << saved.body;
+        ids.push_back(saved.json["sceneID"]);
+    }
+    std::set<std::string> distinct(ids.begin(), ids.end());
+    EXPECT_EQ(distinct.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(ids[i].find_first_not_of("0123456789abcdef"), std::string::npos) << ids[i];
+        if (i == 0)
+            continue;
+        // Neighbouring ids of a counter would share almost every leading digit.
+        unsigned long long a = std::stoull(ids[i].substr(0, 16), nullptr, 16);
+        unsigned long long b = std::stoull(ids[i - 1].substr(0, 16), nullptr, 16);
+        EXPECT_GT(a > b ? a - b : b - a, 1ull << 24) << ids[i - 1] << " then " << ids[i];
+    }
+}
+
+TEST(ServiceSmtp, ConfiguredServerReceivesTheMessage)
+{
+    FakeSmtpServer smtp;
+    ServiceProcess service(nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(smtp.port())}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+    auto saved = client.Post("/app/SaveAndSandScene.aspx", SaveForm(ServiceDefaults::salt, "anna@example.com"));
+    ASSERT_TRUE(saved.success()) << saved.body << service.Log();
+    smtp.Join();
+    EXPECT_NE(smtp.commands().find("MAIL FROM:<no-reply@skarvo.example>"), std::string::npos) << smtp.commands();
+    EXPECT_NE(smtp.commands().find("RCPT TO:<anna@example.com>"), std::string::npos) << smtp.commands();
+    EXPECT_NE(smtp.message().find("To: <anna@example.com>\r\n"), std::string::npos);
+    EXPECT_NE(smtp.message().find("X-Skarvo-Scene-ID: " + saved.json["sceneID"].get<std::string>()),
+              std::string::npos);
+    EXPECT_TRUE(FilesIn(service.OutboxPath(), ".eml").empty());
+}
+
+TEST(ServiceSmtp, UnreachableServerFailsAndStoresNothing)
+{
+    int closedPort;
+    {
+        FakeSmtpServer probe; // a port that is free again once the probe is gone
+        closedPort = probe.port();
+    }
+    ServiceProcess service(nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(closedPort)}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+    const long long scenes = CountRows(service.DatabasePath(), "scenes");
+    auto saved = client.Post("/app/SaveAndSandScene.aspx", SaveForm(ServiceDefaults::salt, "anna@example.com"));
+    EXPECT_FALSE(saved.success());
+    EXPECT_EQ(saved.statusText(), "Mail could not be sent");
+    EXPECT_EQ(CountRows(service.DatabasePath(), "scenes"), scenes);
+    EXPECT_EQ(CountRows(service.DatabasePath(), "mails"), 0);
+}
