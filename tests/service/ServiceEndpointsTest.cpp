@@ -222,17 +222,21 @@ TEST(ServiceTextHash, EachContainerHashMethodIsVerified)
 
 TEST(ServiceStaticFiles, ServesTheConfiguredFolderOnly)
 {
-    std::string web = ServiceProcess::MakeTempFolder();
-    {
-        std::ofstream(web + "/index.html") << "<html>web build</html>";
-    }
+    std::string parent = ServiceProcess::MakeTempFolder();
+    std::string web = parent + "/web";
+    std::filesystem::create_directories(web);
+    std::ofstream(web + "/index.html") << "<html>web build</html>";
+    std::ofstream(parent + "/secret.txt") << "outside the web folder";
     ServiceProcess service(nlohmann::json{{"staticDir", web}});
     ASSERT_TRUE(service.Start()) << service.Log();
     ServiceClient client(service.port());
     auto page = client.Get("/index.html");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.body, "<html>web build</html>");
-    EXPECT_NE(client.Get("/../service.json").status, 200);
-    EXPECT_NE(client.Get("/%2e%2e/service.json").status, 200);
-    std::filesystem::remove_all(web);
+    for (const char* escape : {"/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt", "/web/../../secret.txt"}) {
+        auto reply = client.Get(escape);
+        EXPECT_NE(reply.status, 200) << escape;
+        EXPECT_EQ(reply.body.find("outside"), std::string::npos) << escape;
+    }
+    std::filesystem::remove_all(parent);
 }
