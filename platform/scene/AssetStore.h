@@ -68,6 +68,8 @@ public:
         return ptr;
     }
     void Unload(Object* obj);
+    // Whether the file holds a scene ({"objects": [...]}) rather than an asset or template.
+    bool IsSceneFile(const std::string& path) const;
 
     // The content path of a loaded asset or template root ("" if none).
     std::string PathOf(const Object* obj) const;
@@ -82,7 +84,6 @@ private:
         bool loading = false;
     };
     void Adopt(std::unique_ptr<Asset> asset);
-    bool IsSceneFile(const std::string& path) const;
     void Forget(const std::string& path);
 
     World& _world;
