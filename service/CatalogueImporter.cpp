@@ -387,32 +387,32 @@ private:
     // described in pictures.json; a file wins over a placeholder of the same name.
     bool Pictures()
     {
-        fs::path specs = _dir / "pictures.json";
+        fs::path layouts = _dir / "pictures.json";
         fs::path folder = _dir / "pictures";
-        bool haveSpecs = fs::exists(specs);
+        bool haveLayouts = fs::exists(layouts);
         bool haveFolder = fs::is_directory(folder);
-        if (!haveSpecs && !haveFolder)
+        if (!haveLayouts && !haveFolder)
             return false;
         _db.Execute("DELETE FROM pictures");
         size_t count = 0;
-        if (haveSpecs) {
-            json doc = ReadJson(specs);
+        if (haveLayouts) {
+            json doc = ReadJson(layouts);
             Reader root(doc, "pictures.json");
             const json& list = root.Array("pictures");
             for (size_t i = 0; i < list.size(); ++i) {
                 std::string at = root.Where("pictures", i);
                 Reader r(list[i], at);
                 std::string name = r.Text("name");
-                PictureGenerator::Spec spec;
-                spec.width = r.Int("width");
-                spec.height = r.Int("height");
-                spec.pattern = r.Text("pattern", false);
+                PictureGenerator::Layout layout;
+                layout.width = r.Int("width");
+                layout.height = r.Int("height");
+                layout.pattern = r.Text("pattern", false);
                 if (!IsPictureName(name) || name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0)
                     throw ImportError(at + ": name must be a plain file name ending in .png");
-                if (!PictureGenerator::ParseColour(r.Text("background"), spec.background)
-                    || !PictureGenerator::ParseColour(r.Text("accent"), spec.accent))
+                if (!PictureGenerator::ParseColour(r.Text("background"), layout.background)
+                    || !PictureGenerator::ParseColour(r.Text("accent"), layout.accent))
                     throw ImportError(at + ": colours must be #RRGGBB");
-                std::string png = PictureGenerator::Png(spec);
+                std::string png = PictureGenerator::Png(layout);
                 if (png.empty())
                     throw ImportError(at + ": size out of range");
                 StorePicture(name, "image/png", png);

@@ -60,31 +60,31 @@ bool PictureGenerator::ParseColour(const std::string& text, uint32_t& out)
     return true;
 }
 
-std::string PictureGenerator::Png(const Spec& spec)
+std::string PictureGenerator::Png(const Layout& layout)
 {
-    if (spec.width < 1 || spec.height < 1 || spec.width > 4096 || spec.height > 4096)
+    if (layout.width < 1 || layout.height < 1 || layout.width > 4096 || layout.height > 4096)
         return {};
-    Canvas c{spec.width, spec.height, std::vector<unsigned char>(static_cast<size_t>(spec.width) * spec.height * 3)};
-    c.Fill(0, 0, c.width, c.height, spec.background);
-    if (spec.pattern == "band") {
-        c.Fill(0, c.height / 3, c.width, c.height * 2 / 3, spec.accent);
-    } else if (spec.pattern == "frame") {
+    Canvas c{layout.width, layout.height, std::vector<unsigned char>(static_cast<size_t>(layout.width) * layout.height * 3)};
+    c.Fill(0, 0, c.width, c.height, layout.background);
+    if (layout.pattern == "band") {
+        c.Fill(0, c.height / 3, c.width, c.height * 2 / 3, layout.accent);
+    } else if (layout.pattern == "frame") {
         int t = std::max(2, c.height / 12);
-        c.Fill(0, 0, c.width, t, spec.accent);
-        c.Fill(0, c.height - t, c.width, c.height, spec.accent);
-        c.Fill(0, 0, t, c.height, spec.accent);
-        c.Fill(c.width - t, 0, c.width, c.height, spec.accent);
-    } else if (spec.pattern == "modules") {
-        DrawModules(c, spec.accent);
-    } else if (spec.pattern == "stripes") {
+        c.Fill(0, 0, c.width, t, layout.accent);
+        c.Fill(0, c.height - t, c.width, c.height, layout.accent);
+        c.Fill(0, 0, t, c.height, layout.accent);
+        c.Fill(c.width - t, 0, c.width, c.height, layout.accent);
+    } else if (layout.pattern == "modules") {
+        DrawModules(c, layout.accent);
+    } else if (layout.pattern == "stripes") {
         int step = std::max(2, c.height / 8);
         for (int y = step; y < c.height; y += step * 2)
-            c.Fill(0, y, c.width, y + step / 2, spec.accent);
-    } else if (spec.pattern == "checker") {
+            c.Fill(0, y, c.width, y + step / 2, layout.accent);
+    } else if (layout.pattern == "checker") {
         int step = std::max(2, std::min(c.width, c.height) / 8);
         for (int y = 0; y < c.height; y += step)
             for (int x = ((y / step) % 2) * step; x < c.width; x += step * 2)
-                c.Fill(x, y, x + step, y + step, spec.accent);
+                c.Fill(x, y, x + step, y + step, layout.accent);
     }
     std::string png;
     stbi_write_png_to_func(

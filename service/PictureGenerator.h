@@ -7,7 +7,7 @@
 // seed time, so the demo needs no binary files in the repository.
 class PictureGenerator {
 public:
-    struct Spec {
+    struct Layout {
         int width = 64;
         int height = 64;
         uint32_t background = 0xFFFFFF; // 0xRRGGBB
@@ -16,7 +16,7 @@ public:
     };
 
     // PNG bytes; empty when the size is out of range.
-    static std::string Png(const Spec& spec);
+    static std::string Png(const Layout& layout);
     // "#RRGGBB" to 0xRRGGBB; false when malformed.
     static bool ParseColour(const std::string& text, uint32_t& out);
 };
