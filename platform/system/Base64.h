@@ -1,0 +1,12 @@
+#pragma once
+#include <optional>
+#include <string>
+
+// Standard Base64 (RFC 4648, with padding) over raw bytes.
+class Base64 {
+public:
+    static std::string Encode(const std::string& bytes);
+    // Nothing on a character outside the alphabet or bad padding; blanks and
+    // line breaks are skipped.
+    static std::optional<std::string> Decode(const std::string& text);
+};

@@ -1,0 +1,28 @@
+#include "platform/system/Digest.h"
+
+#include <openssl/evp.h>
+
+namespace {
+std::string Compute(const EVP_MD* md, const std::string& bytes) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr) != 1) return {};
+    return std::string(reinterpret_cast<const char*>(out), length);
+}
+}  // namespace
+
+std::string Digest::Md5(const std::string& bytes) { return Compute(EVP_md5(), bytes); }
+std::string Digest::Sha256(const std::string& bytes) { return Compute(EVP_sha256(), bytes); }
+std::string Digest::Md5Hex(const std::string& bytes) { return Hex(Md5(bytes)); }
+std::string Digest::Sha256Hex(const std::string& bytes) { return Hex(Sha256(bytes)); }
+
+std::string Digest::Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}

@@ -1,0 +1,112 @@
+#include "platform/system/StoredSettings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/system/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Store {
+    std::string path;
+    bool loaded = false;
+    std::map<std::string, int> values;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+std::string DefaultPath() {
+    if (const char* p = std::getenv("SKARVO_PREFS"); p && *p) return p;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/skarvo/settings.json";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/skarvo/settings.json";
+    return "skarvo-settings.json";
+}
+}  // namespace
+
+void StoredSettings::SetPath(const std::string& path) {
+    Store& s = TheStore();
+    s.path = path;
+    s.loaded = false;
+    s.values.clear();
+}
+
+std::string StoredSettings::path() {
+    Store& s = TheStore();
+    if (s.path.empty()) s.path = DefaultPath();
+    return s.path;
+}
+
+void StoredSettings::EnsureLoaded() {
+    Store& s = TheStore();
+    if (s.loaded) return;
+    s.loaded = true;
+    s.values.clear();
+    std::ifstream in(path(), std::ios::binary);
+    if (!in) return;  // first run
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Warning("Stored settings file is damaged and is ignored: " + path());
+        return;
+    }
+    for (auto& [key, value] : doc.items())
+        if (value.is_number_integer()) {
+            auto v = value.get<int64_t>();
+            if (v >= INT32_MIN && v <= INT32_MAX) s.values[key] = static_cast<int>(v);
+        }
+}
+
+void StoredSettings::Save() {
+    Store& s = TheStore();
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [key, value] : s.values) doc[key] = value;
+    fs::path target(path());
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    // Written aside and renamed, so a crash never leaves half a file.
+    fs::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << doc.dump(2);
+        if (!out) {
+            Log::Warning("Stored settings could not be written: " + target.string());
+            return;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) Log::Warning("Stored settings could not be written: " + target.string());
+}
+
+bool StoredSettings::HasKey(const std::string& key) {
+    EnsureLoaded();
+    return TheStore().values.count(key) > 0;
+}
+
+int StoredSettings::GetInt(const std::string& key, int fallback) {
+    EnsureLoaded();
+    auto& values = TheStore().values;
+    auto it = values.find(key);
+    return it == values.end() ? fallback : it->second;
+}
+
+void StoredSettings::SetInt(const std::string& key, int value) {
+    EnsureLoaded();
+    TheStore().values[key] = value;
+    Save();
+}
+
+void StoredSettings::DeleteKey(const std::string& key) {
+    EnsureLoaded();
+    if (TheStore().values.erase(key)) Save();
+}
