@@ -44,6 +44,8 @@ void DraggableSnap::Reflect(Reflector& r) {
     r.Field("point", point);
 }
 
+void DraggableSnap::SetLastBlockingProduct(Product* p) { _lastBlockingProduct = p; }
+
 // ---------------------------------------------------------------- attachment
 
 bool DraggableSnap::SetPoint(SnapPoint* newPoint) {

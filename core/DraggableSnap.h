@@ -37,7 +37,7 @@ public:
 
 protected:
     Ref<SnapPoint> hoveredPoint;
-    void SetLastBlockingProduct(Product* p) { _lastBlockingProduct = p; }
+    void SetLastBlockingProduct(Product* p);
 
 private:
     bool layerMaskOverride = false;

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "core/Command.h"
+
+namespace StandardConfigurator {
+
+// The one undo history of the run, shared by all scenes, with its redo list.
+// Callers clear it whenever the room is replaced.
+class RuntimeUndo {
+public:
+    static constexpr int maxSteps = 20;
+
+    // Appends without executing; drops the oldest step beyond maxSteps and empties the redo list.
+    static void Record(CommandPtr command);
+    static void Undo();
+    static void Redo();
+    static void ClearHistory(bool clearUndo = true, bool clearRedo = true);
+
+    static size_t undoCount() { return undoHistory.size(); }
+    static size_t redoCount() { return redoHistory.size(); }
+
+private:
+    static std::vector<CommandPtr> undoHistory;  // oldest first
+    static std::vector<CommandPtr> redoHistory;  // oldest first
+};
+
+}  // namespace StandardConfigurator
