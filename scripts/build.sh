@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $SKARVO_BUILD_DIR).
+# Configures and builds into build/ (or $SKARVO_BUILD_DIR). Arguments name
+# targets to build; without any, everything is built.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
 jobs="${SKARVO_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${SKARVO_BUILD_TYPE:-RelWithDebInfo}" "$@" > /dev/null
-cmake --build "$build" -j "$jobs"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${SKARVO_BUILD_TYPE:-RelWithDebInfo}" > /dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$build" -j "$jobs" --target "$@"
+else
+  cmake --build "$build" -j "$jobs"
+fi

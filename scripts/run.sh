@@ -4,5 +4,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-SKARVO_BUILD_TESTS=OFF "$root/scripts/build.sh" -DSKARVO_BUILD_TESTS=OFF -DSKARVO_BUILD_BENCH=OFF
-exec "$build/app/skarvo-demo" --content "$root/content" "$@"
+"$root/scripts/build.sh" skarvo-demo
+exec "$build/app/demo/skarvo-demo" --content "$root/content" "$@"
