@@ -1,6 +1,8 @@
 #include "platform/render/Camera.h"
 
 #include "platform/input/Screen.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderTarget.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -33,9 +35,17 @@ Camera* Camera::main() {
     return first;
 }
 
+void Camera::Render() { Graphics::RenderCamera(*this); }
+
 Rect Camera::pixelRect() const {
-    float w = _targetWidth > 0 ? _targetWidth : Screen::width();
-    float h = _targetHeight > 0 ? _targetHeight : Screen::height();
+    if (targetTexture) return PixelRectFor(targetTexture->width(), targetTexture->height());
+    int w = _targetWidth > 0 ? _targetWidth : Screen::width();
+    int h = _targetHeight > 0 ? _targetHeight : Screen::height();
+    return PixelRectFor(w, h);
+}
+
+Rect Camera::PixelRectFor(int width, int height) const {
+    float w = static_cast<float>(width), h = static_cast<float>(height);
     return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
 }
 
@@ -49,12 +59,14 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return Matrix4x4::Scale({1, 1, -1}) * camToWorld.inverse();
 }
 
-Matrix4x4 Camera::projectionMatrix() const {
+Matrix4x4 Camera::projectionMatrix() const { return ProjectionMatrixFor(aspect()); }
+
+Matrix4x4 Camera::ProjectionMatrixFor(float aspectRatio) const {
     if (orthographic) {
-        float h = orthographicSize, w = orthographicSize * aspect();
+        float h = orthographicSize, w = orthographicSize * aspectRatio;
         return Matrix4x4::Ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
     }
-    return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+    return Matrix4x4::Perspective(fieldOfView, aspectRatio, nearClipPlane, farClipPlane);
 }
 
 Ray Camera::ScreenPointToRay(Vector2 screen) const {

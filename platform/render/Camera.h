@@ -7,6 +7,8 @@
 #include "platform/math/Rect.h"
 #include "platform/scene/Component.h"
 
+class RenderTarget;
+
 // A view into the scene. Looks along its object's forward (+z) axis. Screen
 // positions are pixels from the bottom-left corner of the screen.
 class Camera : public Component {
@@ -25,22 +27,34 @@ public:
     Color backgroundColor{0.9f, 0.9f, 0.9f, 1};
     bool clearColor = true;  // clear colour and depth; otherwise depth only
 
+    // Off-screen image this camera renders into instead of the screen (not
+    // owned; clear it before the target goes away).
+    RenderTarget* targetTexture = nullptr;
+
     void Reflect(Reflector& r) override;
+
+    // Renders this camera once, now, into targetTexture (or the screen), even
+    // while the camera is disabled.
+    void Render();
 
     // The first active camera marked main, else the first active camera.
     static Camera* main();
 
     Rect pixelRect() const;
+    // The viewport rectangle on an output of the given pixel size.
+    Rect PixelRectFor(int width, int height) const;
     float aspect() const;
     Matrix4x4 worldToCameraMatrix() const;  // right-handed camera space looking down -z
     Matrix4x4 projectionMatrix() const;
+    Matrix4x4 ProjectionMatrixFor(float aspect) const;
 
     Ray ScreenPointToRay(Vector2 screen) const;
     // x, y in pixels; z the distance in front of the camera along its forward axis.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     // x, y in pixels; z the distance in front of the camera.
     Vector3 ScreenToWorldPoint(const Vector3& screen) const;
-    // Pixel size the camera renders to; the screen's unless a target is set.
+    // Pixel size the camera renders to: targetTexture's, else this size when
+    // set, else the screen's.
     void SetTargetSize(int width, int height) {
         _targetWidth = width;
         _targetHeight = height;

@@ -1,0 +1,54 @@
+#include "platform/render/DrawListBuilder.h"
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+const Material& DrawListBuilder::DefaultMaterial() {
+    static Material* material = [] {
+        auto* m = new Material();  // lives for the program; shared by every world
+        m->name = "Default";
+        m->color = Color(0.8f, 0.8f, 0.8f, 1);
+        return m;
+    }();
+    return *material;
+}
+
+void DrawListBuilder::Build(World& world, const Frustum& frustum, uint32_t cullingMask, const Vector3& eye,
+                            DrawList& out, RenderStats& stats) {
+    out.Clear();
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        GameObject* go = r->gameObject();
+        int layer = go->layer;
+        if (layer < 0 || layer > 31 || !(cullingMask & (1u << layer))) continue;
+        const Mesh* mesh = r->mesh();
+        if (!mesh || mesh->triangles.empty()) continue;
+        ++stats.renderersConsidered;
+        Bounds b = r->bounds();
+        if (out.hasSceneBounds) {
+            out.sceneBounds.Encapsulate(b);
+        } else {
+            out.sceneBounds = b;
+            out.hasSceneBounds = true;
+        }
+        DrawList::Item item;
+        item.mesh = mesh;
+        item.material = r->drawnMaterial();
+        if (!item.material) item.material = &DefaultMaterial();
+        item.localToWorld = r->transform()->localToWorldMatrix();
+        item.bounds = b;
+        item.distance = (b.center - eye).magnitude();
+        item.castShadows = r->castShadows;
+        item.receiveShadows = r->receiveShadows;
+        if (item.castShadows && !item.material->isTransparent()) out.shadowCasters.push_back(item);
+        if (!frustum.Intersects(b)) {
+            ++stats.renderersCulled;
+            continue;
+        }
+        stats.triangles += mesh->triangleCount();
+        (item.material->isTransparent() ? out.transparent : out.opaque).push_back(item);
+    }
+    out.Sort();
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+
+#include "platform/render/GpuResource.h"
+
+class Mesh;
+
+// A mesh's vertex array, vertex buffer (position, normal, uv interleaved) and
+// index buffer.
+class GLMesh final : public GpuResource {
+public:
+    GLMesh(const Mesh& mesh, std::shared_ptr<bool> contextAlive);
+    ~GLMesh() override;
+
+    void Draw() const;
+    bool belongsTo(const std::shared_ptr<bool>& context) const { return _alive == context; }
+
+private:
+    std::shared_ptr<bool> _alive;
+    unsigned _vao = 0, _vbo = 0, _ibo = 0;
+    int _indexCount = 0;
+};

@@ -1,0 +1,538 @@
+#include "platform/render/GLRenderBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/math/Mathf.h"
+#include "platform/render/GLFramebuffer.h"
+#include "platform/render/GLHeaders.h"
+#include "platform/render/GLMesh.h"
+#include "platform/render/GLShaderProgram.h"
+#include "platform/render/GLShaderSources.h"
+#include "platform/render/GLTexture.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/Texture2D.h"
+#include "platform/system/Log.h"
+
+#if SKARVO_HAS_GL
+
+namespace {
+
+constexpr int kMaxLights = 8;
+enum Unit { kUnitMain = 0, kUnitOcclusion = 1, kUnitShadow = 2, kUnitAO = 3 };
+
+// Inverse transpose of the upper 3x3, column-major; its sign follows the determinant.
+void NormalMatrix(const Matrix4x4& m, float out[9], float* determinant = nullptr) {
+    auto a = [&](int r, int c) { return m.at(r, c); };
+    float c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+    float c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
+    float c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+    float c10 = a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2);
+    float c11 = a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0);
+    float c12 = a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1);
+    float c20 = a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1);
+    float c21 = a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2);
+    float c22 = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
+    float det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+    if (determinant) *determinant = det;
+    float inv = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
+    // Cofactor matrix over the determinant is the inverse transpose; element (r, c) at [c * 3 + r].
+    const float cof[3][3] = {{c00, c01, c02}, {c10, c11, c12}, {c20, c21, c22}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out[c * 3 + r] = cof[r][c] * inv;
+}
+
+Matrix4x4 ShadowBias() {
+    Matrix4x4 b = Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+    b.at(0, 3) = b.at(1, 3) = b.at(2, 3) = 0.5f;
+    return b;
+}
+
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (ext && std::strcmp(ext, name) == 0) return true;
+    }
+    return false;
+}
+
+struct PixelRect {
+    int x, y, w, h;
+};
+
+PixelRect Round(const Rect& r) {
+    int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+    int x1 = static_cast<int>(std::lround(r.xMax())), y1 = static_cast<int>(std::lround(r.yMax()));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error) { return Create(Options(), error); }
+
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(const Options& options, std::string& error) {
+    std::unique_ptr<GLRenderBackend> backend(new GLRenderBackend(options));
+    if (!backend->Init(error)) return nullptr;
+    return backend;
+}
+
+GLRenderBackend::GLRenderBackend(const Options& o) : options(o), _alive(std::make_shared<bool>(true)) {}
+
+GLRenderBackend::~GLRenderBackend() {
+    // Objects still attached to meshes and textures see the flag and leave the GL alone.
+    _lit.reset();
+    _depth.reset();
+    _ao.reset();
+    _blur.reset();
+    _scene.reset();
+    _screenCopy.reset();
+    _shadow.reset();
+    _normalDepth.reset();
+    _aoA.reset();
+    _aoB.reset();
+    _white.reset();
+    if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
+    *_alive = false;
+}
+
+bool GLRenderBackend::Init(std::string& error) {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) {
+        error = "no current OpenGL context";
+        return false;
+    }
+    auto build = [&](std::unique_ptr<GLShaderProgram>& p, const char* vs, const char* fs, const char* what) {
+        p = std::make_unique<GLShaderProgram>();
+        std::string why;
+        if (p->Build(vs, fs, why)) return true;
+        error = std::string(what) + " shader: " + why;
+        return false;
+    };
+    if (!build(_lit, GLShaderSources::LitVertex(), GLShaderSources::LitFragment(), "lit")) return false;
+    if (!build(_depth, GLShaderSources::DepthVertex(), GLShaderSources::DepthFragment(), "depth")) return false;
+    if (!build(_ao, GLShaderSources::FullscreenVertex(), GLShaderSources::AmbientOcclusionFragment(), "occlusion"))
+        return false;
+    if (!build(_blur, GLShaderSources::FullscreenVertex(), GLShaderSources::BlurFragment(), "blur")) return false;
+
+    glGetIntegerv(GL_MAX_SAMPLES, &_maxSamples);
+    if (HasExtension("GL_EXT_texture_filter_anisotropic") || HasExtension("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY */, &_maxAnisotropy);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    _white = std::make_unique<GLTexture>(white, _alive);
+    glGenVertexArrays(1, &_emptyVao);
+
+    _lit->Use();
+    _lit->Set("uMainTex", static_cast<int>(kUnitMain));
+    _lit->Set("uOcclusionMap", static_cast<int>(kUnitOcclusion));
+    _lit->Set("uShadowMap", static_cast<int>(kUnitShadow));
+    _lit->Set("uAOTex", static_cast<int>(kUnitAO));
+    // A shadow sampler must always see a depth texture, even when shadows are off.
+    if (!Ensure(_shadow, static_cast<int>(GLFramebuffer::Kind::DepthTexture), 1, 1, 1)) {
+        error = "cannot create a depth texture";
+        return false;
+    }
+    Log::Info(std::string("OpenGL renderer: ") + version + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+GLFramebuffer* GLRenderBackend::Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height,
+                                       int samples) {
+    auto k = static_cast<GLFramebuffer::Kind>(kind);
+    if (fb && fb->Matches(k, width, height, samples)) return fb.get();
+    fb = std::make_unique<GLFramebuffer>(_alive);
+    std::string error;
+    if (!fb->Create(k, width, height, samples, true, error)) {
+        Log::Error("OpenGL: " + error);
+        fb.reset();
+        return nullptr;
+    }
+    return fb.get();
+}
+
+GLFramebuffer* GLRenderBackend::TargetFramebuffer(const RenderTarget& target) {
+    auto* fb = dynamic_cast<GLFramebuffer*>(target.gpu.resource.get());
+    if (fb && fb->belongsTo(_alive) && fb->Matches(GLFramebuffer::Kind::ColorTexture, target.width(), target.height(), 1))
+        return fb;
+    auto made = std::make_unique<GLFramebuffer>(_alive);
+    std::string error;
+    if (!made->Create(GLFramebuffer::Kind::ColorTexture, target.width(), target.height(), 1, false, error)) {
+        Log::Error("OpenGL: render target: " + error);
+        return nullptr;
+    }
+    target.gpu.resource = std::move(made);
+    target.gpu.version = 0;
+    return static_cast<GLFramebuffer*>(target.gpu.resource.get());
+}
+
+const GLMesh* GLRenderBackend::MeshFor(const Mesh& mesh) {
+    auto* gl = dynamic_cast<GLMesh*>(mesh.gpu.resource.get());
+    if (gl && gl->belongsTo(_alive) && mesh.gpu.version == mesh.version()) return gl;
+    mesh.gpu.resource = std::make_unique<GLMesh>(mesh, _alive);
+    mesh.gpu.version = mesh.version();
+    return static_cast<GLMesh*>(mesh.gpu.resource.get());
+}
+
+unsigned GLRenderBackend::TextureFor(Texture2D* texture, unsigned fallback) {
+    if (!texture) return fallback;
+    texture->pixels();  // loads on first use, which bumps the version
+    auto* gl = dynamic_cast<GLTexture*>(texture->gpu.resource.get());
+    if (gl && gl->belongsTo(_alive) && texture->gpu.version == texture->version()) return gl->id();
+    texture->gpu.resource = std::make_unique<GLTexture>(*texture, _alive, _maxAnisotropy);
+    texture->gpu.version = texture->version();
+    return static_cast<GLTexture*>(texture->gpu.resource.get())->id();
+}
+
+void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
+    _target = target;
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    int samples = std::clamp(target ? std::min(target->antiAliasing(), options.samples) : options.samples, 1,
+                             std::max(1, _maxSamples));
+    _inFrame = Ensure(_scene, static_cast<int>(GLFramebuffer::Kind::ColorDepth), _width, _height, samples) != nullptr;
+    if (!_inFrame) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
+    glViewport(0, 0, _width, _height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& lightDirection, Matrix4x4& shadowMatrix,
+                                      float& texelWorld) {
+    int size = std::clamp(options.shadowMapSize, 256, 8192);
+    if (!Ensure(_shadow, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1)) return false;
+    Vector3 dir = lightDirection.normalized();
+    if (dir.sqrMagnitude() == 0) return false;
+    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Bounds& b = list.sceneBounds;
+    float radius = std::max(0.01f, b.extents.magnitude());
+    Matrix4x4 lightToWorld = Matrix4x4::TRS(b.center - dir * (radius * 2), Quaternion::LookRotation(dir, up),
+                                            Vector3::one());
+    Matrix4x4 view = Matrix4x4::Scale({1, 1, -1}) * lightToWorld.inverse();
+    Vector3 mn{Mathf::Infinity, Mathf::Infinity, Mathf::Infinity}, mx = mn * -1.0f;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 corner = b.center + Vector3((i & 1) ? b.extents.x : -b.extents.x, (i & 2) ? b.extents.y : -b.extents.y,
+                                            (i & 4) ? b.extents.z : -b.extents.z);
+        Vector3 p = view.MultiplyPoint3x4(corner);
+        mn = Vector3::Min(mn, p);
+        mx = Vector3::Max(mx, p);
+    }
+    float margin = radius * 0.02f + 0.01f;
+    Matrix4x4 proj = Matrix4x4::Ortho(mn.x - margin, mx.x + margin, mn.y - margin, mx.y + margin,
+                                      -mx.z - margin, -mn.z + margin);
+    Matrix4x4 lightViewProj = proj * view;
+    texelWorld = std::max(mx.x - mn.x, mx.y - mn.y) / size;
+    shadowMatrix = ShadowBias() * lightViewProj;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadow->fbo());
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);  // thin boards and open meshes shadow from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    _depth->Use();
+    _depth->Set("uViewProj", lightViewProj);
+    for (const auto& item : list.shadowCasters) {
+        SetModel(*_depth, item.localToWorld, nullptr);
+        MeshFor(*item.mesh)->Draw();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
+}
+
+bool GLRenderBackend::RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height) {
+    if (!Ensure(_normalDepth, static_cast<int>(GLFramebuffer::Kind::NormalDepth), width, height, 1)) return false;
+    if (!Ensure(_aoA, static_cast<int>(GLFramebuffer::Kind::ColorTexture), width, height, 1)) return false;
+    if (!Ensure(_aoB, static_cast<int>(GLFramebuffer::Kind::ColorTexture), width, height, 1)) return false;
+
+    // View-space normals and depth of the opaque surfaces.
+    glBindFramebuffer(GL_FRAMEBUFFER, _normalDepth->fbo());
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    _depth->Use();
+    Matrix4x4 viewProj = view.projection * view.view;
+    _depth->Set("uViewProj", viewProj);
+    for (const auto& item : list.opaque) {
+        if (item.material->isUnlit()) continue;
+        float det = 1;
+        float nm[9];
+        NormalMatrix(item.localToWorld, nm, &det);
+        glFrontFace(det < 0 ? GL_CCW : GL_CW);
+        if (item.material->doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        SetModel(*_depth, item.localToWorld, &view.view);
+        MeshFor(*item.mesh)->Draw();
+    }
+    glFrontFace(GL_CW);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_emptyVao);
+    glBindFramebuffer(GL_FRAMEBUFFER, _aoA->fbo());
+    _ao->Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _normalDepth->depthTexture());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _normalDepth->texture());
+    _ao->Set("uDepth", 0);
+    _ao->Set("uNormals", 1);
+    _ao->Set("uProj", view.projection);
+    _ao->Set("uInvProj", view.projection.inverse());
+    _ao->Set("uRadius", options.aoRadius);
+    _ao->Set("uStrength", options.aoStrength);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    _blur->Use();
+    _blur->Set("uSource", 0);
+    _blur->Set("uDepth", 1);
+    _blur->Set("uTexel", 1.0f / width, 1.0f / height);
+    _blur->Set("uNear", view.nearClip);
+    _blur->Set("uFar", view.farClip);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _normalDepth->depthTexture());
+    for (int pass = 0; pass < 2; ++pass) {
+        GLFramebuffer* from = pass == 0 ? _aoA.get() : _aoB.get();
+        GLFramebuffer* to = pass == 0 ? _aoB.get() : _aoA.get();
+        glBindFramebuffer(GL_FRAMEBUFFER, to->fbo());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, from->texture());
+        _blur->Set("uDirection", pass == 0 ? 1.0f : 0.0f, pass == 0 ? 0.0f : 1.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glEnable(GL_DEPTH_TEST);
+    return true;
+}
+
+void GLRenderBackend::SetModel(GLShaderProgram& program, const Matrix4x4& model, const Matrix4x4* view) {
+    program.Set("uModel", model);
+    float nm[9];
+    NormalMatrix(view ? *view * model : model, nm);
+    program.SetMatrix3("uNormalMatrix", nm);
+}
+
+void GLRenderBackend::ApplyMaterial(const Material& m) {
+    if (&m == _lastMaterial) return;
+    _lastMaterial = &m;
+    _lit->Set("uColor", Graphics::ToLinear(m.color));
+    _lit->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+    glActiveTexture(GL_TEXTURE0 + kUnitMain);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture.get(), _white->id()));
+    Texture2D* occlusion = m.GetTexture("_OcclusionMap");
+    glActiveTexture(GL_TEXTURE0 + kUnitOcclusion);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(occlusion, _white->id()));
+    Vector2 os = m.GetTextureScale("_OcclusionMap"), oo = m.GetTextureOffset("_OcclusionMap");
+    _lit->Set("uOcclusionST", os.x, os.y, oo.x, oo.y);
+    float strength = m.HasProperty("_OcclusionStrength") ? m.GetFloat("_OcclusionStrength") : 1.0f;
+    _lit->Set("uOcclusionStrength", occlusion ? Mathf::Clamp01(strength) : 0.0f);
+    _lit->Set("uSmoothness", Mathf::Clamp01(m.smoothness));
+    _lit->Set("uMetallic", Mathf::Clamp01(m.metallic));
+    Color e = Graphics::ToLinear(m.emission);
+    _lit->Set("uEmission", Vector3(e.r, e.g, e.b));
+    _lit->Set("uDoubleSided", m.doubleSided ? 1.0f : 0.0f);
+    _lit->Set("uUnlit", m.isUnlit() ? 1.0f : 0.0f);
+}
+
+void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, const Matrix4x4& viewProj, bool blended,
+                                RenderStats& stats) {
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    for (const auto& item : items) {
+        ApplyMaterial(*item.material);
+        float nm[9], det = 1;
+        NormalMatrix(item.localToWorld, nm, &det);
+        // A mirrored object turns its triangles around.
+        glFrontFace(det < 0 ? GL_CCW : GL_CW);
+        if (item.material->doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        _lit->Set("uModel", item.localToWorld);
+        _lit->SetMatrix3("uNormalMatrix", nm);
+        _lit->Set("uReceiveShadows", item.receiveShadows ? 1.0f : 0.0f);
+        MeshFor(*item.mesh)->Draw();
+    }
+    glFrontFace(GL_CW);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
+                               RenderStats& stats) {
+    if (!_inFrame) return;
+    PixelRect vp = Round(view.viewport);
+    if (vp.w <= 0 || vp.h <= 0) return;
+    _lastMaterial = nullptr;
+
+    // Shadow map and occlusion first: they use framebuffers of their own.
+    bool shadowed = !lighting.lights.empty() && lighting.lights[0].shadows && list.hasSceneBounds &&
+                    !list.shadowCasters.empty();
+    Matrix4x4 shadowMatrix;
+    float texelWorld = 0;
+    if (shadowed) shadowed = RenderShadowMap(list, lighting.lights[0].direction, shadowMatrix, texelWorld);
+    stats.shadowCasters += shadowed ? static_cast<int>(list.shadowCasters.size()) : 0;
+    bool occlusion = options.ambientOcclusion && lighting.ambientOcclusion > 0 && !list.opaque.empty();
+    int aoW = std::max(1, vp.w / 2), aoH = std::max(1, vp.h / 2);
+    if (occlusion) occlusion = RenderAmbientOcclusion(view, list, aoW, aoH);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
+    glViewport(vp.x, vp.y, vp.w, vp.h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.w, vp.h);
+    glDepthMask(GL_TRUE);
+    if (view.clearColor) {
+        glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+
+    _lit->Use();
+    Matrix4x4 viewProj = view.projection * view.view;
+    _lit->Set("uViewProj", viewProj);
+    _lit->Set("uCameraPos", view.position);
+    _lit->Set("uAmbientSky", Vector3(lighting.ambientSky.r, lighting.ambientSky.g, lighting.ambientSky.b));
+    _lit->Set("uAmbientEquator",
+              Vector3(lighting.ambientEquator.r, lighting.ambientEquator.g, lighting.ambientEquator.b));
+    _lit->Set("uAmbientGround", Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
+    _lit->Set("uReflection", lighting.reflectionIntensity);
+    _lit->Set("uExposure", lighting.exposure);
+
+    float pos[kMaxLights * 4] = {}, col[kMaxLights * 4] = {}, spot[kMaxLights * 4] = {};
+    int count = std::min(kMaxLights, static_cast<int>(lighting.lights.size()));
+    for (int i = 0; i < count; ++i) {
+        const auto& l = lighting.lights[i];
+        Vector3 p = l.type == SceneLighting::Type::Directional ? l.direction.normalized() * -1.0f : l.position;
+        pos[i * 4 + 0] = p.x;
+        pos[i * 4 + 1] = p.y;
+        pos[i * 4 + 2] = p.z;
+        pos[i * 4 + 3] = static_cast<float>(static_cast<int>(l.type));
+        col[i * 4 + 0] = l.color.r;
+        col[i * 4 + 1] = l.color.g;
+        col[i * 4 + 2] = l.color.b;
+        col[i * 4 + 3] = l.range;
+        Vector3 d = l.direction.normalized();
+        spot[i * 4 + 0] = d.x;
+        spot[i * 4 + 1] = d.y;
+        spot[i * 4 + 2] = d.z;
+        spot[i * 4 + 3] = std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad);
+    }
+    _lit->Set("uLightCount", count);
+    _lit->SetArray4("uLightPos", pos, kMaxLights);
+    _lit->SetArray4("uLightColor", col, kMaxLights);
+    _lit->SetArray4("uLightSpot", spot, kMaxLights);
+
+    _lit->Set("uShadowOn", shadowed ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+    glBindTexture(GL_TEXTURE_2D, _shadow->texture());
+    if (shadowed) {
+        const auto& l = lighting.lights[0];
+        _lit->Set("uShadowMatrix", shadowMatrix);
+        _lit->Set("uShadowStrength", l.shadowStrength);
+        _lit->Set("uShadowRadius", std::max(0.5f, l.shadowSoftness) / _shadow->width());
+        _lit->Set("uNormalBias", texelWorld * 1.5f);
+    }
+    _lit->Set("uAOOn", occlusion ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0 + kUnitAO);
+    glBindTexture(GL_TEXTURE_2D, occlusion ? _aoA->texture() : _white->id());
+    _lit->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
+
+    DrawItems(list.opaque, viewProj, false, stats);
+    DrawItems(list.transparent, viewProj, true, stats);
+    stats.drawCalls += static_cast<int>(list.size());
+    glDisable(GL_SCISSOR_TEST);
+
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR && !_reportedError) {
+        _reportedError = true;
+        Log::Error("OpenGL error " + std::to_string(err) + " while drawing a view");
+    }
+}
+
+void GLRenderBackend::EndFrame() {
+    if (!_inFrame) return;
+    _inFrame = false;
+    GLFramebuffer* out = _target ? TargetFramebuffer(*_target)
+                                 : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width,
+                                          _height, 1);
+    if (!out) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out->fbo());
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, out->width(), out->height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!_target) {
+        // The window gets the resolved copy; the copy stays readable after the swap.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        _screenValid = true;
+    } else {
+        _target->gpu.version = 1;  // rendered at least once
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _target = nullptr;
+}
+
+bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
+                                 std::vector<uint8_t>& rgba) {
+    GLFramebuffer* fb = nullptr;
+    if (target) {
+        fb = dynamic_cast<GLFramebuffer*>(target->gpu.resource.get());
+        if (!fb || !fb->belongsTo(_alive) || target->gpu.version != 1) return false;
+    } else {
+        if (!_screenValid || !_screenCopy) return false;
+        fb = _screenCopy.get();
+    }
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > fb->width() || y + height > fb->height())
+        return false;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb->fbo());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+#else  // built without OpenGL
+
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error) { return Create(Options(), error); }
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(const Options&, std::string& error) {
+    error = "this build has no OpenGL";
+    return nullptr;
+}
+GLRenderBackend::GLRenderBackend(const Options& o) : options(o) {}
+GLRenderBackend::~GLRenderBackend() = default;
+void GLRenderBackend::BeginFrame(RenderTarget*, int, int) {}
+void GLRenderBackend::DrawView(const RenderView&, const DrawList&, const SceneLighting&, RenderStats&) {}
+void GLRenderBackend::EndFrame() {}
+bool GLRenderBackend::ReadPixels(const RenderTarget*, int, int, int, int, std::vector<uint8_t>&) { return false; }
+
+#endif

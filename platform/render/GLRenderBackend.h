@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/math/Matrix4x4.h"
+#include "platform/render/RenderBackend.h"
+
+class GLFramebuffer;
+class GLMesh;
+class GLShaderProgram;
+class GLTexture;
+class Material;
+class Mesh;
+class Texture2D;
+
+// OpenGL 3.3 core renderer (the GLES 3 / WebGL2 subset): a soft shadow map
+// for the first shadowed directional light, screen-space ambient occlusion,
+// per-pixel lighting and tone mapping into a multisampled buffer, resolved
+// into the target or the screen at the end of the frame. Needs a current
+// context (HeadlessContext or a window) for its whole life.
+class GLRenderBackend final : public RenderBackend {
+public:
+    struct Options {
+        int samples = 4;           // MSAA; 1 turns it off
+        int shadowMapSize = 2048;
+        bool ambientOcclusion = true;
+        float aoRadius = 0.35f;    // metres
+        float aoStrength = 0.9f;
+    };
+
+    // Null with the reason when the context cannot run the shaders.
+    static std::unique_ptr<GLRenderBackend> Create(std::string& error);
+    static std::unique_ptr<GLRenderBackend> Create(const Options& options, std::string& error);
+    ~GLRenderBackend() override;
+
+    const char* name() const override { return "opengl"; }
+    void BeginFrame(RenderTarget* target, int width, int height) override;
+    void DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
+                  RenderStats& stats) override;
+    void EndFrame() override;
+    bool ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
+                    std::vector<uint8_t>& rgba) override;
+
+    Options options;
+
+private:
+    explicit GLRenderBackend(const Options& o);
+    bool Init(std::string& error);
+    GLFramebuffer* Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height, int samples);
+    GLFramebuffer* TargetFramebuffer(const RenderTarget& target);
+    const GLMesh* MeshFor(const Mesh& mesh);
+    unsigned TextureFor(Texture2D* texture, unsigned fallback);
+
+    bool RenderShadowMap(const DrawList& list, const Vector3& lightDirection, Matrix4x4& shadowMatrix,
+                         float& texelWorld);
+    bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
+    void DrawItems(const std::vector<DrawList::Item>& items, const Matrix4x4& viewProj, bool blended,
+                   RenderStats& stats);
+    void ApplyMaterial(const Material& material);
+    void SetModel(GLShaderProgram& program, const Matrix4x4& model, const Matrix4x4* view);
+
+    std::shared_ptr<bool> _alive;
+    std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur;
+    std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _shadow, _normalDepth, _aoA, _aoB;
+    std::unique_ptr<GLTexture> _white;
+    unsigned _emptyVao = 0;
+    float _maxAnisotropy = 1;
+    int _maxSamples = 1;
+
+    RenderTarget* _target = nullptr;
+    int _width = 0, _height = 0;
+    bool _inFrame = false;
+    bool _screenValid = false;
+    const Material* _lastMaterial = nullptr;
+    bool _reportedError = false;
+};

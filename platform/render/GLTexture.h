@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+
+#include "platform/render/GpuResource.h"
+
+class Texture2D;
+
+// A texture object made from a Texture2D's pixels: sRGB for colour pictures,
+// linear for data, mipmapped and anisotropically filtered when asked.
+class GLTexture final : public GpuResource {
+public:
+    GLTexture(Texture2D& texture, std::shared_ptr<bool> contextAlive, float maxAnisotropy);
+    // A 1x1 texture of one colour (RGBA bytes).
+    GLTexture(const unsigned char rgba[4], std::shared_ptr<bool> contextAlive);
+    ~GLTexture() override;
+
+    unsigned id() const { return _id; }
+    bool belongsTo(const std::shared_ptr<bool>& context) const { return _alive == context; }
+
+private:
+    std::shared_ptr<bool> _alive;
+    unsigned _id = 0;
+};

@@ -1,0 +1,173 @@
+#include "platform/render/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/input/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawListBuilder.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/Light.h"
+#include "platform/render/NullRenderBackend.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/RenderView.h"
+#include "platform/render/SceneLighting.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace {
+std::unique_ptr<RenderBackend>& BackendSlot() {
+    static std::unique_ptr<RenderBackend> slot = std::make_unique<NullRenderBackend>();
+    return slot;
+}
+
+struct OverlayEntry {
+    int id;
+    Graphics::Overlay fn;
+};
+std::vector<OverlayEntry>& Overlays() {
+    static std::vector<OverlayEntry> list;
+    return list;
+}
+int g_nextOverlay = 0;
+
+// One list reused across frames: the builder keeps its capacity.
+DrawList& ScratchList() {
+    static DrawList list;
+    return list;
+}
+
+float ToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+}  // namespace
+
+RenderBackend& Graphics::backend() { return *BackendSlot(); }
+
+void Graphics::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    BackendSlot() = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+}
+
+Color Graphics::ToLinear(const Color& c) { return {::ToLinear(c.r), ::ToLinear(c.g), ::ToLinear(c.b), c.a}; }
+
+int Graphics::AddOverlay(Overlay fn) {
+    int id = ++g_nextOverlay;
+    Overlays().push_back({id, std::move(fn)});
+    return id;
+}
+
+void Graphics::RemoveOverlay(int id) {
+    std::erase_if(Overlays(), [id](const OverlayEntry& e) { return e.id == id; });
+}
+
+void Graphics::RunOverlays(int width, int height) {
+    auto copy = Overlays();  // an overlay may remove itself
+    for (auto& e : copy) e.fn(backend(), width, height);
+}
+
+RenderView Graphics::MakeView(Camera& camera, int width, int height) {
+    RenderView v;
+    Rect px = camera.PixelRectFor(width, height);
+    // Keep the viewport on the output.
+    float x0 = std::clamp(px.x, 0.0f, static_cast<float>(width));
+    float y0 = std::clamp(px.y, 0.0f, static_cast<float>(height));
+    float x1 = std::clamp(px.xMax(), 0.0f, static_cast<float>(width));
+    float y1 = std::clamp(px.yMax(), 0.0f, static_cast<float>(height));
+    v.viewport = Rect::MinMaxRect(x0, y0, x1, y1);
+    float aspect = px.height > 0 ? px.width / px.height : 1.0f;
+    v.view = camera.worldToCameraMatrix();
+    v.projection = camera.ProjectionMatrixFor(aspect);
+    v.position = camera.transform()->position();
+    v.forward = camera.transform()->forward();
+    v.clearColor = camera.clearColor;
+    v.background = camera.backgroundColor;
+    v.orthographic = camera.orthographic;
+    v.nearClip = camera.nearClipPlane;
+    v.farClip = camera.farClipPlane;
+    return v;
+}
+
+void Graphics::GatherLighting(World& world, SceneLighting& out) {
+    out = SceneLighting();
+    if (RenderSettings* rs = world.FindObjectOfType<RenderSettings>()) {
+        float k = rs->ambientIntensity;
+        out.ambientSky = ToLinear(rs->ambientSkyColor) * k;
+        out.ambientEquator = ToLinear(rs->ambientEquatorColor) * k;
+        out.ambientGround = ToLinear(rs->ambientGroundColor) * k;
+        out.reflectionIntensity = rs->reflectionIntensity;
+        out.exposure = rs->exposure;
+        out.ambientOcclusion = rs->ambientOcclusion;
+    }
+    bool shadowTaken = false;
+    for (Light* l : world.FindObjectsOfType<Light>()) {
+        if (l->intensity <= 0) continue;
+        SceneLighting::LightInfo info;
+        info.type = static_cast<SceneLighting::Type>(l->type);
+        info.position = l->transform()->position();
+        info.direction = l->transform()->forward();
+        info.color = ToLinear(l->color) * l->intensity;
+        info.color.a = 1;
+        info.range = std::max(0.01f, l->range);
+        info.spotAngle = std::clamp(l->spotAngle, 1.0f, 179.0f);
+        info.shadows = !shadowTaken && l->shadows && l->type == LightType::Directional;
+        info.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        info.shadowSoftness = std::max(0.0f, l->shadowSoftness);
+        if (info.shadows) {
+            shadowTaken = true;
+            out.lights.insert(out.lights.begin(), info);
+        } else {
+            out.lights.push_back(info);
+        }
+    }
+}
+
+void Graphics::DrawCamera(World& world, Camera& camera, int width, int height, const SceneLighting& lighting) {
+    RenderView view = MakeView(camera, width, height);
+    if (view.viewport.width <= 0 || view.viewport.height <= 0) return;
+    DrawList& list = ScratchList();
+    DrawListBuilder::Build(world, Frustum(view.projection * view.view), camera.cullingMask, view.position, list,
+                           _stats);
+    ++_stats.cameras;
+    backend().DrawView(view, list, lighting, _stats);
+}
+
+void Graphics::RenderFrame(RenderTarget* target) {
+    _stats.Clear();
+    World* world = World::CurrentOrNull();
+    int width = target ? target->width() : Screen::width();
+    int height = target ? target->height() : Screen::height();
+    std::vector<Camera*> cameras;
+    SceneLighting lighting;
+    if (world) {
+        cameras = world->FindObjectsOfType<Camera>();
+        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+        GatherLighting(*world, lighting);
+        // Cameras with their own target first, so the frame can show what they drew.
+        for (Camera* cam : cameras) {
+            if (!cam->targetTexture || cam->targetTexture == target) continue;
+            RenderTarget* own = cam->targetTexture;
+            backend().BeginFrame(own, own->width(), own->height());
+            DrawCamera(*world, *cam, own->width(), own->height(), lighting);
+            backend().EndFrame();
+        }
+    }
+    backend().BeginFrame(target, width, height);
+    if (world)
+        for (Camera* cam : cameras)
+            if (!cam->targetTexture || cam->targetTexture == target) DrawCamera(*world, *cam, width, height, lighting);
+    RunOverlays(width, height);
+    backend().EndFrame();
+}
+
+void Graphics::RenderCamera(Camera& camera) {
+    World* world = camera.gameObject() ? camera.gameObject()->world() : World::CurrentOrNull();
+    if (!world) return;
+    RenderTarget* target = camera.targetTexture;
+    int width = target ? target->width() : Screen::width();
+    int height = target ? target->height() : Screen::height();
+    SceneLighting lighting;
+    GatherLighting(*world, lighting);
+    backend().BeginFrame(target, width, height);
+    DrawCamera(*world, camera, width, height, lighting);
+    backend().EndFrame();
+}

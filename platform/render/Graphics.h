@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/math/Color.h"
+#include "platform/render/RenderStats.h"
+
+class Camera;
+class RenderBackend;
+class RenderTarget;
+class World;
+struct RenderView;
+struct SceneLighting;
+
+// Draws the current world through the active backend (the null backend
+// unless an app shell installed another). Per frame: every enabled camera in
+// depth order, each with its culling mask, clear flag and viewport, then the
+// overlay (widgets).
+class Graphics {
+public:
+    using Overlay = std::function<void(RenderBackend& backend, int width, int height)>;
+
+    static RenderBackend& backend();
+    // Installs a backend (nullptr: back to the null backend).
+    static void SetBackend(std::unique_ptr<RenderBackend> backend);
+
+    // One frame of the current world into `target`, or the screen when null
+    // (Screen::width() by Screen::height()). Cameras with their own
+    // targetTexture render into it first.
+    static void RenderFrame(RenderTarget* target = nullptr);
+    // One camera into its targetTexture (or the screen), now.
+    static void RenderCamera(Camera& camera);
+
+    // Called after the cameras of a frame, before it is finished.
+    static int AddOverlay(Overlay fn);
+    static void RemoveOverlay(int id);
+
+    static const RenderStats& stats() { return _stats; }
+
+    // Display (sRGB) colour to linear light.
+    static Color ToLinear(const Color& c);
+
+    static RenderView MakeView(Camera& camera, int width, int height);
+    static void GatherLighting(World& world, SceneLighting& out);
+
+private:
+    static void DrawCamera(World& world, Camera& camera, int width, int height, const SceneLighting& lighting);
+    static void RunOverlays(int width, int height);
+    static inline RenderStats _stats;
+};

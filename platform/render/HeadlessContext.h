@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+#include <string>
+
+// An OpenGL 3.3 core context without any window or display (EGL surfaceless,
+// Mesa's software renderer when there is no GPU). Renders go into framebuffer
+// objects: for screenshots, tests and servers.
+class HeadlessContext {
+public:
+    // Null with the reason when no context can be made.
+    static std::unique_ptr<HeadlessContext> Create(std::string& error);
+    ~HeadlessContext();
+    HeadlessContext(const HeadlessContext&) = delete;
+    HeadlessContext& operator=(const HeadlessContext&) = delete;
+
+    bool MakeCurrent();
+
+private:
+    HeadlessContext() = default;
+    void* _display = nullptr;
+    void* _context = nullptr;
+};

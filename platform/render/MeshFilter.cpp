@@ -1,0 +1,3 @@
+#include "platform/render/MeshFilter.h"
+
+SKARVO_DEFINE_TYPE(MeshFilter)

@@ -1,0 +1,181 @@
+#include "platform/render/ProceduralTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/Mathf.h"
+#include "platform/scene/Reflector.h"
+
+namespace {
+
+uint32_t Hash(int32_t x, int32_t y, int32_t seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+float Rand(int32_t x, int32_t y, int32_t seed) { return (Hash(x, y, seed) & 0xFFFFFF) / 16777215.0f; }
+
+int Wrap(int v, int period) { return ((v % period) + period) % period; }
+
+// Value noise whose lattice wraps every px cells along x and py cells along y.
+float TileNoise(float x, float y, int px, int py, int32_t seed) {
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - x0, fy = y - y0;
+    float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    auto r = [&](int i, int j) { return Rand(Wrap(i, px), Wrap(j, py), seed); };
+    return Mathf::LerpUnclamped(Mathf::LerpUnclamped(r(x0, y0), r(x0 + 1, y0), sx),
+                                Mathf::LerpUnclamped(r(x0, y0 + 1), r(x0 + 1, y0 + 1), sx), sy);
+}
+
+// Fractal sum in 0..1 that tiles over u, v in 0..1; base lattice px by py cells.
+float Fbm(float u, float v, int px, int py, int octaves, int32_t seed) {
+    float sum = 0, amp = 0.5f, norm = 0;
+    px = std::max(1, px);
+    py = std::max(1, py);
+    for (int o = 0; o < octaves; ++o) {
+        sum += TileNoise(u * px, v * py, px, py, seed + o * 101) * amp;
+        norm += amp;
+        amp *= 0.5f;
+        px *= 2;
+        py *= 2;
+    }
+    return sum / norm;
+}
+
+void Put(std::vector<uint8_t>& rgba, int n, int x, int y, const Color& c) {
+    size_t i = (static_cast<size_t>(y) * n + x) * 4;
+    auto b = [](float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255)); };
+    rgba[i] = b(c.r);
+    rgba[i + 1] = b(c.g);
+    rgba[i + 2] = b(c.b);
+    rgba[i + 3] = b(c.a);
+}
+
+Color Mix(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Oak-like grain intensity at (u, v): long streaks along u, ring lines across v.
+float Grain(float u, float v, float density, int32_t seed) {
+    int rings = std::max(2, static_cast<int>(std::lround(18 * density)));
+    float warp = Fbm(u, v, 3, 4, 4, seed) - 0.5f;
+    float fine = Fbm(u, v, 2, 64, 3, seed + 7);
+    float ring = std::fabs(std::sin((v + warp * 0.35f) * rings * Mathf::PI));
+    float line = std::pow(1 - ring, 6.0f);   // thin dark latewood lines
+    float pores = std::pow(fine, 3.0f);     // short open pores
+    float streak = Fbm(u, v, 1, 24, 3, seed + 13);
+    return Mathf::Clamp01(line * 0.75f + pores * 0.5f + (streak - 0.5f) * 0.6f + 0.15f);
+}
+
+}  // namespace
+
+void ProceduralTexture::Settings::Reflect(Reflector& r) {
+    r.Field("kind", kind);
+    r.Field("size", size);
+    r.Field("colorA", colorA);
+    r.Field("colorB", colorB);
+    r.Field("scale", scale);
+    r.Field("seed", seed);
+}
+
+bool ProceduralTexture::Generate(const Settings& s, int& width, int& height, std::vector<uint8_t>& rgba) {
+    int n = std::clamp(s.size, 4, 4096);
+    width = height = n;
+    rgba.assign(static_cast<size_t>(n) * n * 4, 255);
+    if (s.kind == "wood") Wood(s, n, rgba);
+    else if (s.kind == "planks") Planks(s, n, rgba);
+    else if (s.kind == "plaster") Plaster(s, n, rgba);
+    else if (s.kind == "noise") Noise(s, n, rgba);
+    else if (s.kind == "checker") Checker(s, n, rgba);
+    else if (s.kind == "view") View(s, n, rgba);
+    else {
+        std::fill(rgba.begin(), rgba.end(), 128);
+        return false;
+    }
+    return true;
+}
+
+void ProceduralTexture::Wood(const Settings& s, int n, std::vector<uint8_t>& rgba) {
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+            Put(rgba, n, x, y, Mix(s.colorA, s.colorB, Grain(u, v, s.scale, s.seed)));
+        }
+}
+
+void ProceduralTexture::Planks(const Settings& s, int n, std::vector<uint8_t>& rgba) {
+    // Boards along u: `rows` boards across the tile, each split into two staggered lengths.
+    int rows = std::max(1, static_cast<int>(std::lround(5 * s.scale)));
+    for (int y = 0; y < n; ++y) {
+        float v = (y + 0.5f) / n;
+        int row = std::min(rows - 1, static_cast<int>(v * rows));
+        float inRow = v * rows - row;
+        float offset = Rand(row, 3, s.seed);
+        for (int x = 0; x < n; ++x) {
+            float u = (x + 0.5f) / n;
+            float along = (u + offset) * 2;  // two boards per tile length
+            int board = static_cast<int>(std::floor(along)) & 1;
+            float inBoard = along - std::floor(along);
+            int boardId = row * 2 + board;
+            float tint = Rand(boardId, 11, s.seed) - 0.5f;
+            float g = Grain(u, v * 0.9f + Rand(boardId, 5, s.seed), s.scale * 0.6f, s.seed + boardId * 17);
+            Color c = Mix(s.colorA, s.colorB, Mathf::Clamp01(g * 0.8f + tint * 0.35f + 0.1f));
+            // Dark seams between boards and at board ends.
+            float edgeV = std::min(inRow, 1 - inRow) * (static_cast<float>(n) / rows);
+            float edgeU = std::min(inBoard, 1 - inBoard) * (n * 0.5f);
+            float seam = Mathf::Clamp01(std::min(edgeV, edgeU) / 1.5f);
+            c = c * (0.55f + 0.45f * seam);
+            c.a = 1;
+            Put(rgba, n, x, y, c);
+        }
+    }
+}
+
+void ProceduralTexture::Plaster(const Settings& s, int n, std::vector<uint8_t>& rgba) {
+    int period = std::max(2, static_cast<int>(std::lround(8 * s.scale)));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+            float k = Fbm(u, v, period, period, 5, s.seed);
+            Put(rgba, n, x, y, Mix(s.colorA, s.colorB, Mathf::Clamp01((k - 0.5f) * 2.5f + 0.5f)));
+        }
+}
+
+void ProceduralTexture::Noise(const Settings& s, int n, std::vector<uint8_t>& rgba) {
+    int period = std::max(1, static_cast<int>(std::lround(4 * s.scale)));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+            Put(rgba, n, x, y, Mix(s.colorA, s.colorB, Fbm(u, v, period, period, 5, s.seed)));
+        }
+}
+
+void ProceduralTexture::Checker(const Settings& s, int n, std::vector<uint8_t>& rgba) {
+    int cells = std::max(1, static_cast<int>(std::lround(8 * s.scale)));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            bool odd = ((x * cells / n) + (y * cells / n)) & 1;
+            Put(rgba, n, x, y, odd ? s.colorB : s.colorA);
+        }
+}
+
+void ProceduralTexture::View(const Settings& s, int n, std::vector<uint8_t>& rgba) {
+    // A soft outdoor view: sky from colorA at the horizon to colorB above, light
+    // clouds, and a hazy tree line along the bottom third.
+    Color trees{0.36f, 0.47f, 0.36f, 1};
+    Color near{0.42f, 0.55f, 0.38f, 1};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+            Color c = Mix(s.colorA, s.colorB, Mathf::Clamp01((v - 0.25f) / 0.75f));
+            float cloud = Fbm(u, v * 0.5f, 3, 2, 5, s.seed + 3);
+            c = Mix(c, Color(1, 1, 1, 1), Mathf::Clamp01((cloud - 0.55f) * 2.2f) * Mathf::Clamp01((v - 0.35f) * 3));
+            float ridge = 0.26f + 0.08f * Fbm(u, 0.5f, 4, 1, 4, s.seed + 9);
+            if (v < ridge) c = Mix(trees, s.colorA, Mathf::Clamp01((v - ridge + 0.08f) / 0.08f) * 0.35f);
+            float hedge = 0.12f + 0.05f * Fbm(u, 0.25f, 8, 1, 4, s.seed + 19);
+            if (v < hedge) c = Mix(near, trees, Fbm(u, v, 16, 16, 3, s.seed) * 0.6f);
+            Put(rgba, n, x, y, c);
+        }
+}

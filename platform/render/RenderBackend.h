@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/RenderStats.h"
+#include "platform/render/RenderView.h"
+#include "platform/render/SceneLighting.h"
+
+class RenderTarget;
+
+// Turns prepared views into pixels. A frame is BeginFrame, one DrawView per
+// camera in depth order, then EndFrame. Graphics does the CPU work (culling,
+// draw lists, lighting) the same way for every backend.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* name() const = 0;
+
+    // Output: `target`, or the screen (the current context's window) when null.
+    virtual void BeginFrame(RenderTarget* target, int width, int height) = 0;
+    virtual void DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
+                          RenderStats& stats) = 0;
+    virtual void EndFrame() = 0;
+
+    // RGBA8 of a rectangle of `target` (the screen's last frame when null),
+    // rows bottom-up. False when there is nothing to read.
+    virtual bool ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
+                            std::vector<uint8_t>& rgba) = 0;
+};
