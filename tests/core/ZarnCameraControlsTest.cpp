@@ -8,6 +8,7 @@
 #include "core/PanBtn.h"
 #include "core/ZarnCamera.h"
 #include "core/ZoomBtn.h"
+#include "core/ZoomSlider.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/ui/UISlider.h"
 
 using namespace StandardConfigurator;
 
@@ -201,6 +203,39 @@ TEST_F(ZarnCameraControlsTest, IgnoredWidgetFreezesTheCameraUntilReleased) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(ZarnCameraControlsTest, ZoomSliderSetsZoomAndFollowsItWithoutFeedback) {
+    auto* slider = widget->AddComponent<UISlider>();
+    auto* binding = widget->AddComponent<ZoomSlider>();
+    binding->slider = slider;
+    int notifications = 0;
+    slider->onChange.AddListener([&](float v) {
+        ++notifications;
+        binding->OnValueChange(v);
+    });
+    auto* btn = world.CreateGameObject("ZoomIn")->AddComponent<ZoomBtn>();
+    btn->speed = 10;
+
+    slider->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(cam->pyz.z, 4.5f);
+    world.Tick(0.1f);
+    EXPECT_NEAR(cam->transform()->position().z, -4.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(slider->value(), 0.5f);
+
+    btn->OnPress(true);
+    world.Tick(0.1f);  // zoom 3.5
+    EXPECT_NEAR(slider->value(), 2.5f / 7, 1e-5f);
+    world.Tick(1.0f);  // far below the minimum before the camera clamps it
+    EXPECT_FLOAT_EQ(cam->pyz.z, 1);
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    EXPECT_EQ(notifications, 1);
+
+    cam->zoomClamp = {3, 3};  // an empty range must not divide by zero
+    world.Tick(0.1f);
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    slider->SetValue(1);
+    EXPECT_FLOAT_EQ(cam->pyz.z, 3);
+}
+
 TEST_F(ZarnCameraControlsTest, ControlsWithoutACameraDoNothing) {
     world.Destroy(cam->gameObject());
     world.Tick();
@@ -209,6 +244,9 @@ TEST_F(ZarnCameraControlsTest, ControlsWithoutACameraDoNothing) {
     auto* pan = widget->AddComponent<PanBtn>();
     auto* thumb = widget->AddComponent<OrbitThumb>();
     auto* freeze = widget->AddComponent<IgnoreCameraControls>();
+    auto* zoomSlider = widget->AddComponent<ZoomSlider>();
+    zoomSlider->slider = widget->AddComponent<UISlider>();
+    zoomSlider->OnValueChange(0.5f);
     zoom->OnPress(true);
     pan->OnPress(true);
     thumb->OnPress(true);
