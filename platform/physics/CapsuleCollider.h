@@ -9,8 +9,9 @@ class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
     float height = 2;       // end to end, caps included
-    int32_t direction = 1;  // axis: 0 = x, 1 = y, 2 = z
+    int32_t direction = 1;  // axis: 0 = x, 1 = y, 2 = z (anything else is taken as y)
 
     void Reflect(Reflector& r) override;
     Bounds bounds() const override;
+    LocalShape localShape() const override;
 };

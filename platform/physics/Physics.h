@@ -14,6 +14,10 @@ class Collider;
 class Physics {
 public:
     static constexpr uint32_t AllLayers = 0xFFFFFFFFu;
+    // Overlaps (queries and trigger contacts) need an interpenetration deeper
+    // than this, in metres: faces that merely touch, as neighbouring modules
+    // do, never count, whatever the rounding of their positions.
+    static constexpr float OverlapTolerance = 1e-4f;
 
     // Nearest hit along the ray within maxDistance on the masked layers; triggers are hit too.
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
@@ -30,4 +34,8 @@ public:
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);
     static void ResetLayerCollisionMatrix();
+    // Bit L set when `layer` collides with layer L (0 for a layer outside 0..31).
+    static uint32_t GetLayerCollisionMask(int layer);
+    // Bit of a game object's layer in a mask (0 outside 0..31).
+    static uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 };

@@ -9,4 +9,5 @@ public:
 
     void Reflect(Reflector& r) override;
     Bounds bounds() const override;
+    LocalShape localShape() const override;
 };

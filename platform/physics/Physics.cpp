@@ -1,0 +1,72 @@
+#include "platform/physics/Physics.h"
+
+#include <string>
+
+#include "platform/physics/PhysicsScene.h"
+#include "platform/scene/World.h"
+#include "platform/system/Log.h"
+
+namespace {
+uint32_t g_ignored[32];  // bit j of row i: layers i and j do not collide
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+
+PhysicsScene* CurrentScene() {
+    World* world = World::CurrentOrNull();
+    return world ? &world->physics() : nullptr;
+}
+
+[[maybe_unused]] const bool g_resetRegistered = (World::AddResetHook([] { Physics::ResetLayerCollisionMatrix(); }), true);
+}  // namespace
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+    hit = RaycastHit{};
+    PhysicsScene* scene = CurrentScene();
+    return scene && scene->Raycast(ray, hit, maxDistance, layerMask, hitTriggers);
+}
+
+std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,
+                                           const Quaternion& orientation, uint32_t layerMask) {
+    PhysicsScene* scene = CurrentScene();
+    if (!scene) return {};
+    return scene->Overlap(PhysicsShape::Box(center, halfExtents, orientation), layerMask);
+}
+
+std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius,
+                                               uint32_t layerMask) {
+    PhysicsScene* scene = CurrentScene();
+    if (!scene) return {};
+    return scene->Overlap(PhysicsShape::Capsule(point0, point1, radius), layerMask);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask) {
+    PhysicsScene* scene = CurrentScene();
+    if (!scene) return {};
+    return scene->Overlap(PhysicsShape::Sphere(center, radius), layerMask);
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
+        Log::Error("IgnoreLayerCollision: layer numbers must be between 0 and 31, got " + std::to_string(layer1) +
+                   " and " + std::to_string(layer2));
+        return;
+    }
+    if (ignore) {
+        g_ignored[layer1] |= 1u << layer2;
+        g_ignored[layer2] |= 1u << layer1;
+    } else {
+        g_ignored[layer1] &= ~(1u << layer2);
+        g_ignored[layer2] &= ~(1u << layer1);
+    }
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
+    return (g_ignored[layer1] >> layer2) & 1u;
+}
+
+void Physics::ResetLayerCollisionMatrix() {
+    for (uint32_t& row : g_ignored) row = 0;
+}
+
+uint32_t Physics::GetLayerCollisionMask(int layer) { return ValidLayer(layer) ? ~g_ignored[layer] : 0u; }
