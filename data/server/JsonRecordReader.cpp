@@ -1,0 +1,61 @@
+#include "data/server/JsonRecordReader.h"
+
+#include <exception>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/ContentLoader.h"
+#include "platform/scene/World.h"
+
+namespace Ombrix::ServerUtilities {
+
+namespace {
+// Null members read as absent, so the field keeps its default.
+void DropNulls(Json& j) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end();) {
+            if (it->is_null()) {
+                it = j.erase(it);
+            } else {
+                DropNulls(*it);
+                ++it;
+            }
+        }
+    } else if (j.is_array()) {
+        for (auto& e : j) DropNulls(e);
+    }
+}
+}  // namespace
+
+bool JsonRecordReader::ReadInto(const std::string& text, void* record, const FieldType& type, std::string& error) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "The answer is not valid JSON";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = "The answer is not a JSON object";
+        return false;
+    }
+    World* world = World::CurrentOrNull();
+    if (!world) {
+        error = "No world to read the answer in";
+        return false;
+    }
+    DropNulls(doc);
+    LoadContext ctx(*world, "answer");
+    ctx.ignoreUnknownMembers = true;
+    try {
+        type.Load(record, doc, ctx);
+    } catch (const std::exception& e) {
+        error = std::string("The answer could not be read: ") + e.what();
+        return false;
+    }
+    if (ctx.failed()) {
+        error = "The answer could not be read: " + ctx.error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Ombrix::ServerUtilities
