@@ -1,0 +1,93 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CoreTestUtil.h"
+#include "ProductFixture.h"
+#include "core/ClickManager.h"
+#include "core/DraggableSurfaceObject.h"
+#include "platform/input/Input.h"
+#include "platform/input/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UIEventSystem.h"
+
+namespace StandardConfigurator::testing {
+
+// A room seen through the main camera: the camera at the origin looks along
+// +z at a wall 5 units away whose front faces the camera (so the wall's x axis
+// runs along world -x). Pointer input goes through the real ClickManager.
+class RoomFixture : public ProductFixture {
+protected:
+    static constexpr float kWallDistance = 5;
+
+    void SetUp() override {
+        camera = core_test::AddMainCamera(world);
+        Screen::SetDpi(160);  // drag threshold 12.8 pixels
+        manager = world.CreateGameObject("Click Manager")->AddComponent<ClickManager>();
+        wall = RoomSurface("wall", {4, 2.5f}, {0, 0, kWallDistance}, {0, 180, 0});
+    }
+
+    // A wall cabinet registered on the wall at `at` (wall coordinates).
+    Product* WallCabinet(Vector2 at, Surface* on = nullptr) {
+        Product* p = Spawn("wall_cabinet");
+        PlaceOn(p, on ? on : wall, at);
+        return p;
+    }
+    DraggableSurfaceObject* Surf(Product* p) { return dynamic_cast<DraggableSurfaceObject*>(p->draggable()); }
+
+    Vector2 ScreenOf(Vector3 world) const {
+        Vector3 s = camera->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    // The screen point over a wall position (on the wall's plane).
+    Vector2 ScreenOfWall(Vector2 local) const { return ScreenOf(wall->LocalToWorld(local)); }
+    // Where the pointer's ray meets the wall, in wall coordinates.
+    Vector2 WallPointUnder(Vector2 screen) const {
+        SurfaceHit hit;
+        EXPECT_TRUE(wall->Raycast(camera->ScreenPointToRay(screen), hit));
+        return hit.pointUnclamped;
+    }
+    // The screen point over a product's front centre (where its body collider is).
+    Vector2 ScreenOfBody(Product* p) { return ScreenOf(p->transform()->TransformPoint({0, 0.35f, 0.4f})); }
+
+    // The primary pointer, one frame per call. The widget kit's last event
+    // position follows the pointer as the kit's event pass would set it.
+    void Feed(Vector2 at) {
+        Input::SetMousePosition(at);
+        UIEventSystem::SetLastEventPosition(at);
+    }
+    void Down(Vector2 at) {
+        Feed(at);
+        Input::SetMouseButton(0, true);
+        world.Tick();
+        _pointer = at;
+    }
+    // Moves in `steps` frames along the straight line from the last position.
+    void MoveTo(Vector2 at, int steps = 4) {
+        const Vector2 from = _pointer;
+        for (int i = 1; i <= steps; ++i) {
+            Feed(Vector2::Lerp(from, at, static_cast<float>(i) / steps));
+            world.Tick();
+        }
+        _pointer = at;
+    }
+    void Up() {
+        Input::SetMouseButton(0, false);
+        world.Tick();
+    }
+    void Drag(Vector2 from, Vector2 to) {
+        Down(from);
+        MoveTo(to);
+        Up();
+    }
+
+    Camera* camera = nullptr;
+    ClickManager* manager = nullptr;
+    Surface* wall = nullptr;
+
+private:
+    Vector2 _pointer;
+};
+
+}  // namespace StandardConfigurator::testing
