@@ -57,7 +57,7 @@ void ZarnCamera::OnDestroy() {
 
 Camera* ZarnCamera::camera() {
     if (!_camera) _camera = gameObject()->GetComponent<Camera>();
-    return _camera;
+    return _camera.get();
 }
 
 bool ZarnCamera::IsOrthographic() {

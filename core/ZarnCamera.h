@@ -9,6 +9,7 @@
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 class Camera;
 
@@ -61,7 +62,7 @@ public:
 
 private:
     bool dirtyControls = false;
-    Camera* _camera = nullptr;
+    Ref<Camera> _camera;
     float orthographicDistance = 0;
     bool resetTouches = false;
 
