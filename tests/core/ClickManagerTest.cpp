@@ -270,4 +270,19 @@ TEST_F(ClickManagerTest, SimulateClickReplacesTheReceivers) {
     EXPECT_EQ(journal(), (Journal{"shelf:drag", "shelf:release"}));
 }
 
+// The threshold of a handed-over press counts from where that press began,
+// not from where some earlier press did.
+TEST_F(ClickManagerTest, HandedOverPressMeasuresDragFromItsOwnStart) {
+    Screen::SetDpi(160);
+    GameObject* shelf = world.CreateGameObject("Shelf");
+    auto* shelfProbe = AddProbe(shelf, "shelf");
+    pointer.Tap({130, 100});
+    UIEventSystem::SetSelected(AddInterface());
+    pointer.Down({100, 100});
+    pointer.MoveTo({130, 100});
+    manager->SimulateClick({shelfProbe});
+    pointer.MoveTo({132, 100});
+    EXPECT_EQ(journal(), (Journal{"shelf:press", "shelf:drag"}));
+}
+
 }  // namespace
