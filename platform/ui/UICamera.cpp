@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 
 SKARVO_DEFINE_TYPE(UICamera)
@@ -11,9 +12,17 @@ std::vector<UICamera*>& Cameras() {
     static std::vector<UICamera*> cameras;
     return cameras;
 }
+const bool g_registered = (World::AddResetHook([] { Cameras().clear(); }), true);
 }  // namespace
 
 const std::vector<UICamera*>& UICamera::list() { return Cameras(); }
+
+void UICamera::Reflect(Reflector& r) {
+    Component::Reflect(r);
+    r.Field("eventReceiverMask", eventReceiverMask);
+    r.Field("mouseDragThreshold", mouseDragThreshold);
+    r.Field("touchDragThreshold", touchDragThreshold);
+}
 
 void UICamera::OnEnable() { Cameras().push_back(this); }
 
