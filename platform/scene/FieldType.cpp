@@ -9,12 +9,28 @@
 
 namespace {
 
+// A number, or "Infinity" / "-Infinity" (JSON has no infinite numbers).
+bool ReadFloat(const Json& v, float& out) {
+    if (v.is_number()) {
+        out = v.get<float>();
+        return true;
+    }
+    if (v == "Infinity" || v == "-Infinity") {
+        out = v == "Infinity" ? INFINITY : -INFINITY;
+        return true;
+    }
+    return false;
+}
+
+Json WriteFloat(float f) {
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+    return f;
+}
+
 bool ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, size_t& count) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!ReadFloat(v[i], out[i])) return false;
     count = v.size();
     return true;
 }
@@ -24,8 +40,7 @@ bool ReadNamed(const Json& v, float* out, std::initializer_list<const char*> nam
     size_t i = 0;
     for (const char* n : names) {
         auto it = v.find(n);
-        if (it == v.end() || !it->is_number()) return false;
-        out[i++] = it->get<float>();
+        if (it == v.end() || !ReadFloat(*it, out[i++])) return false;
     }
     return true;
 }
@@ -100,17 +115,8 @@ template <>
 const FieldType& FieldTypeOf<float>() {
     static auto t = MakePrimitive<float>(
         "number",
-        [](float& f, const Json& v) {
-            if (v.is_number()) { f = v.get<float>(); return true; }
-            if (v.is_string() && (v == "Infinity" || v == "-Infinity")) {
-                f = v == "Infinity" ? INFINITY : -INFINITY;
-                return true;
-            }
-            return false;
-        },
-        [](const float& f, Json& o) {
-            if (std::isinf(f)) o = f > 0 ? "Infinity" : "-Infinity"; else o = f;
-        });
+        [](float& f, const Json& v) { return ReadFloat(v, f); },
+        [](const float& f, Json& o) { o = WriteFloat(f); });
     return t;
 }
 
@@ -139,7 +145,7 @@ const FieldType& FieldTypeOf<Vector2>() {
             if (ReadFloats(v, a, 2, 2, n) || ReadNamed(v, a, {"x", "y"})) { f = {a[0], a[1]}; return true; }
             return false;
         },
-        [](const Vector2& f, Json& o) { o = Json::array({f.x, f.y}); });
+        [](const Vector2& f, Json& o) { o = Json::array({WriteFloat(f.x), WriteFloat(f.y)}); });
     return t;
 }
 
@@ -152,7 +158,7 @@ const FieldType& FieldTypeOf<Vector3>() {
             if (ReadFloats(v, a, 3, 3, n) || ReadNamed(v, a, {"x", "y", "z"})) { f = {a[0], a[1], a[2]}; return true; }
             return false;
         },
-        [](const Vector3& f, Json& o) { o = Json::array({f.x, f.y, f.z}); });
+        [](const Vector3& f, Json& o) { o = Json::array({WriteFloat(f.x), WriteFloat(f.y), WriteFloat(f.z)}); });
     return t;
 }
 

@@ -126,7 +126,7 @@ void World::Register(Component* c) {
 void World::QueueStart(Component* c) {
     if (c->_startQueued || c->_started) return;
     c->_startQueued = true;
-    _pendingStart.push_back(c);
+    _pendingStart.emplace_back(c);
 }
 
 GameObject* World::CloneTree(const GameObject* original, Transform* parent, bool inScene, bool worldPositionStays) {
@@ -393,8 +393,8 @@ void World::RemoveService(int id) {
 
 void World::RunStarts() {
     for (int pass = 0; pass < 64 && !_pendingStart.empty(); ++pass) {
-        std::vector<Ref<Component>> batch(_pendingStart.begin(), _pendingStart.end());
-        _pendingStart.clear();
+        std::vector<Ref<Component>> batch;
+        batch.swap(_pendingStart);
         for (auto& ref : batch) {
             Component* c = ref.get();
             if (!c) continue;

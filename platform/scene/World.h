@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
 
 class AssetStore;
 class PhysicsScene;
@@ -126,7 +127,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> _objects;  // roots and children alike
     std::vector<Component*> _components;                // scene components in creation order; null when gone
-    std::vector<Component*> _pendingStart;
+    std::vector<Ref<Component>> _pendingStart;
     std::vector<Object*> _destroyQueue;
     unsigned _componentsVersion = 0;
     std::unordered_map<std::type_index, IndexCache> _index;

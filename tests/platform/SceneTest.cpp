@@ -165,3 +165,17 @@ TEST_F(SceneTest, EventsCallPersistentCallsThenListeners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneTeardown, ComponentDestroyedBeforeItStartsNeverStarts) {
+    World world;
+    Recorder::journal().clear();
+    GameObject* go = world.CreateGameObject("go");
+    go->AddComponent<Recorder>()->tag = "r";
+    world.DestroyImmediate(go->GetComponent<Recorder>());
+    world.Tick();
+    EXPECT_EQ(Recorder::journal(), (std::vector<std::string>{":awake", ":enable", "r:disable", "r:destroy"}));
+}
+
+}  // namespace
