@@ -1,13 +1,12 @@
 # skarvo_library(NAME [DEPS lib...] [PUBLIC_LIBS target...])
-# One static library per folder, its sources found by glob. Component types
-# register themselves from static initialisers, so project libraries are
-# always linked whole (skarvo_link); otherwise the linker would drop the
-# objects of types nothing names directly.
+# One shared library per folder, its sources found by glob. Component types
+# register themselves from static initialisers; a shared library is loaded
+# whole, so no type is dropped because nothing names it directly.
 function(skarvo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${sources})
+  add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   skarvo_link(${name} PUBLIC ${ARG_DEPS})
@@ -19,11 +18,9 @@ function(skarvo_library name)
   endif()
 endfunction()
 
-# skarvo_link(target PUBLIC|PRIVATE lib...): link project libraries whole.
+# skarvo_link(target PUBLIC|PRIVATE lib...): link project libraries.
 function(skarvo_link target scope)
-  foreach(lib ${ARGN})
-    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  endforeach()
+  target_link_libraries(${target} ${scope} ${ARGN})
 endfunction()
 
 # skarvo_test(NAME SOURCES... DEPS lib...): a GoogleTest program registered with CTest.
