@@ -150,7 +150,10 @@ void main() {
     vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
 
     float occlusion = mix(1.0, texture(uOcclusionMap, vUV * uOcclusionST.xy + uOcclusionST.zw).r, uOcclusionStrength);
-    if (uAOOn > 0.5) occlusion *= texture(uAOTex, (gl_FragCoord.xy - uAOViewport.xy) * uAOViewport.zw).r;
+    float screenAO = uAOOn > 0.5 ? texture(uAOTex, (gl_FragCoord.xy - uAOViewport.xy) * uAOViewport.zw).r : 1.0;
+    occlusion *= screenAO;
+    // Not physical, but contact darkening on direct light too grounds the furniture.
+    float directAO = mix(1.0, screenAO, 0.5);
 
     vec3 color = vec3(0.0);
     for (int i = 0; i < MAX_LIGHTS; ++i) {
@@ -179,7 +182,7 @@ void main() {
         float NoH = max(dot(n, h), 0.0);
         vec3 F = FresnelSchlick(f0, max(dot(v, h), 0.0));
         vec3 spec = DistributionGGX(NoH, a) * VisibilitySmith(NoV, NoL, a) * F;
-        color += (diffuse * (1.0 - F) + spec * PI) * uLightColor[i].rgb * (NoL * atten);
+        color += (diffuse * (1.0 - F) + spec * PI) * uLightColor[i].rgb * (NoL * atten * directAO);
     }
     color += diffuse * Hemisphere(n) * occlusion;
     vec3 r = reflect(-v, n);

@@ -102,14 +102,14 @@ void Graphics::GatherLighting(World& world, SceneLighting& out) {
     for (Light* l : world.FindObjectsOfType<Light>()) {
         if (l->intensity <= 0) continue;
         SceneLighting::LightInfo info;
-        info.type = static_cast<SceneLighting::Type>(l->type);
+        info.type = static_cast<SceneLighting::Type>(l->lightType);
         info.position = l->transform()->position();
         info.direction = l->transform()->forward();
         info.color = ToLinear(l->color) * l->intensity;
         info.color.a = 1;
         info.range = std::max(0.01f, l->range);
         info.spotAngle = std::clamp(l->spotAngle, 1.0f, 179.0f);
-        info.shadows = !shadowTaken && l->shadows && l->type == LightType::Directional;
+        info.shadows = !shadowTaken && l->shadows && l->lightType == LightType::Directional;
         info.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
         info.shadowSoftness = std::max(0.0f, l->shadowSoftness);
         if (info.shadows) {

@@ -6,7 +6,7 @@ SKARVO_DEFINE_TYPE(Light)
 
 void Light::Reflect(Reflector& r) {
     Component::Reflect(r);
-    r.Field("type", type);
+    r.Field("lightType", lightType);
     r.Field("color", color);
     r.Field("intensity", intensity);
     r.Field("range", range);

@@ -13,7 +13,7 @@ class Light : public Component {
     SKARVO_TYPE(Light, Component)
 
 public:
-    LightType type = LightType::Directional;
+    LightType lightType = LightType::Directional;  // not "type": content files use that key for the component
     Color color{1, 1, 1, 1};  // display (sRGB) value
     float intensity = 1;
     float range = 10;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 
 #include "platform/math/Mathf.h"
 #include "platform/scene/Reflector.h"
@@ -57,16 +60,24 @@ Color Mix(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-// Oak-like grain intensity at (u, v): long streaks along u, ring lines across v.
+float Smooth(float e0, float e1, float x) {
+    float t = Mathf::Clamp01((x - e0) / (e1 - e0));
+    return t * t * (3 - 2 * t);
+}
+
+// Oak-like grain darkness at (u, v) in 0..1: growth rings as fine lines along
+// u that wave slowly, open pores in short streaks, and a broad tone drift.
 float Grain(float u, float v, float density, int32_t seed) {
-    int rings = std::max(2, static_cast<int>(std::lround(18 * density)));
-    float warp = Fbm(u, v, 3, 4, 4, seed) - 0.5f;
-    float fine = Fbm(u, v, 2, 64, 3, seed + 7);
-    float ring = std::fabs(std::sin((v + warp * 0.35f) * rings * Mathf::PI));
-    float line = std::pow(1 - ring, 6.0f);   // thin dark latewood lines
-    float pores = std::pow(fine, 3.0f);     // short open pores
-    float streak = Fbm(u, v, 1, 24, 3, seed + 13);
-    return Mathf::Clamp01(line * 0.75f + pores * 0.5f + (streak - 0.5f) * 0.6f + 0.15f);
+    int lines = std::max(4, static_cast<int>(std::lround(48 * density)));
+    float warp = Fbm(u, v, 1, 2, 3, seed) - 0.5f;
+    float w = v * lines + warp * 2.0f;
+    float ring = std::floor(w);
+    float f = w - ring;
+    float late = Smooth(0.5f, 0.9f, f) * (1 - Smooth(0.93f, 1.0f, f));
+    float ringDark = 0.45f + 0.55f * Rand(Wrap(static_cast<int>(ring), lines), 17, seed);
+    float pores = Mathf::Clamp01((Fbm(u, v, 6, 128, 2, seed + 7) - 0.56f) * 4);
+    float tone = Fbm(u, v, 1, 5, 3, seed + 13);
+    return Mathf::Clamp01(late * 0.55f * ringDark + pores * 0.3f + (tone - 0.5f) * 0.5f + 0.25f);
 }
 
 }  // namespace
@@ -83,6 +94,24 @@ void ProceduralTexture::Settings::Reflect(Reflector& r) {
 bool ProceduralTexture::Generate(const Settings& s, int& width, int& height, std::vector<uint8_t>& rgba) {
     int n = std::clamp(s.size, 4, 4096);
     width = height = n;
+    // Worlds come and go (tests, scene reloads); the same pattern is made once.
+    char key[256];
+    std::snprintf(key, sizeof key, "%s|%d|%g,%g,%g,%g|%g,%g,%g,%g|%g|%d", s.kind.c_str(), n, s.colorA.r, s.colorA.g,
+                  s.colorA.b, s.colorA.a, s.colorB.r, s.colorB.g, s.colorB.b, s.colorB.a, s.scale, s.seed);
+    static std::map<std::string, std::vector<uint8_t>> cache;
+    if (auto it = cache.find(key); it != cache.end()) {
+        rgba = it->second;
+        return true;
+    }
+    bool known = Fill(s, n, rgba);
+    if (known) {
+        if (cache.size() >= 32) cache.clear();
+        cache.emplace(key, rgba);
+    }
+    return known;
+}
+
+bool ProceduralTexture::Fill(const Settings& s, int n, std::vector<uint8_t>& rgba) {
     rgba.assign(static_cast<size_t>(n) * n * 4, 255);
     if (s.kind == "wood") Wood(s, n, rgba);
     else if (s.kind == "planks") Planks(s, n, rgba);
@@ -120,8 +149,9 @@ void ProceduralTexture::Planks(const Settings& s, int n, std::vector<uint8_t>& r
             float inBoard = along - std::floor(along);
             int boardId = row * 2 + board;
             float tint = Rand(boardId, 11, s.seed) - 0.5f;
-            float g = Grain(u, v * 0.9f + Rand(boardId, 5, s.seed), s.scale * 0.6f, s.seed + boardId * 17);
-            Color c = Mix(s.colorA, s.colorB, Mathf::Clamp01(g * 0.8f + tint * 0.35f + 0.1f));
+            float g = Grain(u + Rand(boardId, 9, s.seed), v + Rand(boardId, 5, s.seed), rows / 8.0f,
+                            s.seed + boardId * 17);
+            Color c = Mix(s.colorA, s.colorB, Mathf::Clamp01(g * 0.85f + tint * 0.3f));
             // Dark seams between boards and at board ends.
             float edgeV = std::min(inRow, 1 - inRow) * (static_cast<float>(n) / rows);
             float edgeU = std::min(inBoard, 1 - inBoard) * (n * 0.5f);

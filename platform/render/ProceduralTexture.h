@@ -26,6 +26,7 @@ public:
     static bool Generate(const Settings& s, int& width, int& height, std::vector<uint8_t>& rgba);
 
 private:
+    static bool Fill(const Settings& s, int n, std::vector<uint8_t>& rgba);
     static void Wood(const Settings& s, int n, std::vector<uint8_t>& rgba);
     static void Planks(const Settings& s, int n, std::vector<uint8_t>& rgba);
     static void Plaster(const Settings& s, int n, std::vector<uint8_t>& rgba);

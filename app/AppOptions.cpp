@@ -1,0 +1,73 @@
+#include "app/AppOptions.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+bool AppOptions::ParseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto number = [](const std::string& s, int& out) {
+        if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::atoi(s.c_str());
+        return out >= 1 && out <= 16384;
+    };
+    int w = 0, h = 0;
+    if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "-h" || arg == "--help") {
+            help = true;
+        } else if (arg == "--content") {
+            if (!value(contentRoot)) return false;
+        } else if (arg == "--scene") {
+            if (!value(scene)) return false;
+        } else if (arg == "--screenshot") {
+            if (!value(screenshotPath)) return false;
+            if (screenshotPath.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+        } else if (arg == "--size") {
+            std::string size;
+            if (!value(size)) return false;
+            if (!ParseSize(size, width, height)) {
+                error = "--size expects WIDTHxHEIGHT, for example 1280x720, not \"" + size + "\"";
+                return false;
+            }
+        } else {
+            error = "unknown argument \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string AppOptions::Usage(const std::string& program) {
+    return "usage: " + program +
+           " [--content DIR] [--scene PATH] [--screenshot FILE] [--size WxH]\n"
+           "  --content DIR       content root (default: ./content)\n"
+           "  --scene PATH        scene to open, relative to the content root (default: room/room.json)\n"
+           "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
+           "  --size WxH          window or screenshot size in pixels (default: 1280x720)\n";
+}
+
+std::string AppOptions::ResolveContentRoot(const std::string& fallback) const {
+    if (!contentRoot.empty()) return contentRoot;
+    std::error_code ec;
+    if (std::filesystem::is_directory("content", ec)) return "content";
+    return fallback;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+// Command line of the app shells:
+//   --content DIR            content root (default: ./content, else the source tree's)
+//   --scene PATH             scene to open, relative to the content root
+//   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
+//   --size WxH               window or screenshot size in pixels (default 1280x720)
+struct AppOptions {
+    std::string contentRoot;
+    std::string scene = "room/room.json";
+    std::string screenshotPath;
+    int width = 1280;
+    int height = 720;
+    bool help = false;
+
+    // False with the reason on an unknown or malformed argument.
+    bool Parse(int argc, const char* const* argv, std::string& error);
+    static std::string Usage(const std::string& program);
+    // `contentRoot` when set, else the first of ./content and `fallback` that exists.
+    std::string ResolveContentRoot(const std::string& fallback) const;
+    // "1280x720" into width and height; false on anything else.
+    static bool ParseSize(const std::string& text, int& width, int& height);
+};

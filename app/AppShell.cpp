@@ -1,0 +1,123 @@
+#include "app/AppShell.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "platform/render/FrameCapture.h"
+#include "platform/render/GLRenderBackend.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/HeadlessContext.h"
+#include "platform/scene/World.h"
+#include "platform/system/Log.h"
+#include "platform/window/GlfwWindow.h"
+
+namespace {
+// Frames run before a headless capture, so start hooks and first layouts have happened.
+constexpr int kWarmUpFrames = 3;
+constexpr float kMaxFrameTime = 0.1f;
+}  // namespace
+
+AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
+    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {}
+
+AppShell::~AppShell() {
+    // The world's meshes and textures release their GL objects while the backend still exists.
+    _world.reset();
+    Graphics::SetBackend(nullptr);
+}
+
+bool AppShell::StartWorld() {
+    _world = std::make_unique<World>(_contentRoot);
+    std::string error;
+    if (!_world->LoadScene(_options.scene, &error)) {
+        std::fprintf(stderr, "skarvo: cannot load scene %s: %s\n", _options.scene.c_str(), error.c_str());
+        return false;
+    }
+    if (onWorldReady) onWorldReady(*_world);
+    return true;
+}
+
+bool AppShell::Tick(float dt) {
+    // A fault in one frame is logged; the loop goes on.
+    try {
+        _world->Tick(dt);
+        if (onFrame) onFrame(*_world);
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Frame failed: ") + e.what());
+    } catch (...) {
+        Log::Error("Frame failed");
+    }
+    return false;
+}
+
+int AppShell::Run() {
+    if (!_options.screenshotPath.empty()) return RunHeadless(_options.screenshotPath);
+    if (!GlfwWindow::DisplayAvailable()) {
+        std::fprintf(stderr, "skarvo: no display found; writing a screenshot to %s instead\n", kFallbackScreenshot);
+        return RunHeadless(kFallbackScreenshot);
+    }
+    GlfwWindow::Options wo;
+    wo.width = _options.width;
+    wo.height = _options.height;
+    std::string error;
+    std::unique_ptr<GlfwWindow> window = GlfwWindow::Create(wo, error);
+    if (!window) {
+        std::fprintf(stderr, "skarvo: %s; writing a screenshot to %s instead\n", error.c_str(), kFallbackScreenshot);
+        return RunHeadless(kFallbackScreenshot);
+    }
+    std::unique_ptr<GLRenderBackend> backend = GLRenderBackend::Create(error);
+    if (!backend) {
+        std::fprintf(stderr, "skarvo: cannot render in the window: %s\n", error.c_str());
+        return 1;
+    }
+    Graphics::SetBackend(std::move(backend));
+    int code = StartWorld() ? RunWindow(*window) : 1;
+    _world.reset();
+    Graphics::SetBackend(nullptr);
+    return code;
+}
+
+int AppShell::RunWindow(GlfwWindow& window) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!window.ShouldClose()) {
+        window.PollEvents();
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
+        Graphics::RenderFrame();
+        window.SwapBuffers();
+    }
+    return 0;
+}
+
+int AppShell::RunHeadless(const std::string& path) {
+    std::string error;
+    std::unique_ptr<HeadlessContext> context = HeadlessContext::Create(error);
+    if (!context) {
+        std::fprintf(stderr, "skarvo: cannot render without a display: %s\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<GLRenderBackend> backend = GLRenderBackend::Create(error);
+    if (!backend) {
+        std::fprintf(stderr, "skarvo: cannot render: %s\n", error.c_str());
+        return 1;
+    }
+    Graphics::SetBackend(std::move(backend));
+    int code = 1;
+    if (StartWorld()) {
+        for (int i = 0; i < kWarmUpFrames; ++i) Tick(1.0f / 60);
+        if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
+            std::printf("skarvo: wrote %s (%dx%d)\n", path.c_str(), _options.width, _options.height);
+            code = 0;
+        } else {
+            std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());
+        }
+    }
+    _world.reset();
+    Graphics::SetBackend(nullptr);
+    return code;
+}

@@ -1,0 +1,37 @@
+#include "platform/render/FrameCapture.h"
+
+#include "platform/input/Screen.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/RenderTarget.h"
+
+bool FrameCapture::Capture(int width, int height, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0) return false;
+    int oldW = Screen::width(), oldH = Screen::height();
+    float dpi = Screen::dpi();
+    Screen::Set(width, height, dpi);
+    RenderTarget target(width, height);
+    Graphics::RenderFrame(&target);
+    bool ok = target.ReadPixels(rgba);
+    Screen::Set(oldW, oldH, dpi);
+    return ok;
+}
+
+bool FrameCapture::SaveToFile(const std::string& path, int width, int height, std::string& error, int jpegQuality) {
+    std::vector<uint8_t> rgba;
+    if (!Capture(width, height, rgba)) {
+        error = "nothing could be rendered";
+        return false;
+    }
+    std::vector<uint8_t> bytes = ImageCodec::IsJpegPath(path) ? ImageCodec::EncodeJpeg(width, height, 4, rgba.data(), jpegQuality)
+                                                              : ImageCodec::EncodePng(width, height, 4, rgba.data());
+    if (bytes.empty()) {
+        error = "encoding failed";
+        return false;
+    }
+    if (!ImageCodec::WriteFile(path, bytes)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,213 @@
+#include "platform/window/GlfwWindow.h"
+
+#if __has_include(<GLFW/glfw3.h>)
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+
+#include "platform/input/Input.h"
+#include "platform/input/KeyCode.h"
+#include "platform/input/Screen.h"
+#include "platform/math/Vector2.h"
+
+namespace {
+
+std::string g_lastError;
+
+void OnGlfwError(int code, const char* description) { g_lastError = description ? description : "unknown error"; }
+
+KeyCode KeyFromGlfw(int key) {
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<KeyCode>('a' + (key - GLFW_KEY_A));
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return static_cast<KeyCode>('0' + (key - GLFW_KEY_0));
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - GLFW_KEY_F1));
+    switch (key) {
+        case GLFW_KEY_BACKSPACE: return KeyCode::Backspace;
+        case GLFW_KEY_TAB: return KeyCode::Tab;
+        case GLFW_KEY_ENTER: return KeyCode::Return;
+        case GLFW_KEY_KP_ENTER: return KeyCode::Return;
+        case GLFW_KEY_ESCAPE: return KeyCode::Escape;
+        case GLFW_KEY_SPACE: return KeyCode::Space;
+        case GLFW_KEY_DELETE: return KeyCode::Delete;
+        case GLFW_KEY_UP: return KeyCode::UpArrow;
+        case GLFW_KEY_DOWN: return KeyCode::DownArrow;
+        case GLFW_KEY_RIGHT: return KeyCode::RightArrow;
+        case GLFW_KEY_LEFT: return KeyCode::LeftArrow;
+        case GLFW_KEY_INSERT: return KeyCode::Insert;
+        case GLFW_KEY_HOME: return KeyCode::Home;
+        case GLFW_KEY_END: return KeyCode::End;
+        case GLFW_KEY_PAGE_UP: return KeyCode::PageUp;
+        case GLFW_KEY_PAGE_DOWN: return KeyCode::PageDown;
+        case GLFW_KEY_LEFT_SHIFT: return KeyCode::LeftShift;
+        case GLFW_KEY_RIGHT_SHIFT: return KeyCode::RightShift;
+        case GLFW_KEY_LEFT_CONTROL: return KeyCode::LeftControl;
+        case GLFW_KEY_RIGHT_CONTROL: return KeyCode::RightControl;
+        case GLFW_KEY_LEFT_ALT: return KeyCode::LeftAlt;
+        case GLFW_KEY_RIGHT_ALT: return KeyCode::RightAlt;
+        case GLFW_KEY_LEFT_SUPER: return KeyCode::LeftCommand;
+        case GLFW_KEY_RIGHT_SUPER: return KeyCode::RightCommand;
+        default: return KeyCode::None;
+    }
+}
+
+int ButtonFromGlfw(int button) {
+    switch (button) {
+        case GLFW_MOUSE_BUTTON_LEFT: return 0;
+        case GLFW_MOUSE_BUTTON_RIGHT: return 1;
+        case GLFW_MOUSE_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+std::string Utf8(unsigned int cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x110000) {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+}  // namespace
+
+bool GlfwWindow::DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+#if defined(__APPLE__) || defined(_WIN32)
+    return true;
+#else
+    return (x11 && *x11) || (wayland && *wayland);
+#endif
+}
+
+std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::string& error) {
+    glfwSetErrorCallback(&OnGlfwError);
+    if (!glfwInit()) {
+        error = "cannot start the window system: " + g_lastError;
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    // The renderer draws into its own multisampled buffers and copies the result here.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (!window) {
+        error = "cannot open a window: " + g_lastError;
+        glfwTerminate();
+        return nullptr;
+    }
+    std::unique_ptr<GlfwWindow> self(new GlfwWindow());
+    self->_window = window;
+    glfwSetWindowUserPointer(window, self.get());
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(options.vsync ? 1 : 0);
+    glfwSetCursorPosCallback(window, &OnCursor);
+    glfwSetMouseButtonCallback(window, &OnButton);
+    glfwSetScrollCallback(window, &OnScroll);
+    glfwSetKeyCallback(window, &OnKey);
+    glfwSetCharCallback(window, &OnChar);
+    self->_dpi = MonitorDpi(window);
+    self->RefreshSize();
+    return self;
+}
+
+GlfwWindow::~GlfwWindow() {
+    if (_window) glfwDestroyWindow(_window);
+    glfwTerminate();
+}
+
+GlfwWindow* GlfwWindow::From(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
+
+bool GlfwWindow::ShouldClose() const { return glfwWindowShouldClose(_window); }
+
+void GlfwWindow::RequestClose() { glfwSetWindowShouldClose(_window, GLFW_TRUE); }
+
+void GlfwWindow::MakeCurrent() { glfwMakeContextCurrent(_window); }
+
+void GlfwWindow::SwapBuffers() { glfwSwapBuffers(_window); }
+
+void GlfwWindow::PollEvents() {
+    glfwPollEvents();
+    RefreshSize();
+}
+
+float GlfwWindow::MonitorDpi(GLFWwindow* window) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (!monitor) return 0;
+    int widthMm = 0, heightMm = 0;
+    glfwGetMonitorPhysicalSize(monitor, &widthMm, &heightMm);
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    if (!mode || widthMm <= 0) return 0;  // the monitor does not report its size
+    // Video modes count screen units; the framebuffer may have more pixels per unit.
+    int fbW = 0, fbH = 0, winW = 0, winH = 0;
+    glfwGetFramebufferSize(window, &fbW, &fbH);
+    glfwGetWindowSize(window, &winW, &winH);
+    float pixelsPerUnit = winW > 0 ? static_cast<float>(fbW) / winW : 1.0f;
+    return mode->width * pixelsPerUnit / (widthMm / 25.4f);
+}
+
+void GlfwWindow::RefreshSize() {
+    glfwGetFramebufferSize(_window, &_fbWidth, &_fbHeight);
+    glfwGetWindowSize(_window, &_winWidth, &_winHeight);
+    if (_fbWidth > 0 && _fbHeight > 0) Screen::Set(_fbWidth, _fbHeight, _dpi);
+}
+
+void GlfwWindow::OnCursor(GLFWwindow* w, double x, double y) {
+    GlfwWindow* self = From(w);
+    if (!self || self->_winWidth <= 0 || self->_winHeight <= 0) return;
+    double sx = static_cast<double>(self->_fbWidth) / self->_winWidth;
+    double sy = static_cast<double>(self->_fbHeight) / self->_winHeight;
+    // Window coordinates run from the top; the engine's from the bottom.
+    Input::SetMousePosition(Vector2(static_cast<float>(x * sx), static_cast<float>(self->_fbHeight - y * sy)));
+}
+
+void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
+    int b = ButtonFromGlfw(button);
+    if (b < 0) return;
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    OnCursor(w, x, y);
+    Input::SetMouseButton(b, action == GLFW_PRESS);
+}
+
+void GlfwWindow::OnScroll(GLFWwindow* w, double dx, double dy) { Input::AddScroll(static_cast<float>(dy)); }
+
+void GlfwWindow::OnKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
+    if (action == GLFW_REPEAT) return;
+    KeyCode code = KeyFromGlfw(key);
+    if (code != KeyCode::None) Input::SetKey(code, action == GLFW_PRESS);
+}
+
+void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) { Input::AddText(Utf8(codepoint)); }
+
+#else
+
+bool GlfwWindow::DisplayAvailable() { return false; }
+std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options&, std::string& error) {
+    error = "this build has no window support";
+    return nullptr;
+}
+GlfwWindow::~GlfwWindow() = default;
+bool GlfwWindow::ShouldClose() const { return true; }
+void GlfwWindow::RequestClose() {}
+void GlfwWindow::PollEvents() {}
+void GlfwWindow::SwapBuffers() {}
+void GlfwWindow::MakeCurrent() {}
+
+#endif
