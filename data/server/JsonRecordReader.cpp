@@ -52,7 +52,11 @@ bool JsonRecordReader::ReadInto(const std::string& text, void* record, const Fie
         return false;
     }
     if (ctx.failed()) {
-        error = "The answer could not be read: " + ctx.error();
+        // "answer: .language[0].ID: expected ..." -> "language[0].ID: expected ..."
+        std::string where = ctx.error();
+        if (where.rfind("answer: ", 0) == 0) where.erase(0, 8);
+        if (!where.empty() && where[0] == '.') where.erase(0, 1);
+        error = "The answer could not be read: " + where;
         return false;
     }
     return true;

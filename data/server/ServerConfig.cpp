@@ -40,15 +40,15 @@ std::string ServerConfig::TextAddress() {
     return Checked("textAddress", Settings::App().GetString("textAddress", ServiceDefaults::textAddress));
 }
 
-std::string ServerConfig::TextSalt() { return Settings::App().GetString("textSalt", ServiceDefaults::textSalt); }
+std::string ServerConfig::TextSalt() { return Settings::App().GetString("serviceTextSalt", ServiceDefaults::textSalt); }
 
 int ServerConfig::TextHashMethod() {
-    std::string text = Settings::App().GetString("textHashMethod", "");
+    std::string text = Settings::App().GetString("serviceTextHash", "");
     if (text.empty()) return ServiceDefaults::textHashMethod;
     if (text == "MD5" || text == "0") return 0;
     if (text == "Sha256" || text == "1") return 1;
     if (text == "Sha256Base64" || text == "2") return 2;
-    Log::Warning("Setting textHashMethod is not MD5, Sha256 or Sha256Base64; the default is used");
+    Log::Warning("Setting serviceTextHash is not MD5, Sha256 or Sha256Base64; the default is used");
     return ServiceDefaults::textHashMethod;
 }
 

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "DataTestSupport.h"
+#include "data/server/Extensions.h"
+#include "platform/scene/World.h"
+#include "platform/system/Base64.h"
+#include "platform/system/Culture.h"
+#include "platform/system/Guid.h"
+#include "platform/system/HostPage.h"
+#include "platform/system/Settings.h"
+#include "platform/system/StoredSettings.h"
+#include "platform/system/UrlEscape.h"
+
+using Ombrix::ServerUtilities::Extensions;
+
+namespace {
+
+struct Vector {
+    const char* input;
+    const char* expected;
+};
+
+TEST(SigningHashes, Md5MatchesRfc1321Suite) {
+    const Vector vectors[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        // A digest that begins with a zero byte keeps its leading zeros.
+        {"token-896", "001bc96947c703e0bead7de7cd2a3362"},
+    };
+    for (const auto& v : vectors) EXPECT_EQ(Extensions::MD5Hash(v.input), v.expected) << v.input;
+}
+
+TEST(SigningHashes, Sha256HexAndBase64) {
+    EXPECT_EQ(Extensions::SHA256Hash("", false), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Extensions::SHA256Hash("abc", false), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Extensions::SHA256Hash("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", false),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    std::string b64 = Extensions::SHA256Hash("abc", true);
+    EXPECT_EQ(b64, "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+    EXPECT_EQ(b64.size(), 44u);
+}
+
+TEST(SigningHashes, NonAsciiCharactersHashAsQuestionMarks) {
+    // "å" is two bytes of UTF-8 but one character: it signs as one "?".
+    EXPECT_EQ(Extensions::MD5Hash("\xC3\xA5"), "d1457b72c3fb323a2671125aef3eab5d");
+    EXPECT_EQ(Extensions::MD5Hash("S\xC3\xB8rvo"), Extensions::MD5Hash("S?rvo"));
+    EXPECT_EQ(Extensions::SHA256Hash("\xE2\x82\xAC", false), Extensions::SHA256Hash("?", false));
+}
+
+TEST(Encodings, Base64Rfc4648VectorsAndRoundTrip) {
+    const Vector vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
+                              {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    for (const auto& v : vectors) {
+        EXPECT_EQ(Base64::Encode(v.input), v.expected);
+        EXPECT_EQ(Base64::Decode(v.expected).value_or("<none>"), v.input);
+    }
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    EXPECT_EQ(Base64::Decode(Base64::Encode(all)).value_or(""), all);
+    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="}) EXPECT_FALSE(Base64::Decode(bad)) << bad;
+}
+
+TEST(Encodings, UrlEscapeKeepsOnlyUnreservedCharacters) {
+    EXPECT_EQ(UrlEscape::Escape("a-b_c.d~e"), "a-b_c.d~e");
+    EXPECT_EQ(UrlEscape::Escape("a b&c=d/\xC3\xA6"), "a%20b%26c%3Dd%2F%C3%A6");
+    EXPECT_EQ(UrlEscape::Unescape("a%20b+c%2"), "a b c%2");
+    std::string html = "<p>Tak & hilsen = 100%</p>";
+    EXPECT_EQ(UrlEscape::Unescape(UrlEscape::Escape(html)), html);
+}
+
+TEST(Guids, AreVersion4InTheirTextForm) {
+    std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        std::string g = Guid::NewGuid();
+        EXPECT_TRUE(std::regex_match(g, form)) << g;
+        seen.insert(g);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST(CultureTexts, LongDateAndTimeAndFloats) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 2;
+    t.tm_wday = 3;
+    t.tm_hour = 8;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    EXPECT_EQ(Culture::LongDate(t), "Wednesday, 02 December 2026");
+    EXPECT_EQ(Culture::LongTime(t), "08:05:09");
+    float f = 0;
+    EXPECT_TRUE(Culture::TryParseFloat(" -1.5e2 ", f));
+    EXPECT_FLOAT_EQ(f, -150.0f);
+    EXPECT_TRUE(Culture::TryParseFloat("+0.25", f));
+    for (const char* bad : {"", "1,5", "abc", "1.5x", "+-1", "nan", "inf"}) EXPECT_FALSE(Culture::TryParseFloat(bad, f)) << bad;
+    EXPECT_EQ(Culture::FormatFloat(0.1f), "0.1");
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv("SKARVO_SERVICE_BASE_ADDRESS"); }
+};
+
+TEST_F(SettingsTest, FileValuesEnvironmentOverridesAndDefaults) {
+    Settings s;
+    ASSERT_TRUE(s.LoadText("# comment\nserviceBaseAddress = https://a.example\n\nhttpTimeoutSeconds=30\n"));
+    EXPECT_EQ(s.GetString("serviceBaseAddress", "x"), "https://a.example");
+    EXPECT_EQ(s.GetInt("httpTimeoutSeconds", 60), 30);
+    EXPECT_EQ(s.GetString("missing", "fallback"), "fallback");
+    setenv("SKARVO_SERVICE_BASE_ADDRESS", "https://env.example", 1);
+    EXPECT_EQ(s.GetString("serviceBaseAddress", "x"), "https://env.example");
+
+    Settings json;
+    ASSERT_TRUE(json.LoadText(R"({"httpTimeoutSeconds": 12, "serviceSalt": "abc", "flag": true})"));
+    EXPECT_EQ(json.GetInt("httpTimeoutSeconds", 0), 12);
+    EXPECT_EQ(json.GetString("flag", ""), "true");
+}
+
+TEST_F(SettingsTest, BadInputLeavesEarlierValuesAndWarns) {
+    Settings s;
+    s.Set("serviceSalt", "kept");
+    std::string error;
+    EXPECT_FALSE(s.LoadText("serviceSalt=new\nthis line has no equals sign\n", &error));
+    EXPECT_NE(error.find("line 2"), std::string::npos);
+    EXPECT_EQ(s.GetString("serviceSalt", ""), "kept");  // nothing of a failed file applies
+    EXPECT_FALSE(s.LoadText("{\"a\": [1]}", &error));
+    s.Set("httpTimeoutSeconds", "soon");
+    LogCapture log;
+    EXPECT_EQ(s.GetInt("httpTimeoutSeconds", 60), 60);
+    EXPECT_TRUE(log.Contains(Log::Level::Warning, "httpTimeoutSeconds"));
+    EXPECT_FALSE(log.Contains(Log::Level::Warning, "soon"));  // values are never logged
+    EXPECT_EQ(Settings::EnvName("serviceTextSalt"), "SKARVO_SERVICE_TEXT_SALT");
+}
+
+TEST(StoredSettingsTest, ValuesSurviveReloadAndDamagedFileIsIgnored) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("skarvo-prefs-" + Guid::NewGuid());
+    std::string path = (dir / "settings.json").string();
+    StoredSettings::SetPath(path);
+    EXPECT_FALSE(StoredSettings::HasKey("skarvo_countryID"));
+    EXPECT_EQ(StoredSettings::GetInt("skarvo_countryID", 1), 1);
+    StoredSettings::SetInt("skarvo_countryID", 3);
+    StoredSettings::SetPath(path);  // forces a fresh read of the file
+    EXPECT_EQ(StoredSettings::GetInt("skarvo_countryID", 1), 3);
+    StoredSettings::DeleteKey("skarvo_countryID");
+    StoredSettings::SetPath(path);
+    EXPECT_FALSE(StoredSettings::HasKey("skarvo_countryID"));
+
+    std::ofstream(path) << "{ not json";
+    StoredSettings::SetPath(path);
+    LogCapture log;
+    EXPECT_EQ(StoredSettings::GetInt("skarvo_countryID", 7), 7);
+    EXPECT_EQ(log.Warnings().size(), 1u);
+    fs::remove_all(dir);
+}
+
+class RecordingBridge : public IHostPageBridge {
+public:
+    std::vector<std::string>* calls;
+    explicit RecordingBridge(std::vector<std::string>* c) : calls(c) {}
+    void CallFunction(const std::string& name, const std::string& argument) override {
+        calls->push_back(name + "(" + argument + ")");
+    }
+    void RunScript(const std::string& script) override { calls->push_back("script:" + script); }
+};
+
+TEST(HostPageTest, MessagesReachNamedOperationsAndCallsNeedAPage) {
+    World world;
+    std::vector<std::string> calls;
+    HostPage::CallFunction("closeLoadScreen", "");  // no page: nothing happens
+    EXPECT_FALSE(HostPage::HasPage());
+    HostPage::SetBridge(std::make_unique<RecordingBridge>(&calls));
+    HostPage::CallFunction("OpenMagento", "basket");
+    HostPage::SetBridge(nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"OpenMagento(basket)"});
+
+    std::string got;
+    int id = HostPage::RegisterOperation("Loader", "GetAttributes", [&](const std::string& a) { got = a; });
+    EXPECT_TRUE(HostPage::Deliver("Loader", "GetAttributes", "id=1"));
+    EXPECT_EQ(got, "id=1");
+    LogCapture log;
+    EXPECT_FALSE(HostPage::Deliver("Loader", "Other", "x"));
+    HostPage::UnregisterOperation(id);
+    EXPECT_FALSE(HostPage::Deliver("Loader", "GetAttributes", "id=2"));
+    EXPECT_EQ(got, "id=1");
+}
+
+}  // namespace
