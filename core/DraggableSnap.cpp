@@ -33,9 +33,90 @@ struct CapsuleShape {
     Vector3 p0, p1;
     float radius;
 };
+// The module's collision shapes in its own local space.
+struct ModuleShapes {
+    std::vector<BoxShape> boxes;
+    std::vector<CapsuleShape> capsules;
+};
+
+struct Candidate {
+    SnapPoint* point;
+    float distance;
+    size_t index;
+    // Heap order: the nearest on top, the earlier in the list on a tie.
+    static bool Later(const Candidate& a, const Candidate& b) {
+        return a.distance > b.distance || (a.distance == b.distance && a.index > b.index);
+    }
+};
 
 Vector3 Axis(int direction) {
     return direction == 0 ? Vector3::right() : (direction == 2 ? Vector3::forward() : Vector3::up());
+}
+
+// The module's own colliders and those of its active descendants. The module
+// counts as active itself: a freshly spawned one is hidden until placed.
+template <class T>
+std::vector<T*> OwnColliders(GameObject* go) {
+    std::vector<T*> out = go->GetComponents<T>();
+    for (Transform* child : go->transform()->children()) child->gameObject()->GetComponentsInChildren(out);
+    return out;
+}
+
+ModuleShapes CollectShapes(GameObject* module) {
+    ModuleShapes shapes;
+    Transform* self = module->transform();
+    const Quaternion invSelf = Quaternion::Inverse(self->rotation());
+    for (BoxCollider* b : OwnColliders<BoxCollider>(module)) {
+        Transform* ct = b->transform();
+        Vector3 centre = self->InverseTransformPoint(ct->TransformPoint(b->center));
+        Vector3 half = Vector3::Scale(b->size * 0.5f, ct->localScale());
+        shapes.boxes.push_back({centre, half, ct->rotation() * invSelf});
+    }
+    for (CapsuleCollider* c : OwnColliders<CapsuleCollider>(module)) {
+        Transform* ct = c->transform();
+        Vector3 axis = Axis(c->direction) * (c->height * 0.5f);
+        shapes.capsules.push_back({self->InverseTransformPoint(ct->TransformPoint(c->center + axis)),
+                                   self->InverseTransformPoint(ct->TransformPoint(c->center - axis)), c->radius});
+    }
+    return shapes;
+}
+
+// The camera's world-to-screen mapping, built once per search rather than
+// once per point (same arithmetic as Camera::WorldToScreenPoint, depth dropped).
+struct ScreenProjection {
+    explicit ScreenProjection(const Camera& camera)
+        : viewProjection(camera.projectionMatrix() * camera.worldToCameraMatrix()), pixels(camera.pixelRect()) {}
+    Vector2 Project(const Vector3& world) const {
+        Vector4 clip = viewProjection * Vector4(world.x, world.y, world.z, 1);
+        float w = clip.w != 0 ? clip.w : 1e-12f;
+        return {pixels.x + (clip.x / w + 1) * 0.5f * pixels.width, pixels.y + (clip.y / w + 1) * 0.5f * pixels.height};
+    }
+    Matrix4x4 viewProjection;
+    Rect pixels;
+};
+
+// Whether the module's shapes, placed at `point`, overlap a solid collider of
+// a third product (or of no product); `blocker` names that product.
+bool Blocked(const ModuleShapes& shapes, SnapPoint& point, Product* own, uint32_t mask, Product*& blocker) {
+    Transform* pt = point.transform();
+    Product* owner = point.product.get();
+    auto blocks = [&](const std::vector<Collider*>& hits) {
+        for (Collider* hit : hits) {
+            Product* other = hit->gameObject()->GetComponentInParent<Product>();
+            if (other && (other == own || other == owner)) continue;
+            blocker = other;
+            return true;
+        }
+        return false;
+    };
+    const Quaternion q = pt->rotation();
+    for (const BoxShape& b : shapes.boxes)
+        if (blocks(Physics::OverlapBox(pt->TransformPoint(b.center), b.halfExtents, q * b.orientation, mask)))
+            return true;
+    for (const CapsuleShape& c : shapes.capsules)
+        if (blocks(Physics::OverlapCapsule(pt->TransformPoint(c.p0), pt->TransformPoint(c.p1), c.radius, mask)))
+            return true;
+    return false;
 }
 }  // namespace
 
@@ -157,71 +238,34 @@ SnapPoint* DraggableSnap::GetNearestPoint(Camera* camera, Vector2 mousePosition,
 SnapPoint* DraggableSnap::GetNearestPoint(Camera* camera, Vector2 mousePosition, const std::vector<SnapPoint*>& points,
                                           float& dist) {
     dist = Mathf::Infinity;
-    Transform* self = transform();
-    const Quaternion invSelf = Quaternion::Inverse(self->rotation());
+    if (!camera) return nullptr;
+    const ModuleShapes shapes = CollectShapes(gameObject());
 
-    std::vector<BoxShape> boxes;
-    for (BoxCollider* b : gameObject()->GetComponentsInChildren<BoxCollider>()) {
-        Transform* ct = b->transform();
-        Vector3 centre = self->InverseTransformPoint(ct->TransformPoint(b->center));
-        Vector3 half = Vector3::Scale(b->size * 0.5f, ct->localScale());
-        boxes.push_back({centre, half, ct->rotation() * invSelf});
-    }
-    std::vector<CapsuleShape> capsules;
-    for (CapsuleCollider* c : gameObject()->GetComponentsInChildren<CapsuleCollider>()) {
-        Transform* ct = c->transform();
-        Vector3 axis = Axis(c->direction) * (c->height * 0.5f);
-        capsules.push_back({self->InverseTransformPoint(ct->TransformPoint(c->center + axis)),
-                            self->InverseTransformPoint(ct->TransformPoint(c->center - axis)), c->radius});
-    }
-
-    struct Candidate {
-        SnapPoint* point;
-        float distance;
-    };
+    // A heap ordered by (distance, list index) hands out the candidates in the
+    // order of a stable sort, but only as many as the walk below needs.
+    const ScreenProjection projection(*camera);
     std::vector<Candidate> candidates;
-    for (SnapPoint* p : points) {
+    candidates.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        SnapPoint* p = points[i];
         if (!FitsOn(p)) continue;
-        Vector3 s = camera->WorldToScreenPoint(p->transform()->position());
-        candidates.push_back({p, Vector2::Distance({s.x, s.y}, mousePosition)});
+        candidates.push_back({p, Vector2::Distance(projection.Project(p->transform()->position()), mousePosition), i});
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    std::make_heap(candidates.begin(), candidates.end(), Candidate::Later);
 
     Product* own = product();
     const uint32_t mask = layerMask();
-    for (const Candidate& c : candidates) {
-        SnapPoint* p = c.point;
-        bool passes = true;
-        if (p->collisionCheck) {
-            Transform* pt = p->transform();
-            Product* owner = p->product.get();
-            auto blocks = [&](const std::vector<Collider*>& hits) {
-                for (Collider* hit : hits) {
-                    Product* other = hit->gameObject()->GetComponentInParent<Product>();
-                    if (other && (other == own || other == owner)) continue;
-                    SetLastBlockingProduct(other);
-                    return true;
-                }
-                return false;
-            };
-            for (const BoxShape& b : boxes) {
-                if (blocks(Physics::OverlapBox(pt->TransformPoint(b.center), b.halfExtents,
-                                               pt->rotation() * b.orientation, mask))) {
-                    passes = false;
-                    break;
-                }
-            }
-            for (size_t i = 0; passes && i < capsules.size(); ++i) {
-                if (blocks(Physics::OverlapCapsule(pt->TransformPoint(capsules[i].p0), pt->TransformPoint(capsules[i].p1),
-                                                   capsules[i].radius, mask)))
-                    passes = false;
-            }
+    while (!candidates.empty()) {
+        std::pop_heap(candidates.begin(), candidates.end(), Candidate::Later);
+        const Candidate c = candidates.back();
+        candidates.pop_back();
+        Product* blocker = nullptr;
+        if (c.point->collisionCheck && Blocked(shapes, *c.point, own, mask, blocker)) {
+            SetLastBlockingProduct(blocker);
+            continue;
         }
-        if (passes) {
-            dist = c.distance;
-            return p;
-        }
+        dist = c.distance;
+        return c.point;
     }
     return nullptr;
 }

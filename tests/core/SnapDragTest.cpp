@@ -63,6 +63,20 @@ TEST_F(SnapDragTest, CandidateOverlappingAThirdProductIsSkipped) {
     EXPECT_EQ(Snap(door)->lastBlockingProduct(), lamp);  // never cleared by the dragger
 }
 
+TEST_F(SnapDragTest, HiddenModuleIsTestedWithItsOwnShape) {
+    // A module just spawned from the menu is hidden until the drag first places it.
+    SnapPoint* blocked = Point(b, "LeftDoor");
+    GameObject* lamp = world.CreateGameObject("Lamp");
+    lamp->transform()->SetPosition(blocked->transform()->position());
+    core_test::AddBox(lamp, {0.1f, 0.1f, 0.1f});
+    lamp->AddComponent<Product>();
+    Snap(door)->SetPoint(nullptr);
+    door->gameObject()->SetActive(false);
+    world.Tick();
+    float dist = 0;
+    EXPECT_EQ(Snap(door)->GetNearestPoint(camera, ScreenOfPoint(blocked), dist), Point(b, "RightDoor"));
+}
+
 TEST_F(SnapDragTest, ReleasedWithNothingInReachIsRemoved) {
     SnapPoint* from = Point(a, "LeftDoor");
     SnapPoint* nearest = Point(b, "LeftDoor");
