@@ -8,6 +8,7 @@
 #include "platform/render/GLFramebuffer.h"
 #include "platform/render/GLHeaders.h"
 #include "platform/render/GLMesh.h"
+#include "platform/render/GLOverlayRenderer.h"
 #include "platform/render/GLShaderProgram.h"
 #include "platform/render/GLShaderSources.h"
 #include "platform/render/GLTexture.h"
@@ -97,6 +98,7 @@ GLRenderBackend::~GLRenderBackend() {
     _aoA.reset();
     _aoB.reset();
     _white.reset();
+    _overlay.reset();
     if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
     *_alive = false;
 }
@@ -126,6 +128,12 @@ bool GLRenderBackend::Init(std::string& error) {
     const unsigned char white[4] = {255, 255, 255, 255};
     _white = std::make_unique<GLTexture>(white, _alive);
     glGenVertexArrays(1, &_emptyVao);
+    _overlay = std::make_unique<GLOverlayRenderer>(_alive);
+    std::string why;
+    if (!_overlay->Init(why)) {
+        error = "overlay shader: " + why;
+        return false;
+    }
 
     _lit->Use();
     _lit->Set("uMainTex", static_cast<int>(kUnitMain));
@@ -477,6 +485,13 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     }
 }
 
+void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
+    if (!_inFrame) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
+    _overlay->Draw(list, _width, _height, _white->id(), [this](Texture2D* t) { return TextureFor(t, _white->id()); },
+                   stats);
+}
+
 void GLRenderBackend::EndFrame() {
     if (!_inFrame) return;
     _inFrame = false;
@@ -532,6 +547,7 @@ GLRenderBackend::GLRenderBackend(const Options& o) : options(o) {}
 GLRenderBackend::~GLRenderBackend() = default;
 void GLRenderBackend::BeginFrame(RenderTarget*, int, int) {}
 void GLRenderBackend::DrawView(const RenderView&, const DrawList&, const SceneLighting&, RenderStats&) {}
+void GLRenderBackend::DrawOverlay(const UIDrawList&, RenderStats&) {}
 void GLRenderBackend::EndFrame() {}
 bool GLRenderBackend::ReadPixels(const RenderTarget*, int, int, int, int, std::vector<uint8_t>&) { return false; }
 

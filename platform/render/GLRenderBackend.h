@@ -6,6 +6,7 @@
 #include "platform/render/RenderBackend.h"
 
 class GLFramebuffer;
+class GLOverlayRenderer;
 class GLMesh;
 class GLShaderProgram;
 class GLTexture;
@@ -37,6 +38,7 @@ public:
     void BeginFrame(RenderTarget* target, int width, int height) override;
     void DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
                   RenderStats& stats) override;
+    void DrawOverlay(const UIDrawList& list, RenderStats& stats) override;
     void EndFrame() override;
     bool ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
                     std::vector<uint8_t>& rgba) override;
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur;
     std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _shadow, _normalDepth, _aoA, _aoB;
     std::unique_ptr<GLTexture> _white;
+    std::unique_ptr<GLOverlayRenderer> _overlay;
     unsigned _emptyVao = 0;
     float _maxAnisotropy = 1;
     int _maxSamples = 1;

@@ -33,6 +33,21 @@ GLTexture::GLTexture(Texture2D& texture, std::shared_ptr<bool> contextAlive, flo
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(8.0f, maxAnisotropy));
 }
 
+GLTexture::GLTexture(int width, int height, int channels, const unsigned char* pixels,
+                     std::shared_ptr<bool> contextAlive)
+    : _alive(std::move(contextAlive)) {
+    glGenTextures(1, &_id);
+    glBindTexture(GL_TEXTURE_2D, _id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    bool single = channels == 1;
+    glTexImage2D(GL_TEXTURE_2D, 0, single ? GL_R8 : GL_RGBA8, width, height, 0, single ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 GLTexture::GLTexture(const unsigned char rgba[4], std::shared_ptr<bool> contextAlive)
     : _alive(std::move(contextAlive)) {
     glGenTextures(1, &_id);

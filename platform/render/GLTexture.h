@@ -10,6 +10,9 @@ class Texture2D;
 class GLTexture final : public GpuResource {
 public:
     GLTexture(Texture2D& texture, std::shared_ptr<bool> contextAlive, float maxAnisotropy);
+    // Raw pixels (1 channel: red only; 4: RGBA), bilinear, no mipmaps, clamped;
+    // the rows go up as given.
+    GLTexture(int width, int height, int channels, const unsigned char* pixels, std::shared_ptr<bool> contextAlive);
     // A 1x1 texture of one colour (RGBA bytes).
     GLTexture(const unsigned char rgba[4], std::shared_ptr<bool> contextAlive);
     ~GLTexture() override;

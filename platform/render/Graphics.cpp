@@ -16,6 +16,8 @@
 #include "platform/render/SceneLighting.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UICamera.h"
+#include "platform/ui/UIDrawList.h"
 
 namespace {
 std::unique_ptr<RenderBackend>& BackendSlot() {
@@ -152,9 +154,16 @@ void Graphics::RenderFrame(RenderTarget* target) {
         }
     }
     backend().BeginFrame(target, width, height);
-    if (world)
-        for (Camera* cam : cameras)
-            if (!cam->targetTexture || cam->targetTexture == target) DrawCamera(*world, *cam, width, height, lighting);
+    if (world) {
+        for (Camera* cam : cameras) {
+            if (cam->targetTexture && cam->targetTexture != target) continue;
+            // Widget cameras only mark who receives pointer events; widgets are drawn below.
+            if (cam->gameObject()->GetComponent<UICamera>()) continue;
+            DrawCamera(*world, *cam, width, height, lighting);
+        }
+        UIDrawList widgets = BuildDrawList();
+        if (!widgets.quads.empty()) backend().DrawOverlay(widgets, _stats);
+    }
     RunOverlays(width, height);
     backend().EndFrame();
 }

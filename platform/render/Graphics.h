@@ -15,7 +15,9 @@ struct SceneLighting;
 // Draws the current world through the active backend (the null backend
 // unless an app shell installed another). Per frame: every enabled camera in
 // depth order, each with its culling mask, clear flag and viewport, then the
-// overlay (widgets).
+// widgets of every UIRoot, then any added overlays. Cameras that carry a
+// UICamera are left out of the 3D pass: the widgets they serve are drawn as
+// the overlay, in screen pixels.
 class Graphics {
 public:
     using Overlay = std::function<void(RenderBackend& backend, int width, int height)>;

@@ -5,6 +5,7 @@
 
 #include "platform/math/Mathf.h"
 #include "platform/render/RenderTarget.h"
+#include "platform/ui/UIDrawList.h"
 
 namespace {
 class NullTargetData final : public GpuResource {
@@ -30,6 +31,10 @@ void NullRenderBackend::DrawView(const RenderView& view, const DrawList& list, c
     if (view.clearColor) _frame.push_back({view.viewport, view.background});
     _items += static_cast<int>(list.size());
     stats.drawCalls += static_cast<int>(list.size());
+}
+
+void NullRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
+    stats.overlayQuads += static_cast<int>(list.quads.size());
 }
 
 void NullRenderBackend::EndFrame() {

@@ -15,6 +15,7 @@ public:
     void BeginFrame(RenderTarget* target, int width, int height) override;
     void DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
                   RenderStats& stats) override;
+    void DrawOverlay(const UIDrawList& list, RenderStats& stats) override;
     void EndFrame() override;
     bool ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
                     std::vector<uint8_t>& rgba) override;

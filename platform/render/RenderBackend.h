@@ -8,9 +8,10 @@
 #include "platform/render/SceneLighting.h"
 
 class RenderTarget;
+class UIDrawList;
 
 // Turns prepared views into pixels. A frame is BeginFrame, one DrawView per
-// camera in depth order, then EndFrame. Graphics does the CPU work (culling,
+// camera in depth order, DrawOverlay, then EndFrame. Graphics does the CPU work (culling,
 // draw lists, lighting) the same way for every backend.
 class RenderBackend {
 public:
@@ -21,6 +22,8 @@ public:
     virtual void BeginFrame(RenderTarget* target, int width, int height) = 0;
     virtual void DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
                           RenderStats& stats) = 0;
+    // Widgets over everything drawn so far: pixel quads, alpha blended, in list order.
+    virtual void DrawOverlay(const UIDrawList& list, RenderStats& stats) = 0;
     virtual void EndFrame() = 0;
 
     // RGBA8 of a rectangle of `target` (the screen's last frame when null),
