@@ -1,5 +1,7 @@
 #include "platform/ui/UIRect.h"
 
+#include <cmath>
+
 #include "platform/input/Screen.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/GameObject.h"

@@ -15,7 +15,8 @@ class UIWidget;
 // widget on the slider's own object) or on the thumb (a child without
 // handlers of its own, so its events reach the slider). The foreground
 // widget is sized to the value along the fill direction and the thumb placed
-// at it. numberOfSteps > 1 snaps the value to that many evenly spaced values.
+// at it (give the foreground its pivot at the start of the fill). numberOfSteps > 1
+// snaps the value to that many evenly spaced values.
 class UISlider : public Component, public IUIPressHandler, public IUIDragHandler {
     SKARVO_TYPE(UISlider, Component)
 

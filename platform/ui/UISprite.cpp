@@ -8,7 +8,7 @@ void UISprite::Reflect(Reflector& r) {
     UIWidget::Reflect(r);
     r.Field("atlas", atlas);
     r.Field("spriteName", spriteName);
-    r.Field("type", type);
+    r.Field("spriteType", spriteType);
     r.Field("fillCenter", fillCenter);
 }
 
@@ -30,7 +30,7 @@ void UISprite::Fill(UIDrawList& list, const UIDrawState& state) {
     c.a = state.alpha;
     Rect r = worldRect();
     Rect uv = a.UVRect(*s);
-    if (type != Type::Sliced || !s->hasBorder()) {
+    if (spriteType != Type::Sliced || !s->hasBorder()) {
         list.AddQuad(state, UIDrawList::Kind::Image, r, uv, tex, c);
         return;
     }

@@ -17,7 +17,7 @@ public:
 
     Ref<UIAtlas> atlas;
     std::string spriteName;
-    Type type = Type::Simple;
+    Type spriteType = Type::Simple;  // not "type": content files use that key for the component type
     bool fillCenter = true;
 
     void Reflect(Reflector& r) override;
