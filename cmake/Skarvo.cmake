@@ -21,6 +21,8 @@ endfunction()
 # skarvo_link(target PUBLIC|PRIVATE lib...): link project libraries.
 function(skarvo_link target scope)
   target_link_libraries(${target} ${scope} ${ARGN})
+  # A library whose symbols nothing names still registers types content files use.
+  target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
 endfunction()
 
 # skarvo_test(NAME SOURCES... DEPS lib...): a GoogleTest program registered with CTest.

@@ -333,7 +333,8 @@ GameObject* ContentLoader::BuildObject(const Json& node, GameObject* parent, Loa
                 if (!en->is_boolean()) return ctx.Fail("'enabled' must be true or false"), nullptr;
                 c->_enabled = en->get<bool>();
             }
-            if (auto id = cj.find("id"); id != cj.end()) {
+            // A number is the component's own "id" field (a snap point's stable id), not a file-local id.
+            if (auto id = cj.find("id"); id != cj.end() && !id->is_number_integer()) {
                 if (!id->is_string() || !ctx._ids.emplace(id->get<std::string>(), c).second)
                     return ctx.Fail("duplicate or invalid id " + id->dump()), nullptr;
             }

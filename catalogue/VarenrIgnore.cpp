@@ -1,0 +1,3 @@
+#include "catalogue/VarenrIgnore.h"
+
+SKARVO_DEFINE_TYPE(VarenrIgnore)
