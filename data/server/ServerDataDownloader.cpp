@@ -1,6 +1,7 @@
 #include "data/server/ServerDataDownloader.h"
 
 #include "data/server/ServerDataObject.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
@@ -71,7 +72,7 @@ void ServerDataDownloader::StartOne(size_t index, bool oneByOne) {
     };
     ServerDataObject* set = serverDataObjects[index].get();
     if (!set) {
-        std::string error = "No data set at position " + std::to_string(index) + " of " + name;
+        std::string error = "No data set at position " + std::to_string(index) + " of " + (gameObject() ? gameObject()->name : name);
         if (oneByOne)
             OneByOneError(error);
         else
