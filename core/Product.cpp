@@ -28,7 +28,15 @@ void Product::Reflect(Reflector& r) {
 }
 
 SurfaceCollider* Product::surfaceCollider() {
-    if (!_surfaceCollider) _surfaceCollider = gameObject()->GetComponent<SurfaceCollider>();
+    if (_surfaceCollider) return _surfaceCollider.get();
+    // Snap modules have none and are asked on every move of their carrier:
+    // look again only once components were added or removed.
+    const auto& components = gameObject()->components();
+    const Component* last = components.empty() ? nullptr : components.back().get();
+    if (components.size() == _missCount && last == _missLast) return nullptr;
+    _surfaceCollider = gameObject()->GetComponent<SurfaceCollider>();
+    _missCount = components.size();
+    _missLast = last;
     return _surfaceCollider.get();
 }
 

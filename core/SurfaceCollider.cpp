@@ -40,6 +40,11 @@ void SurfaceCollider::Reflect(Reflector& r) {
     r.Field("floorCollider", floorCollider);
 }
 
+// The product sets itself when it wakes; a collider added to an awake product finds it here.
+void SurfaceCollider::Awake() {
+    if (!product) product = gameObject()->GetComponent<Product>();
+}
+
 bool SurfaceCollider::FitsOnWall(const SurfaceType* type) const { return Contains(wallSurfaces, type); }
 bool SurfaceCollider::FitsOnFloor(const SurfaceType* type) const { return Contains(floorSurfaces, type); }
 

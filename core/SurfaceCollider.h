@@ -28,6 +28,7 @@ public:
     Rect floorCollider{0.5f, 0.5f, 1, 1};
 
     void Reflect(Reflector& r) override;
+    void Awake() override;
     void OnDestroy() override;
 
     bool fitsOnWall() const { return !wallSurfaces.empty(); }

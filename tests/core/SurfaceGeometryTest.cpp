@@ -238,6 +238,22 @@ TEST_F(SurfaceGeometryTest, SetSurfaceRegistersOnceAndMoves) {
     EXPECT_TRUE(a->objects.empty());
 }
 
+TEST_F(SurfaceGeometryTest, ColliderAddedAfterItsProductCarriesItsLoad) {
+    GameObject* go = world.CreateGameObject("sideboard");
+    Product* sideboard = go->AddComponent<Product>();
+    auto* col = go->AddComponent<SurfaceCollider>();
+    col->wallSurfaces.push_back(Type("wall"));
+    EXPECT_EQ(col->product.get(), sideboard);
+    GameObject* topObject = world.CreateGameObject("top", go->transform());
+    topObject->transform()->SetLocalRotation(Quaternion::Euler(-90, 0, 0));
+    topObject->AddComponent<Surface>()->surfaceType = Type("floor");
+    Product* vase = Spawn("vase");
+    PlaceOn(vase, sideboard->surfaces()[0], {0.1f, 0});
+
+    PlaceOn(sideboard, Wall(), {1, 0.5f});  // moving it re-places what stands on it
+    ExpectVector(vase->transform()->position(), {1.1f, 0.5f, 0});
+}
+
 TEST_F(SurfaceGeometryTest, PushesPlaceOneEdge) {
     Surface* wall = Wall();
     SurfaceCollider* col = Footprint(wall, {0, 0});  // localRect (-0.5, 0, 1, 0.5)
