@@ -47,13 +47,14 @@ void UIDrawList::AddQuad(const UIDrawState& state, Kind kind, const Rect& rect, 
 
 UIDrawList BuildDrawList() {
     UIDrawList list;
-    for (UIWidget* w : UIWidget::ListInDrawOrder()) {
+    for (const UIWidget::DrawEntry& e : UIWidget::CollectInDrawOrder()) {
+        if (e.alpha <= 0.001f) continue;
+        if (e.clipped && !e.clip.Overlaps(e.widget->worldRect())) continue;  // scrolled out of view
         UIDrawState state;
-        state.alpha = w->finalAlpha();
-        if (state.alpha <= 0.001f) continue;
-        state.clipped = UIPanel::ClipFor(*w, state.clip);
-        if (state.clipped && (state.clip.width <= 0 || state.clip.height <= 0)) continue;
-        w->Fill(list, state);
+        state.alpha = e.alpha;
+        state.clipped = e.clipped;
+        state.clip = e.clip;
+        e.widget->Fill(list, state);
     }
     return list;
 }

@@ -111,16 +111,13 @@ float DragThreshold(bool touch) {
     return touch ? cams.front()->touchDragThreshold : cams.front()->mouseDragThreshold;
 }
 
-bool TakesEventsAt(UIWidget& w, Vector2 p, uint32_t mask) {
-    if (!w.raycastTarget) return false;
+bool TakesEventsAt(const UIWidget::DrawEntry& e, Vector2 p, uint32_t mask) {
+    const UIWidget& w = *e.widget;
+    if (!w.raycastTarget || e.alpha <= 0.001f) return false;
     int layer = w.gameObject()->layer;
     if (layer < 0 || layer > 31 || !(mask & (1u << layer))) return false;
-    if (!w.worldRect().Contains(p)) return false;
-    Rect clip;
-    if (UIPanel::ClipFor(w, clip) && !clip.Contains(p)) return false;
-    UIRoot* root = w.gameObject()->GetComponentInParent<UIRoot>();
-    if (!root || !root->enabled()) return false;
-    return w.finalAlpha() > 0.001f;
+    if (e.clipped && !e.clip.Contains(p)) return false;
+    return w.worldRect().Contains(p);
 }
 
 void UpdateHover(GameObject* under) {
@@ -200,19 +197,19 @@ bool UIEventPass::isPressing() { return State().pressing; }
 bool UIEventPass::isDragging() { return State().dragging; }
 
 std::vector<UIWidget*> UIEventPass::RaycastAll(Vector2 screenPos) {
-    std::vector<UIWidget*> order = UIWidget::ListInDrawOrder();
+    std::vector<UIWidget::DrawEntry> order = UIWidget::CollectInDrawOrder();
     uint32_t mask = EventMask();
     std::vector<UIWidget*> hits;
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (TakesEventsAt(**it, screenPos, mask)) hits.push_back(*it);
+        if (TakesEventsAt(*it, screenPos, mask)) hits.push_back(it->widget);
     return hits;
 }
 
 UIWidget* UIEventPass::Raycast(Vector2 screenPos) {
-    std::vector<UIWidget*> order = UIWidget::ListInDrawOrder();
+    std::vector<UIWidget::DrawEntry> order = UIWidget::CollectInDrawOrder();
     uint32_t mask = EventMask();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (TakesEventsAt(**it, screenPos, mask)) return *it;
+        if (TakesEventsAt(*it, screenPos, mask)) return it->widget;
     return nullptr;
 }
 

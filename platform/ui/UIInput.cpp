@@ -81,8 +81,9 @@ void UIInput::SetValue(const std::string& text) {
 
 void UIInput::Update() {
     if (!_selected) return;
-    bool pressedElsewhere = Input::GetMouseButtonDown(0) && !_focusedThisFrame &&
-                            UIEventSystem::selectedObject() != gameObject();
+    bool pressStarted = Input::touchCount() > 0 ? Input::GetTouch(0).phase == TouchPhase::Began
+                                                : Input::GetMouseButtonDown(0);
+    bool pressedElsewhere = pressStarted && !_focusedThisFrame && UIEventSystem::selectedObject() != gameObject();
     _focusedThisFrame = false;
     if (pressedElsewhere) {
         RemoveFocus();

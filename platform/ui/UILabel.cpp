@@ -71,8 +71,8 @@ void UILabel::SetSupportEncoding(bool on) {
 
 UITextLayout UILabel::LayoutAt(int size) const {
     UITextLayout::Settings s;
-    s.regular = UIFont::FaceOf(_font.get(), false);
-    s.bold = UIFont::FaceOf(_font.get(), true);
+    s.regular = _regularFace;
+    s.bold = _boldFace;
     s.fontSize = size;
     s.markup = _supportEncoding;
     s.spacingY = _spacingY;
@@ -90,6 +90,8 @@ void UILabel::ProcessText() {
     if (_processing) return;
     _processing = true;
     _dirty = false;
+    _regularFace = UIFont::FaceOf(_font.get(), false);
+    _boldFace = UIFont::FaceOf(_font.get(), true);
     int size = _fontSize < 1 ? 1 : _fontSize;
     _layout = LayoutAt(size);
     if (_overflow == Overflow::ShrinkContent) {
@@ -168,8 +170,8 @@ void UILabel::Fill(UIDrawList& list, const UIDrawState& state) {
     text.color = c;
     text.firstQuad = static_cast<int>(list.quads.size());
 
-    const UIFontFace* regular = UIFont::FaceOf(_font.get(), false);
-    const UIFontFace* bold = UIFont::FaceOf(_font.get(), true);
+    const UIFontFace* regular = _regularFace;
+    const UIFontFace* bold = _boldFace;
     Vector2 po = pivotOffset();
     Alignment align = alignment;
     if (align == Alignment::Automatic)

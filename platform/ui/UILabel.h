@@ -7,6 +7,8 @@
 #include "platform/ui/UITextLayout.h"
 #include "platform/ui/UIWidget.h"
 
+class UIFontFace;
+
 // A text widget. Text may carry "[b]...[/b]" bold markup (supportEncoding).
 // Lines wrap at the widget's width, or at maxWidth when the label resizes
 // freely; printedSize() is the size the text takes with the font's real
@@ -73,6 +75,8 @@ private:
     bool _supportEncoding = true;
 
     UITextLayout _layout;
+    const UIFontFace* _regularFace = nullptr;  // resolved with the layout
+    const UIFontFace* _boldFace = nullptr;
     bool _dirty = true;
     bool _processing = false;
 };

@@ -37,7 +37,15 @@ void UIRect::Update() {
 
 float UIRect::finalAlpha() const {
     float a = GetAlpha();
-    for (const UIRect* p = parentRect(); p; p = p->parentRect()) a *= p->GetAlpha();
+    GameObject* go = gameObject();
+    if (!go) return a;
+    // A widget also fades with a panel on its own object.
+    if (GetType().IsSubclassOf(UIWidget::StaticType()))
+        for (auto& c : go->components())
+            if (c->GetType().IsSubclassOf(UIPanel::StaticType())) a *= static_cast<UIPanel*>(c.get())->alpha;
+    for (GameObject* up = go->parentObject(); up; up = up->parentObject())
+        for (auto& c : up->components())
+            if (c->GetType().IsSubclassOf(UIRect::StaticType())) a *= static_cast<UIRect*>(c.get())->GetAlpha();
     return a;
 }
 

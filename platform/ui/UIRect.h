@@ -7,8 +7,9 @@
 
 // Common base of widgets and panels: a rectangle in screen pixels that can be
 // anchored to other rectangles, and an alpha that multiplies down the tree
-// (a widget or panel is as transparent as its own alpha times that of the
-// nearest widget or panel above it).
+// (a widget or panel is as transparent as its own alpha times the alpha of
+// every widget and panel on the objects above it; a widget also takes the
+// alpha of a panel on its own object).
 class UIRect : public Component {
     SKARVO_TYPE(UIRect, Component)
 
@@ -26,7 +27,6 @@ public:
 
     virtual float GetAlpha() const = 0;
     virtual void SetAlpha(float alpha) = 0;
-    // Own alpha times the final alpha of the nearest rect above.
     float finalAlpha() const;
     // The nearest widget or panel on a parent object (not this object).
     UIRect* parentRect() const;

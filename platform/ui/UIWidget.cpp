@@ -97,31 +97,75 @@ void UIWidget::ApplyWorldRect(const Rect& rect) {
     t->SetPosition({rect.xMin() + po.x * rect.width, rect.yMin() + po.y * rect.height, pos.z});
 }
 
-std::vector<UIWidget*> UIWidget::ListInDrawOrder() {
-    World* world = World::CurrentOrNull();
-    if (!world) return {};
-    struct Entry {
-        UIWidget* widget;
+namespace {
+struct Walk {
+    struct Item {
+        UIWidget::DrawEntry entry;
         int panelDepth;
         int depth;
-        size_t order;
     };
-    std::vector<Entry> entries;
+    std::vector<Item> items;
+
+    // One pass down the tree carrying what the objects above contribute:
+    // their alpha, the overlap of their clip areas and the nearest panel's depth.
+    void Visit(GameObject* go, float inherited, bool clipped, Rect clip, int panelDepth) {
+        if (!go->activeSelf()) return;
+        float own = 1, panels = 1;
+        bool hasPanel = false;
+        for (auto& c : go->components()) {
+            const TypeInfo& type = c->GetType();
+            if (!type.IsSubclassOf(UIRect::StaticType())) continue;
+            auto* rect = static_cast<UIRect*>(c.get());
+            own *= rect->GetAlpha();
+            if (!type.IsSubclassOf(UIPanel::StaticType())) continue;
+            auto* panel = static_cast<UIPanel*>(rect);
+            panels *= panel->alpha;
+            if (!hasPanel) panelDepth = panel->depth;
+            hasPanel = true;
+            if (panel->clipping && panel->enabled()) {
+                Rect r = panel->worldClipRect();
+                clip = clipped ? UIMath::Intersect(clip, r) : r;
+                clipped = true;
+            }
+        }
+        for (auto& c : go->components()) {
+            if (!c->GetType().IsSubclassOf(UIWidget::StaticType()) || !c->isActiveAndEnabled()) continue;
+            auto* w = static_cast<UIWidget*>(c.get());
+            UIWidget::DrawEntry e{w, w->GetAlpha() * panels * inherited, clipped, clip};
+            items.push_back({e, panelDepth, w->depth});
+        }
+        for (Transform* child : go->transform()->children())
+            Visit(child->gameObject(), inherited * own, clipped, clip, panelDepth);
+    }
+};
+}  // namespace
+
+std::vector<UIWidget::DrawEntry> UIWidget::CollectInDrawOrder() {
+    World* world = World::CurrentOrNull();
+    if (!world) return {};
+    Walk walk;
     for (UIRoot* root : world->FindObjectsOfType<UIRoot>()) {
         GameObject* parent = root->gameObject()->parentObject();
         if (parent && parent->GetComponentInParent<UIRoot>()) continue;  // nested roots are walked by their outer root
-        for (UIWidget* w : root->gameObject()->GetComponentsInChildren<UIWidget>(false)) {
-            if (!w->isActiveAndEnabled()) continue;
-            UIPanel* p = w->panel();
-            entries.push_back({w, p ? p->depth : 0, w->depth, entries.size()});
-        }
+        // Whatever lies above the root still counts.
+        float inherited = 1;
+        for (GameObject* up = parent; up; up = up->parentObject())
+            for (auto& c : up->components())
+                if (c->GetType().IsSubclassOf(UIRect::StaticType())) inherited *= static_cast<UIRect*>(c.get())->GetAlpha();
+        walk.Visit(root->gameObject(), inherited, false, {}, 0);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::stable_sort(walk.items.begin(), walk.items.end(), [](const Walk::Item& a, const Walk::Item& b) {
         if (a.panelDepth != b.panelDepth) return a.panelDepth < b.panelDepth;
         return a.depth < b.depth;
     });
+    std::vector<DrawEntry> out;
+    out.reserve(walk.items.size());
+    for (const Walk::Item& i : walk.items) out.push_back(i.entry);
+    return out;
+}
+
+std::vector<UIWidget*> UIWidget::ListInDrawOrder() {
     std::vector<UIWidget*> out;
-    out.reserve(entries.size());
-    for (const Entry& e : entries) out.push_back(e.widget);
+    for (const DrawEntry& e : CollectInDrawOrder()) out.push_back(e.widget);
     return out;
 }

@@ -63,8 +63,16 @@ public:
     // Adds the widget's quads to the draw list.
     virtual void Fill(UIDrawList& list, const UIDrawState& state) {}
 
-    // Every active widget under an active UIRoot, back to front: by the depth
-    // of its panel, then its own depth, then tree order.
+    // A widget as the draw pass sees it.
+    struct DrawEntry {
+        UIWidget* widget = nullptr;
+        float alpha = 1;       // final alpha
+        bool clipped = false;  // some panel clips it to `clip`
+        Rect clip;
+    };
+    // Every active, enabled widget under an enabled UIRoot, back to front: by
+    // the depth of its panel, then its own depth, then tree order.
+    static std::vector<DrawEntry> CollectInDrawOrder();
     static std::vector<UIWidget*> ListInDrawOrder();
 
 protected:
