@@ -1,9 +1,9 @@
 #include "catalogue/SkarvoMaterial.h"
 
 #include "catalogue/CatalogueServices.h"
-#include "catalogue/ITextLabel.h"
 #include "platform/scene/Reflector.h"
 #include "platform/system/Log.h"
+#include "platform/ui/UILabel.h"
 
 SKARVO_DEFINE_TYPE(SkarvoMaterial)
 
@@ -49,16 +49,18 @@ std::string SkarvoMaterial::FullName() const {
     return names.empty() ? displayName.Fallback() : names.front();
 }
 
-std::string SkarvoMaterial::GetFittingName(ITextLabel& label, float maxWidth) const {
+std::string SkarvoMaterial::GetFittingName(UILabel* label, float maxWidth) const {
     return GetFittingName(label, maxWidth, "{0}");
 }
 
-std::string SkarvoMaterial::GetFittingName(ITextLabel& label, float maxWidth, const std::string& formatString) const {
+std::string SkarvoMaterial::GetFittingName(UILabel* label, float maxWidth, const std::string& formatString) const {
     std::vector<std::string> names = GetNames();
     if (names.empty()) return displayName.Fallback();
+    if (!label) return names.front();
     for (const std::string& name : names) {
-        label.SetText(Format(formatString, name));
-        if (label.PrintedWidth() <= maxWidth) return name;
+        label->SetText(Format(formatString, name));
+        label->ProcessText();
+        if (label->printedSize().x <= maxWidth) return name;
     }
     Log::Warning("Didn't fit in label: " + names.front() + " / " + std::to_string(names.size()), this);
     return names.back();

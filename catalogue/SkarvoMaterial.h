@@ -10,7 +10,7 @@
 #include "platform/scene/Asset.h"
 #include "platform/scene/Ref.h"
 
-class ITextLabel;
+class UILabel;
 
 // A finish the series is sold in: its two-character code (the registry key and
 // the middle of standard item numbers), its price group (1..4, which picks the
@@ -32,9 +32,10 @@ public:
     const std::string& NameKey() const { return displayName.Key(); }
     std::vector<std::string> GetNames() const;
     // The first name, in order of preference, whose text (the name put into
-    // `formatString` at "{0}") prints at most `maxWidth` wide on `label`.
-    std::string GetFittingName(ITextLabel& label, float maxWidth) const;
-    std::string GetFittingName(ITextLabel& label, float maxWidth, const std::string& formatString) const;
+    // `formatString` at "{0}") prints at most `maxWidth` wide on `label`. The
+    // label keeps the last text tried; callers set the result afterwards.
+    std::string GetFittingName(UILabel* label, float maxWidth) const;
+    std::string GetFittingName(UILabel* label, float maxWidth, const std::string& formatString) const;
 
     static SkarvoMaterial* GetFromID(const std::string& id);
     std::string GetKey() override { return id; }
