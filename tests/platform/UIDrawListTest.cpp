@@ -104,6 +104,12 @@ TEST_F(UIDrawListTest, AlphaMultipliesDownTheTree) {
     ASSERT_EQ(list.quads.size(), 1u);  // the plain group widget draws nothing itself
     EXPECT_FLOAT_EQ(list.quads[0].color.a, 0.2f);
     EXPECT_FLOAT_EQ(s->color.a, 0.8f);  // the widget's own colour is left alone
+    EXPECT_FLOAT_EQ(s->finalAlpha(), 0.2f);
+
+    // A panel on the widget's own object fades it too.
+    s->gameObject()->AddComponent<UIPanel>()->alpha = 0.5f;
+    EXPECT_FLOAT_EQ(BuildDrawList().quads[0].color.a, 0.1f);
+    EXPECT_FLOAT_EQ(s->finalAlpha(), 0.1f);
 }
 
 TEST_F(UIDrawListTest, SlicedSpriteKeepsItsBorders) {

@@ -148,4 +148,45 @@ TEST_F(UILayoutTest, KeepWithinPanelPullsTheLayoutInside) {
     EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 120);
 }
 
+TEST_F(UILayoutTest, AnchoredSidesFollowTheirTarget) {
+    UIWidget* frame = AddWidget("Frame", {100, 100}, {400, 300}, nullptr, false);
+    UIWidget* inner = AddWidget("Inner", {0, 0}, {10, 10}, nullptr, false);
+    inner->pivot = UIWidget::Pivot::Center;
+    inner->leftAnchor = {frame->transform(), 0, 10};
+    inner->rightAnchor = {frame->transform(), 1, -10};
+    inner->bottomAnchor = {frame->transform(), 0, 20};
+    inner->topAnchor = {frame->transform(), 0.5f, 0};
+    inner->UpdateAnchors();
+    EXPECT_EQ(inner->worldRect(), Rect(110, 120, 380, 130));
+
+    // Anchors follow every frame; detached, the widget stays where it is.
+    frame->SetDimensions(200, 100);
+    world.Tick();
+    EXPECT_EQ(inner->worldRect(), Rect(110, 120, 180, 30));
+    inner->SetAnchor(nullptr);
+    EXPECT_FALSE(inner->isAnchored());
+    frame->SetDimensions(400, 300);
+    world.Tick();
+    EXPECT_EQ(inner->worldRect(), Rect(110, 120, 180, 30));
+
+    // Anchoring to a target keeps the current rectangle.
+    inner->SetAnchor(frame->transform());
+    inner->UpdateAnchors();
+    EXPECT_EQ(inner->worldRect(), Rect(110, 120, 180, 30));
+}
+
+TEST_F(UILayoutTest, AspectRatioTiesTheSides) {
+    UIWidget* w = AddWidget("Picture", {0, 0}, {100, 100}, nullptr, false);
+    w->aspectRatio = 2;
+    w->keepAspectRatio = UIWidget::AspectRatioSource::BasedOnWidth;
+    w->SetWidth(300);
+    EXPECT_EQ(w->height(), 150);
+    w->keepAspectRatio = UIWidget::AspectRatioSource::BasedOnHeight;
+    w->SetHeight(40);
+    EXPECT_EQ(w->width(), 80);
+    w->keepAspectRatio = UIWidget::AspectRatioSource::Free;
+    w->SetWidth(10);
+    EXPECT_EQ(w->height(), 40);
+}
+
 }  // namespace
