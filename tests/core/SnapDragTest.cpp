@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "RoomFixture.h"
+#include "platform/math/Mathf.h"
 
 namespace StandardConfigurator::testing {
 namespace {
@@ -61,6 +64,62 @@ TEST_F(SnapDragTest, CandidateOverlappingAThirdProductIsSkipped) {
     EXPECT_EQ(Snap(door)->point.get(), next);
     EXPECT_FALSE(blocked->occupied());
     EXPECT_EQ(Snap(door)->lastBlockingProduct(), lamp);  // never cleared by the dragger
+
+    // Without the collision check the point is taken despite the lamp.
+    Snap(door)->SetPoint(nullptr);
+    blocked->collisionCheck = false;
+    float dist = 0;
+    EXPECT_EQ(Snap(door)->GetNearestPoint(camera, ScreenOfPoint(blocked), dist), blocked);
+    EXPECT_NEAR(dist, 0, 0.01f);
+}
+
+TEST_F(SnapDragTest, EqualScreenDistanceGoesToTheEarlierPoint) {
+    // Two free points at the same place in front of the right cabinet.
+    auto addPoint = [&](const std::string& name) {
+        GameObject* go = world.CreateGameObject(name, b->transform());
+        go->transform()->SetLocalPosition({0, 0.35f, 0.6f});
+        auto* p = go->AddComponent<SnapPoint>();
+        p->allowedProducts.SetValue({Template("door")->GetComponent<Product>()});
+        return p;
+    };
+    SnapPoint* first = addPoint("first");
+    SnapPoint* second = addPoint("second");
+    world.Tick();
+    float dist = 0;
+    const Vector2 at = ScreenOfPoint(first) + Vector2{3, 2};
+    EXPECT_EQ(Snap(door)->GetNearestPoint(camera, at, dist), first);
+    EXPECT_EQ(Snap(door)->GetNearestPoint(camera, at, {second, Point(b, "LeftDoor"), first}, dist), second);
+    // A module's own points are never candidates: a door carrying a point of its own.
+    Product* other = Spawn("door");
+    auto* own = world.CreateGameObject("own", other->transform())->AddComponent<SnapPoint>();
+    own->allowedProducts.SetValue({Template("door")->GetComponent<Product>()});
+    world.Tick();
+    EXPECT_EQ(Snap(other)->GetNearestPoint(camera, ScreenOfPoint(own), {own}, dist), nullptr);
+    EXPECT_EQ(dist, Mathf::Infinity);
+    EXPECT_EQ(Snap(door)->GetNearestPoint(camera, ScreenOfPoint(own), {own}, dist), own);
+}
+
+TEST_F(SnapDragTest, DraggingALockedStartProductDragsItsCarrier) {
+    Product* carrier = Spawn("wall_cabinet");
+    SnapPoint* lockedPoint = Point(carrier, "LeftDoor");
+    lockedPoint->startProduct = Template("door")->GetComponent<DraggableSnap>();
+    lockedPoint->startProductLocked = true;
+    PlaceOn(carrier, wall, {0, 0.4f});
+    world.Tick();  // the start product is made on its point
+    DraggableSnap* locked = lockedPoint->occupier();
+    ASSERT_NE(locked, nullptr);
+
+    const Vector2 start = carrier->surfaceCollider()->localPos();
+    Down(ScreenOfPoint(lockedPoint));
+    MoveTo(ScreenOfPoint(lockedPoint) + Vector2{-60, 0});
+    EXPECT_TRUE(Surf(carrier)->dragging());
+    EXPECT_FALSE(locked->dragging());
+    Up();
+    EXPECT_FALSE(Surf(carrier)->dragging());
+    EXPECT_GT(carrier->surfaceCollider()->localPos().x, start.x + 0.3f);  // screen left is the wall's +x
+    EXPECT_EQ(locked->point.get(), lockedPoint);
+    EXPECT_NEAR(Vector3::Distance(locked->transform()->position(), lockedPoint->transform()->position()), 0, 1e-5);
+    EXPECT_TRUE(locked->IsAlive());
 }
 
 TEST_F(SnapDragTest, HiddenModuleIsTestedWithItsOwnShape) {
