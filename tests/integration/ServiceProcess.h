@@ -1,0 +1,26 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+// The reference service as a child process on a free loopback port, with a
+// throwaway database and outbox in a temporary folder.
+class ServiceProcess {
+public:
+    ServiceProcess() = default;
+    ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    // Starts `executable` and waits for its "listening on" line.
+    bool Start(const std::string& executable, std::string& error);
+    void Stop();
+
+    int port() const { return _port; }
+    std::string baseAddress() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+private:
+    pid_t _pid = -1;
+    int _port = 0;
+    std::string _folder;
+};
