@@ -123,11 +123,36 @@ bool SkarvoProduct::FitsOn(Product* parent) {
 
 // ---------------------------------------------------------------- materials
 
+namespace {
+// The cached list without components destroyed since it was taken.
+template <class T>
+void DropDestroyed(std::vector<T*>& list, std::vector<Ref<T>>& refs) {
+    for (size_t i = 0; i < refs.size(); ++i)
+        if (!refs[i]) {
+            size_t kept = 0;
+            for (size_t j = 0; j < refs.size(); ++j)
+                if (refs[j]) {
+                    refs[kept] = refs[j];
+                    list[kept++] = list[j];
+                }
+            refs.resize(kept);
+            list.resize(kept);
+            return;
+        }
+}
+template <class T>
+void Remember(std::vector<T*>& list, std::vector<Ref<T>>& refs, std::vector<T*> found) {
+    list = std::move(found);
+    refs.assign(list.begin(), list.end());
+}
+}  // namespace
+
 const std::vector<ProductMaterialInfo*>& SkarvoProduct::materialInfo() {
     if (!_materialInfoCached) {
-        _materialInfo = gameObject()->GetComponentsInChildren<ProductMaterialInfo>();
+        Remember(_materialInfo, _materialInfoRefs, gameObject()->GetComponentsInChildren<ProductMaterialInfo>());
         _materialInfoCached = true;
     }
+    DropDestroyed(_materialInfo, _materialInfoRefs);
     return _materialInfo;
 }
 
@@ -206,9 +231,10 @@ std::vector<CatalogueCategory> SkarvoProduct::GetAvailableAccessories(
 
 const std::vector<Varenr*>& SkarvoProduct::varenr() {
     if (!_varenrCached) {
-        _varenr = gameObject()->GetComponents<Varenr>();
+        Remember(_varenr, _varenrRefs, gameObject()->GetComponents<Varenr>());
         _varenrCached = true;
     }
+    DropDestroyed(_varenr, _varenrRefs);
     return _varenr;
 }
 

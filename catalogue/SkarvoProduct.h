@@ -71,6 +71,9 @@ private:
 
     std::vector<ProductMaterialInfo*> _materialInfo;
     std::vector<Varenr*> _varenr;
+    // Whether a cached component is still there: parts are normally destroyed with the product.
+    std::vector<Ref<ProductMaterialInfo>> _materialInfoRefs;
+    std::vector<Ref<Varenr>> _varenrRefs;
     bool _materialInfoCached = false;
     bool _varenrCached = false;
     Ref<SkarvoProduct> _groupOwner;
