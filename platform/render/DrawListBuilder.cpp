@@ -19,6 +19,7 @@ const Material& DrawListBuilder::DefaultMaterial() {
 void DrawListBuilder::Build(World& world, const Frustum& frustum, uint32_t cullingMask, const Vector3& eye,
                             DrawList& out, RenderStats& stats) {
     out.Clear();
+    Vector3 sceneMin, sceneMax;
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
         GameObject* go = r->gameObject();
         int layer = go->layer;
@@ -27,11 +28,15 @@ void DrawListBuilder::Build(World& world, const Frustum& frustum, uint32_t culli
         if (!mesh || mesh->triangles.empty()) continue;
         ++stats.renderersConsidered;
         Bounds b = r->bounds();
-        if (out.hasSceneBounds) {
-            out.sceneBounds.Encapsulate(b);
-        } else {
-            out.sceneBounds = b;
+        Vector3 bmin = b.min(), bmax = b.max();
+        if (!out.hasSceneBounds) {
+            sceneMin = bmin;
+            sceneMax = bmax;
             out.hasSceneBounds = true;
+        }
+        for (int a = 0; a < 3; ++a) {
+            if (bmin[a] < sceneMin[a]) sceneMin[a] = bmin[a];
+            if (bmax[a] > sceneMax[a]) sceneMax[a] = bmax[a];
         }
         DrawList::Item item;
         item.mesh = mesh;
@@ -50,5 +55,6 @@ void DrawListBuilder::Build(World& world, const Frustum& frustum, uint32_t culli
         stats.triangles += mesh->triangleCount();
         (item.material->isTransparent() ? out.transparent : out.opaque).push_back(item);
     }
+    if (out.hasSceneBounds) out.sceneBounds.SetMinMax(sceneMin, sceneMax);
     out.Sort();
 }

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "platform/math/Color.h"
+#include "platform/render/RenderBackend.h"
 #include "platform/render/RenderStats.h"
 
 class Camera;
-class RenderBackend;
 class RenderTarget;
 class World;
 struct RenderView;

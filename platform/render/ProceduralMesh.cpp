@@ -42,8 +42,12 @@ ProceduralMesh::Key ProceduralMesh::CurrentKey() const {
 }
 
 const Mesh* ProceduralMesh::mesh() {
+    // Called for every renderer every frame: compare in place, copy only on change.
+    const Key& k = _builtKey;
+    if (_built && sharedMesh && size == k.size && center == k.center && segments == k.segments && bevel == k.bevel &&
+        metricUVs == k.metricUVs && shape == k.shape)
+        return sharedMesh.get();
     Key key = CurrentKey();
-    if (_built && key == _builtKey && sharedMesh) return sharedMesh.get();
     CacheKey ck{Lower(key.shape), key.size.x, key.size.y, key.size.z, key.center.x, key.center.y, key.center.z,
                 key.segments, key.bevel, key.metricUVs};
     auto& cache = Cache();
