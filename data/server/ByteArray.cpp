@@ -4,7 +4,7 @@
 
 #include "platform/scene/ContentLoader.h"
 #include "platform/scene/FieldType.h"
-#include "platform/system/Base64.h"
+#include "platform/system/Base64Encoding.h"
 
 namespace Ombrix::ServerUtilities {
 
@@ -17,7 +17,7 @@ public:
     }
     bool Load(void* field, const Json& value, LoadContext& ctx) const override {
         if (value.is_string()) {
-            if (auto bytes = Base64::Decode(value.get<std::string>())) {
+            if (auto bytes = Base64Encoding::Decode(value.get<std::string>())) {
                 static_cast<ByteArray*>(field)->data.assign(bytes->begin(), bytes->end());
                 return true;
             }
@@ -27,7 +27,7 @@ public:
     }
     void Save(const void* field, Json& out) const override {
         const auto& d = static_cast<const ByteArray*>(field)->data;
-        out = Base64::Encode(std::string(d.begin(), d.end()));
+        out = Base64Encoding::Encode(std::string(d.begin(), d.end()));
     }
 };
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
 #include "platform/system/AsciiEncoding.h"
-#include "platform/system/Base64.h"
+#include "platform/system/Base64Encoding.h"
 #include "platform/system/Digest.h"
 #include "platform/system/Log.h"
 #include "platform/system/Routine.h"
@@ -167,7 +167,7 @@ std::string Extensions::MD5Hash(const std::string& strToEncrypt) {
 
 std::string Extensions::SHA256Hash(const std::string& text, bool base64) {
     std::string digest = Digest::Sha256(AsciiEncoding::Encode(text));
-    return base64 ? Base64::Encode(digest) : Digest::Hex(digest);
+    return base64 ? Base64Encoding::Encode(digest) : Digest::Hex(digest);
 }
 
 }  // namespace Ombrix::ServerUtilities

@@ -1,4 +1,4 @@
-#include "platform/system/Base64.h"
+#include "platform/system/Base64Encoding.h"
 
 namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -13,7 +13,7 @@ int ValueOf(char c) {
 }
 }  // namespace
 
-std::string Base64::Encode(const std::string& bytes) {
+std::string Base64Encoding::Encode(const std::string& bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
@@ -37,7 +37,7 @@ std::string Base64::Encode(const std::string& bytes) {
     return out;
 }
 
-std::optional<std::string> Base64::Decode(const std::string& text) {
+std::optional<std::string> Base64Encoding::Decode(const std::string& text) {
     std::string out;
     unsigned buffer = 0;
     int bits = 0;

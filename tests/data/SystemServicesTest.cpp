@@ -9,7 +9,7 @@
 #include "DataTestSupport.h"
 #include "data/server/Extensions.h"
 #include "platform/scene/World.h"
-#include "platform/system/Base64.h"
+#include "platform/system/Base64Encoding.h"
 #include "platform/system/Culture.h"
 #include "platform/system/Guid.h"
 #include "platform/system/HostPage.h"
@@ -63,13 +63,13 @@ TEST(Encodings, Base64Rfc4648VectorsAndRoundTrip) {
     const Vector vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
                               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
     for (const auto& v : vectors) {
-        EXPECT_EQ(Base64::Encode(v.input), v.expected);
-        EXPECT_EQ(Base64::Decode(v.expected).value_or("<none>"), v.input);
+        EXPECT_EQ(Base64Encoding::Encode(v.input), v.expected);
+        EXPECT_EQ(Base64Encoding::Decode(v.expected).value_or("<none>"), v.input);
     }
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-    EXPECT_EQ(Base64::Decode(Base64::Encode(all)).value_or(""), all);
-    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="}) EXPECT_FALSE(Base64::Decode(bad)) << bad;
+    EXPECT_EQ(Base64Encoding::Decode(Base64Encoding::Encode(all)).value_or(""), all);
+    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="}) EXPECT_FALSE(Base64Encoding::Decode(bad)) << bad;
 }
 
 TEST(Encodings, UrlEscapeKeepsOnlyUnreservedCharacters) {
