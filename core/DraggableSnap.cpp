@@ -255,6 +255,7 @@ SnapPoint* DraggableSnap::GetNearestPoint(Camera* camera, Vector2 mousePosition,
 
     Product* own = product();
     const uint32_t mask = layerMask();
+    const Physics::QueryBatch batch;  // nothing moves while the candidates are tested
     while (!candidates.empty()) {
         std::pop_heap(candidates.begin(), candidates.end(), Candidate::Later);
         const Candidate c = candidates.back();

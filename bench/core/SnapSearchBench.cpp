@@ -9,6 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -29,7 +30,9 @@ BoxCollider* AddBox(GameObject* go, Vector3 size, Vector3 center = {}) {
 // A wall of cabinets, 20 wide and 10 high, each with ten snap points (two
 // columns of five) that all take the dragged module, seen by a main camera.
 // Lamps stand on the points nearest the pointer, so the search has to refuse
-// `blocked` candidates by the collision test before one passes.
+// `blocked` candidates by the collision test before one passes. A furnished
+// room also has four capsule legs under every cabinet and a module hanging on
+// two of its points (about 1,400 colliders instead of 200).
 struct SnapRoom {
     World world;
     Camera* camera = nullptr;
@@ -37,7 +40,7 @@ struct SnapRoom {
     Vector2 pointer;
     int tested = 0;  // collision tests the search runs before the chosen point
 
-    SnapRoom(int blocked) {
+    SnapRoom(int blocked, bool furnished) {
         Log::SetEcho(false);
         Screen::Set(1280, 720, 96);
         GameObject* camObject = world.CreateGameObject("Main Camera");
@@ -60,6 +63,19 @@ struct SnapRoom {
                 go->transform()->SetLocalPosition({i % 2 ? 0.175f : -0.175f, 0.1f + 0.125f * (i / 2), -0.02f});
                 auto* p = go->AddComponent<SnapPoint>();
                 p->allowedProducts.SetValue({templProduct});
+                if (furnished && i >= 8) {
+                    GameObject* hung = world.CreateGameObject("hung module");
+                    hung->AddComponent<Product>()->sourcePrefab = templProduct;
+                    AddBox(hung, {0.3f, 0.1f, 0.02f});
+                    hung->AddComponent<DraggableSnap>()->SetPoint(p);
+                }
+            }
+            for (int leg = 0; furnished && leg < 4; ++leg) {
+                GameObject* l = world.CreateGameObject("leg", cabinet->transform());
+                l->transform()->SetLocalPosition({leg % 2 ? 0.3f : -0.3f, -0.05f, leg < 2 ? 0.05f : 0.35f});
+                auto* capsule = l->AddComponent<CapsuleCollider>();
+                capsule->radius = 0.02f;
+                capsule->height = 0.1f;
             }
         }
 
@@ -107,7 +123,7 @@ struct SnapRoom {
 // One drag frame of the snap module: filter, project and sort 2,000 points,
 // then collision-test the nearest candidates until one passes.
 void BM_SnapSearch(benchmark::State& state) {
-    SnapRoom room(static_cast<int>(state.range(0)));
+    SnapRoom room(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) room.module->OnDrag();
     state.counters["points"] = static_cast<double>(SnapPoint::all.size());
     state.counters["collision_tests"] = room.tested;
@@ -116,7 +132,7 @@ void BM_SnapSearch(benchmark::State& state) {
 // The same drag frame inside a whole world frame: every snap point's
 // per-frame update and the physics step come on top.
 void BM_SnapSearchTick(benchmark::State& state) {
-    SnapRoom room(static_cast<int>(state.range(0)));
+    SnapRoom room(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         room.world.Tick();
         room.module->OnDrag();
@@ -126,5 +142,6 @@ void BM_SnapSearchTick(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SnapSearch)->Arg(25)->Arg(60)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SnapSearchTick)->Arg(25)->Unit(benchmark::kMicrosecond);
+// Args: blocked candidates, furnished room.
+BENCHMARK(BM_SnapSearch)->Args({25, 0})->Args({60, 0})->Args({25, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapSearchTick)->Args({25, 1})->Unit(benchmark::kMicrosecond);

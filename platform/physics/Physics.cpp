@@ -45,6 +45,15 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     return scene->Overlap(PhysicsShape::Sphere(center, radius), layerMask);
 }
 
+Physics::QueryBatch::QueryBatch() : _world(World::CurrentOrNull()) {
+    if (_world) _world->physics().BeginQueryBatch();
+}
+
+Physics::QueryBatch::~QueryBatch() {
+    // The world the batch began in; a batch never outlives its world.
+    if (_world && _world == World::CurrentOrNull()) _world->physics().EndQueryBatch();
+}
+
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
         Log::Error("IgnoreLayerCollision: layer numbers must be between 0 and 31, got " + std::to_string(layer1) +

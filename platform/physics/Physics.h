@@ -8,6 +8,7 @@
 #include "platform/physics/RaycastHit.h"
 
 class Collider;
+class World;
 
 // Queries against the current world's physics scene. Layer masks have bit L
 // set for layer L.
@@ -29,6 +30,20 @@ public:
     static std::vector<Collider*> OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius,
                                                  uint32_t layerMask = AllLayers);
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, uint32_t layerMask = AllLayers);
+
+    // Scope for a run of queries with nothing moved, resized or registered in
+    // between (a search testing many candidate places): the broad phase is
+    // brought up to date once, by the first query, instead of by every query.
+    class QueryBatch {
+    public:
+        QueryBatch();
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        World* _world;
+    };
 
     // The layer collision matrix (symmetric; every pair collides by default).
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);

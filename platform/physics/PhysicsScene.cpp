@@ -33,6 +33,7 @@ void PhysicsScene::Add(Collider* c) {
     _boxes.emplace_back();
     _shapes.emplace_back();
     _byMinX.push_back({0, slot});
+    _batchFresh = false;
 }
 
 void PhysicsScene::Remove(Collider* c) {
@@ -43,6 +44,7 @@ void PhysicsScene::Remove(Collider* c) {
     _entries[slot].collider = nullptr;
     _colliders[slot] = nullptr;
     ++_holes;
+    _batchFresh = false;
 }
 
 const std::vector<Collider*>& PhysicsScene::colliders() const {
@@ -89,7 +91,13 @@ void PhysicsScene::Update(Entry& e, Box& box, PhysicsShape& shape) {
     e.fresh = true;
 }
 
+void PhysicsScene::EndQueryBatch() {
+    if (_batchDepth > 0 && --_batchDepth == 0) _batchFresh = false;
+}
+
 void PhysicsScene::Refresh() {
+    if (_batchDepth > 0 && _batchFresh) return;
+    _batchFresh = _batchDepth > 0;
     Compact();
     for (size_t i = 0; i < _entries.size(); ++i) Update(_entries[i], _boxes[i], _shapes[i]);
     for (SortKey& k : _byMinX) k.minX = _boxes[k.slot].min.x;

@@ -34,6 +34,11 @@ public:
     // Non-trigger colliders on the masked layers overlapping the shape, in registration order.
     std::vector<Collider*> Overlap(const PhysicsShape& shape, uint32_t layerMask);
 
+    // Between BeginQueryBatch and EndQueryBatch, queries trust the caches that the
+    // batch's first query refreshed (see Physics::QueryBatch). Nestable.
+    void BeginQueryBatch() { ++_batchDepth; }
+    void EndQueryBatch();
+
     // What the broad phase left for the last query (colliders) or step (pairs); for tests and benchmarks.
     int lastCandidates() const { return _lastCandidates; }
 
@@ -84,4 +89,6 @@ private:
     std::vector<Active> _activeTriggers, _activeSolids;  // scratch for the step
     std::vector<Contact> _contacts;                      // scratch for the step
     int _lastCandidates = 0;
+    int _batchDepth = 0;
+    bool _batchFresh = false;  // the caches were refreshed inside the open batch
 };
