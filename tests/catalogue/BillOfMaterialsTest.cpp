@@ -103,6 +103,17 @@ TEST_F(BillOfMaterialsTest, FreeItemsComeOffOncePerLine) {
     ExpectPricedFromTheList(*bill);
 }
 
+TEST_F(BillOfMaterialsTest, LineGivesItsFreeItemsOnceEvenWhenAnEarlierLineGoes) {
+    Spawn("WALL_MOUNTING_KIT");  // loose parts, first in the room
+    SkarvoProduct* a = OnWall("WALL_MODULE_35", {0.5f, 0.2f});
+    a->extraFreeVarenr = {"80010000", "80020000"};
+    for (int i = 0; i < 3; ++i) Spawn("CABLE_GROMMET");
+    auto bill = Bill();
+    // The module's line takes the kit's line away entirely, and one grommet.
+    EXPECT_EQ(LinesOf(*bill), (Lines{{"39811035", 1}, {"80020000", 2}}));
+    ExpectPricedFromTheList(*bill);
+}
+
 TEST_F(BillOfMaterialsTest, RemovedAndUnpricedProductsStayOff) {
     SkarvoProduct* a = OnWall("WALL_MODULE_35", {0.5f, 0.2f});
     SkarvoProduct* shelf = On(a, 1, "SHELF_35");
