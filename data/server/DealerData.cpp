@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "data/server/ImageDownloader.h"
-#include "platform/net/WebTexture.h"
+#include "platform/ui/UIImage.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 
@@ -49,7 +49,7 @@ void DealerData::Series::Set() const {
 
 void DealerData::DownloadTexture(std::function<void()> onFinish) {
     std::string address;
-    std::shared_ptr<WebTexture>* target = nullptr;
+    std::shared_ptr<UIImage>* target = nullptr;
     while (!target) {
         if (downloadProgess >= 2) {
             if (onFinish) onFinish();
@@ -62,7 +62,7 @@ void DealerData::DownloadTexture(std::function<void()> onFinish) {
     }
     ImageDownloader::Download(
         address,
-        [this, target, onFinish](std::shared_ptr<WebTexture> texture) {
+        [this, target, onFinish](std::shared_ptr<UIImage> texture) {
             *target = std::move(texture);
             DownloadTexture(onFinish);
         },

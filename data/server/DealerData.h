@@ -10,7 +10,7 @@
 #include "platform/scene/Event.h"
 #include "platform/scene/Reflector.h"
 
-class WebTexture;
+class UIImage;
 
 // The dealer record: texts for e-mails and the splash window, the shop
 // addresses, excluded materials and the catalogue of series.
@@ -66,12 +66,12 @@ public:
     std::string emailPre;
     std::string emailPost;
     std::string logoUrl;
-    std::shared_ptr<WebTexture> logo;
+    std::shared_ptr<UIImage> logo;
     std::string splashHeader;
     std::string splashText;
     std::string splashButton;
     std::string splashImageUrl;
-    std::shared_ptr<WebTexture> splashImage;
+    std::shared_ptr<UIImage> splashImage;
     bool splashEnabled = false;
     std::string magentoUrl;
     std::string magentoPost;

@@ -15,6 +15,7 @@
 #include "platform/system/Digest.h"
 #include "platform/system/Log.h"
 #include "platform/system/Routine.h"
+#include "platform/ui/UIImage.h"
 #include "platform/system/RoutineHost.h"
 
 namespace Ombrix::ServerUtilities {
@@ -140,7 +141,7 @@ void Extensions::ValidateTextureRequest(const HttpRequest& request, const FailCa
         if (onFail) onFail(error);
         return;
     }
-    onSuccess(std::move(texture));
+    onSuccess(texture->ToUIImage());
 }
 
 RoutineHandle Extensions::RunRoutine(Routine routine) {

@@ -55,7 +55,8 @@ public:
         return DownloadJsonRequest<T>(form, url, std::move(onFail), std::move(onSuccess), std::move(onProgress));
     }
 
-    // The answer decoded as a picture; with `nonReadable` it is for display only.
+    // The answer decoded as a picture. `nonReadable` marks a picture for
+    // display only; the widget kit's image keeps its pixels for upload anyway.
     static RoutineHandle DownloadTextureRequest(const WWWFormPlus* form, const std::string& url, bool nonReadable,
                                                 FailCallback onFail, TextureCallback onSuccess,
                                                 ProgressCallback onProgress = {});

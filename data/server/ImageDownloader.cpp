@@ -5,6 +5,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/WebTexture.h"
 #include "platform/system/Routine.h"
+#include "platform/ui/UIImage.h"
 
 namespace Ombrix::ServerUtilities {
 
@@ -22,7 +23,7 @@ Routine ImageDownloader::DownloadRoutine(std::string url, TextureCallback onSucc
         if (!texture && error.empty()) error = "Image could not be decoded";
     }
     if (texture) {
-        if (onSuccess) onSuccess(std::move(texture));
+        if (onSuccess) onSuccess(texture->ToUIImage());
     } else if (onFail) {
         onFail(error);
     }

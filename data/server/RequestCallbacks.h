@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-class WebTexture;
+class UIImage;
 
 namespace Ombrix::ServerUtilities {
 
@@ -12,6 +12,7 @@ using FailCallback = std::function<void(const std::string& error)>;
 using SuccessCallback = std::function<void()>;
 using TextCallback = std::function<void(const std::string& body)>;
 using ProgressCallback = std::function<void(float progress)>;
-using TextureCallback = std::function<void(std::shared_ptr<WebTexture> texture)>;
+// Pictures arrive as the widget kit's images, ready for a texture widget.
+using TextureCallback = std::function<void(std::shared_ptr<UIImage> texture)>;
 
 }  // namespace Ombrix::ServerUtilities

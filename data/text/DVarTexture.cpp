@@ -3,7 +3,6 @@
 #include "data/server/Extensions.h"
 #include "data/text/DVar.h"
 #include "data/text/DVarTextureExtensions.h"
-#include "platform/net/WebTexture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/UIImage.h"
@@ -23,7 +22,7 @@ void DVarTexture::Apply() {
     if (address.empty() || address == currentImageUrl) return;
     Ref<DVarTexture> self(this);
     Extensions::DownloadTextureRequest(nullptr, address, true, {},
-                                       [self, address](std::shared_ptr<WebTexture> texture) {
+                                       [self, address](std::shared_ptr<UIImage> texture) {
                                            DVarTexture* t = self.get();
                                            if (!t) return;
                                            t->currentImageUrl = address;
@@ -31,8 +30,8 @@ void DVarTexture::Apply() {
                                        });
 }
 
-void DVarTexture::SetTexture(std::shared_ptr<WebTexture> texture) {
-    if (uiTexture && texture) uiTexture->SetImage(DVarTextureExtensions::ToImage(*texture));
+void DVarTexture::SetTexture(std::shared_ptr<UIImage> texture) {
+    if (uiTexture && texture) uiTexture->SetImage(std::move(texture));
     DVarTextureExtensions::ScaleToFit(uiTexture.get(), anchor.get(), scaleMode);
     onTextureChanged.Invoke();
 }

@@ -9,7 +9,7 @@
 
 class UITexture;
 class UIWidget;
-class WebTexture;
+class UIImage;
 
 // Shows the picture whose address a display variable holds, fitted into an
 // anchor widget. The same address is never fetched twice in a row; a failed
@@ -34,7 +34,7 @@ public:
     Event<> onTextureChanged;
 
     void LoadTexture();
-    void SetTexture(std::shared_ptr<WebTexture> texture);
+    void SetTexture(std::shared_ptr<UIImage> texture);
     void ScaleToFit(ScaleMode mode = ScaleMode::Fill);
     void Reset();
 

@@ -1,12 +1,8 @@
 #pragma once
-#include <memory>
-
 #include "data/text/DVarTexture.h"
 
-class UIImage;
 class UITexture;
 class UIWidget;
-class WebTexture;
 
 class DVarTextureExtensions {
 public:
@@ -14,7 +10,4 @@ public:
     // Limit (fit inside it) and an anchor, sizes it to the anchor keeping the
     // picture's aspect. Sizes are truncated to whole pixels.
     static void ScaleToFit(UITexture* target, const UIWidget* anchor, DVarTexture::ScaleMode mode);
-
-    // A downloaded picture as the widget kit's image (rows from the top).
-    static std::shared_ptr<UIImage> ToImage(const WebTexture& texture);
 };

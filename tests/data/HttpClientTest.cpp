@@ -14,6 +14,9 @@
 #include "platform/net/LocalHttpTransport.h"
 #include "platform/net/WebTexture.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UIImage.h"
+
+#include <stb_image_write.h>
 
 namespace {
 
@@ -175,6 +178,22 @@ TEST_F(CurlTransportTest, PicturesDecodeBottomUp) {
     EXPECT_FALSE(tex->readable);
     EXPECT_FALSE(WebTexture::Decode("not a picture", true, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(WebTextureTest, RowsRunBottomUpAndTopDownForWidgets) {
+    const uint8_t pixels[] = {255, 0, 0, 255, 0, 0, 255, 255};  // top red, bottom blue (file order)
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* c, void* d, int n) { static_cast<std::string*>(c)->append(static_cast<char*>(d), n); }, &png, 1, 2,
+        4, pixels, 4);
+    auto tex = WebTexture::Decode(png, true);
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->rgba[2], 255);  // row 0 is the bottom: blue
+    auto image = tex->ToUIImage();
+    EXPECT_EQ(image->width, 1);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(image->pixels[0], 255);  // widgets read from the top: red
+    EXPECT_EQ(image->pixels[2], 0);
 }
 
 TEST(LocalTransportTest, AnswersOnALaterFrameWithProgressAndDropsAbandonedRequests) {

@@ -19,7 +19,7 @@
 #include "data/text/DVar.h"
 #include "data/text/DVarContainer.h"
 #include "data/text/DVarLabel.h"
-#include "platform/net/WebTexture.h"
+#include "platform/ui/UIImage.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -151,11 +151,11 @@ TEST_F(StartupDownloadTest, HostPageDealerAndItsGallery) {
     EXPECT_EQ(languages->data.language.size(), Catalogue("languages.json")["languages"].size());
     ASSERT_FALSE(gallery->data.scenes.empty());
 
-    std::shared_ptr<WebTexture> thumbnail;
+    std::shared_ptr<UIImage> thumbnail;
     std::string failure;
     ImageDownloader::Download(
         gallery->data.ThumbnailAddress(gallery->data.scenes[0]),
-        [&](std::shared_ptr<WebTexture> t) { thumbnail = std::move(t); }, [&](const std::string& e) { failure = e; });
+        [&](std::shared_ptr<UIImage> t) { thumbnail = std::move(t); }, [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(Pump([&] { return thumbnail || !failure.empty(); }));
     ASSERT_TRUE(thumbnail) << failure;
     EXPECT_GT(thumbnail->width, 0);
