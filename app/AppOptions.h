@@ -6,12 +6,14 @@
 //   --scene PATH             scene to open, relative to the content root
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
+//   --frames N               close the window after N frames (smoke tests)
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
     std::string screenshotPath;
     int width = 1280;
     int height = 720;
+    int frames = 0;  // 0: until the window is closed
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/MouseCameraControl.h"
+#include "core/ZarnCamera.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/window/GlfwWindow.h"
@@ -80,9 +83,14 @@ int AppShell::Run() {
 }
 
 int AppShell::RunWindow(GlfwWindow& window) {
+    // The mouse drives the orbit camera on the desktop; touch screens drive it directly.
+    if (auto* orbit = StandardConfigurator::ZarnCamera::instance)
+        if (!orbit->gameObject()->GetComponent<MouseCameraControl>())
+            orbit->gameObject()->AddComponent<MouseCameraControl>();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!window.ShouldClose()) {
+    for (int frame = 0; !window.ShouldClose(); ++frame) {
+        if (_options.frames > 0 && frame >= _options.frames) break;
         window.PollEvents();
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();

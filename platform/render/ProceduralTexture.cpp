@@ -156,7 +156,7 @@ void ProceduralTexture::Planks(const Settings& s, int n, std::vector<uint8_t>& r
             float edgeV = std::min(inRow, 1 - inRow) * (static_cast<float>(n) / rows);
             float edgeU = std::min(inBoard, 1 - inBoard) * (n * 0.5f);
             float seam = Mathf::Clamp01(std::min(edgeV, edgeU) / 1.5f);
-            c = c * (0.55f + 0.45f * seam);
+            c = c * (0.72f + 0.28f * seam);
             c.a = 1;
             Put(rgba, n, x, y, c);
         }
@@ -194,13 +194,13 @@ void ProceduralTexture::Checker(const Settings& s, int n, std::vector<uint8_t>& 
 void ProceduralTexture::View(const Settings& s, int n, std::vector<uint8_t>& rgba) {
     // A soft outdoor view: sky from colorA at the horizon to colorB above, light
     // clouds, and a hazy tree line along the bottom third.
-    Color trees{0.36f, 0.47f, 0.36f, 1};
-    Color near{0.42f, 0.55f, 0.38f, 1};
+    Color trees{0.55f, 0.64f, 0.55f, 1};  // hazy with distance
+    Color near{0.5f, 0.62f, 0.45f, 1};
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
             Color c = Mix(s.colorA, s.colorB, Mathf::Clamp01((v - 0.25f) / 0.75f));
-            float cloud = Fbm(u, v * 0.5f, 3, 2, 5, s.seed + 3);
+            float cloud = Fbm(u, v, 2, 7, 5, s.seed + 3);
             c = Mix(c, Color(1, 1, 1, 1), Mathf::Clamp01((cloud - 0.55f) * 2.2f) * Mathf::Clamp01((v - 0.35f) * 3));
             float ridge = 0.26f + 0.08f * Fbm(u, 0.5f, 4, 1, 4, s.seed + 9);
             if (v < ridge) c = Mix(trees, s.colorA, Mathf::Clamp01((v - ridge + 0.08f) / 0.08f) * 0.35f);

@@ -28,6 +28,8 @@ TEST(AppOptionsTest, CommandLines) {
         {{"--screenshot"}, false, "", 1280, 720},
         {{"--screenshot", ""}, false, "", 1280, 720},
         {{"--fullscreen"}, false, "", 1280, 720},
+        {{"--frames", "12"}, true, "", 1280, 720},
+        {{"--frames", "many"}, false, "", 1280, 720},
     };
     for (const OptionsCase& c : cases) {
         std::vector<const char*> argv = {"skarvo"};
