@@ -177,8 +177,12 @@ TEST_F(DataSetTest, DealerFetchesSplashBeforeLogoAndFinishesAfterBoth) {
         EXPECT_EQ(gets, c.gets);
         EXPECT_EQ(static_cast<bool>(dealer->data.splashImage), c.splashArrives);
         EXPECT_EQ(static_cast<bool>(dealer->data.logo), c.logoArrives);
-        if (c.splashArrives) EXPECT_EQ(dealer->data.splashImage->width, 64);
-        if (c.logoArrives) EXPECT_EQ(dealer->data.logo->height, 12);
+        if (c.splashArrives) {
+            EXPECT_EQ(dealer->data.splashImage->width, 64);
+        }
+        if (c.logoArrives) {
+            EXPECT_EQ(dealer->data.logo->height, 12);
+        }
         EXPECT_EQ(log.Warnings(), c.splashArrives || c.splash.empty()
                                       ? std::vector<std::string>{}
                                       : std::vector<std::string>{"HTTP/1.1 404 Not Found"});
