@@ -31,12 +31,11 @@ SurfaceCollider* Product::surfaceCollider() {
     if (_surfaceCollider) return _surfaceCollider.get();
     // Snap modules have none and are asked on every move of their carrier:
     // look again only once components were added or removed.
-    const auto& components = gameObject()->components();
-    const Component* last = components.empty() ? nullptr : components.back().get();
-    if (components.size() == _missCount && last == _missLast) return nullptr;
+    unsigned version = gameObject()->componentsVersion();
+    if (_lookedUp && version == _lookupVersion) return nullptr;
     _surfaceCollider = gameObject()->GetComponent<SurfaceCollider>();
-    _missCount = components.size();
-    _missLast = last;
+    _lookedUp = true;
+    _lookupVersion = version;
     return _surfaceCollider.get();
 }
 

@@ -60,9 +60,9 @@ public:
 
 private:
     Ref<SurfaceCollider> _surfaceCollider;
-    // The component list seen when the last lookup found no surface collider.
-    size_t _missCount = 0;
-    const Component* _missLast = nullptr;
+    // The object's component list version at the last surface collider lookup.
+    bool _lookedUp = false;
+    unsigned _lookupVersion = 0;
     Ref<Draggable> _draggable;
     std::vector<SnapPoint*> _snapPoints;
     std::vector<Surface*> _surfaces;

@@ -24,6 +24,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
     _components.push_back(std::move(component));
+    ++_componentsVersion;
     if (_inScene && _world) {
         _world->Register(c);
         if (_activeInHierarchy) WakeComponent(c);

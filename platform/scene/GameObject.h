@@ -45,6 +45,8 @@ public:
     Component* AddComponent(const TypeInfo& type);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Bumped whenever a component is added or removed; for caches of lookups that found nothing.
+    unsigned componentsVersion() const { return _componentsVersion; }
 
     template <class T>
     T* GetComponent() const {
@@ -109,5 +111,6 @@ private:
     bool _activeInHierarchy = true;
     bool _inScene = false;
     bool _destroyQueued = false;
+    unsigned _componentsVersion = 0;
     std::string _sourcePath;
 };

@@ -163,6 +163,7 @@ GameObject* World::CloneTree(const GameObject* original, Transform* parent, bool
             copy->_gameObject = dst;
             copy->_enabled = c->_enabled;
             dst->_components.push_back(std::unique_ptr<Component>(copy));
+            ++dst->_componentsVersion;
             map.map[c.get()] = copy;
             pairs.push_back({c.get(), copy});
         }
@@ -284,6 +285,7 @@ void World::DestroyComponentNow(Component* c) {
     c->MarkDestroyed();
     auto& list = go->_components;
     list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+    ++go->_componentsVersion;
 }
 
 void World::DestroyNow(GameObject* root) {
