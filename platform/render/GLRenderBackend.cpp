@@ -344,7 +344,7 @@ void GLRenderBackend::ApplyMaterial(const Material& m) {
     _lit->Set("uColor", Graphics::ToLinear(m.color));
     _lit->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
     glActiveTexture(GL_TEXTURE0 + kUnitMain);
-    glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture.get(), _white->id()));
+    glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture("_MainTex"), _white->id()));
     Texture2D* occlusion = m.GetTexture("_OcclusionMap");
     glActiveTexture(GL_TEXTURE0 + kUnitOcclusion);
     glBindTexture(GL_TEXTURE_2D, TextureFor(occlusion, _white->id()));

@@ -41,6 +41,7 @@ void Material::Reflect(Reflector& r) {
     r.Field("shader", shader);
     r.Field("color", color);
     r.Field("mainTexture", mainTexture);
+    r.Field("mainTexturePath", mainTexturePath);
     r.Field("mainTextureScale", mainTextureScale);
     r.Field("mainTextureOffset", mainTextureOffset);
     r.Field("smoothness", smoothness);
@@ -97,17 +98,29 @@ Material::TextureProperty& Material::TextureSlot(const std::string& name) {
     return textures.back();
 }
 
+Texture2D* Material::MainTexture() const {
+    if (Texture2D* t = mainTexture.get()) return t;
+    if (mainTexturePath.empty()) return nullptr;
+    if (!_pathTexture || _resolvedPath != mainTexturePath) {
+        _pathTexture = Texture2D::FromFile(mainTexturePath);
+        _resolvedPath = mainTexturePath;
+    }
+    return _pathTexture.get();
+}
+
 Texture2D* Material::GetTexture(const std::string& name) const {
-    if (IsMainTexName(name)) return mainTexture.get();
+    if (IsMainTexName(name)) return MainTexture();
     const TextureProperty* p = FindTexture(name);
     return p ? p->value.get() : nullptr;
 }
 
 void Material::SetTexture(const std::string& name, Texture2D* value) {
-    if (IsMainTexName(name))
+    if (IsMainTexName(name)) {
         mainTexture = value;
-    else
+        if (!value) mainTexturePath.clear();  // cleared means no picture at all
+    } else {
         TextureSlot(name).value = value;
+    }
 }
 
 Vector2 Material::GetTextureScale(const std::string& name) const {
@@ -163,6 +176,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     if (&other == this) return;
     color = other.color;
     mainTexture = other.mainTexture;
+    mainTexturePath = other.mainTexturePath;
     mainTextureScale = other.mainTextureScale;
     mainTextureOffset = other.mainTextureOffset;
     smoothness = other.smoothness;

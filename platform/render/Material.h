@@ -42,6 +42,7 @@ public:
     std::string shader = "Standard";
     Color color{1, 1, 1, 1};
     Ref<Texture2D> mainTexture;
+    std::string mainTexturePath;  // an image file used when mainTexture is not set
     Vector2 mainTextureScale{1, 1};
     Vector2 mainTextureOffset;
     float smoothness = 0.3f;  // 0 matte .. 1 mirror-like lacquer
@@ -57,6 +58,7 @@ public:
     bool HasProperty(const std::string& name) const;
     Color GetColor(const std::string& name) const;  // black when unknown
     void SetColor(const std::string& name, const Color& value);
+    // "_MainTex" answers mainTexture, else the texture of mainTexturePath.
     Texture2D* GetTexture(const std::string& name) const;
     void SetTexture(const std::string& name, Texture2D* value);
     Vector2 GetTextureScale(const std::string& name) const;
@@ -77,6 +79,10 @@ public:
     bool isUnlit() const;
 
 private:
+    Texture2D* MainTexture() const;
     const TextureProperty* FindTexture(const std::string& name) const;
     TextureProperty& TextureSlot(const std::string& name);
+
+    mutable Ref<Texture2D> _pathTexture;  // resolved from mainTexturePath
+    mutable std::string _resolvedPath;
 };

@@ -27,12 +27,25 @@ void Texture2D::Reflect(Reflector& r) {
     r.Field("filter", filter);
 }
 
+Texture2D* Texture2D::FromFile(const std::string& path) {
+    World* world = World::CurrentOrNull();
+    if (!world || path.empty()) return nullptr;
+    for (Texture2D* t : world->assets().FindAll<Texture2D>())
+        if (t->file == path && t->path().empty() && t->name == path) return t;
+    Texture2D* t = world->assets().Create<Texture2D>(path);
+    t->file = path;
+    return t;
+}
+
 void Texture2D::EnsureLoaded() {
     if (_loaded) return;
     _loaded = true;  // one attempt; a failure is logged once and leaves a grey texture
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    if (!file.empty()) {
+    if (file.find("..") != std::string::npos) {
+        // Same rule as content files: pictures stay inside the content folder.
+        Log::Warning("Texture2D: \"" + file + "\" leaves the content folder", this);
+    } else if (!file.empty()) {
         World* world = World::CurrentOrNull();
         std::string full = world ? world->assets().FullPath(file) : file;
         std::string error;

@@ -31,6 +31,10 @@ public:
 
     void Reflect(Reflector& r) override;
 
+    // The texture of an image file (content-relative or absolute), made once
+    // per path in the current world's asset store; null without a world.
+    static Texture2D* FromFile(const std::string& path);
+
     int width();
     int height();
     TextureFormat format() const { return _format; }

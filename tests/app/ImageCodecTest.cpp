@@ -88,6 +88,13 @@ TEST(ImageCodecTest, TexturesEncodeAndLoadTheirPixels) {
     EXPECT_FALSE(tex.SetPixelData(3, 2, TextureFormat::RGB24, Picture()));  // wrong byte count
     EXPECT_EQ(tex.version(), before);
 
+    // An image file is read on first use, bottom row first like every texture.
+    std::string path = std::string(SKARVO_BINARY_DIR) + "/tests/app/three_by_two.png";
+    ASSERT_TRUE(ImageCodec::WriteFile(path, ImageCodec::EncodePng(3, 2, 4, Picture().data())));
+    Texture2D fromFile;
+    fromFile.file = path;
+    EXPECT_EQ(fromFile.pixels(), Picture());
+
     // A missing file gives a grey texture instead of failing every frame.
     Texture2D missing;
     missing.file = "no/such/file.png";

@@ -110,6 +110,24 @@ TEST_F(MaterialTest, RenderersWriteToTheirOwnCopyOnly) {
     EXPECT_EQ(bare->material()->shader, "Standard");
 }
 
+TEST_F(MaterialTest, MainTexturePathLoadsOncePerFileAndStaysInsideContent) {
+    Material a, b;
+    a.mainTexturePath = b.mainTexturePath = "room/no-such-picture.png";
+    Texture2D* t = a.GetTexture("_MainTex");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t, b.GetTexture("_MainTex"));  // one texture per file
+    EXPECT_EQ(t->width(), 1);                // missing: a grey stand-in
+    Texture2D own;
+    a.SetTexture("_MainTex", &own);          // an explicit texture wins
+    EXPECT_EQ(a.GetTexture("_MainTex"), &own);
+    a.SetTexture("_MainTex", nullptr);
+    EXPECT_EQ(a.GetTexture("_MainTex"), nullptr);
+
+    Texture2D escape;
+    escape.file = "../../etc/passwd";
+    EXPECT_EQ(escape.width(), 1);  // refused, not read
+}
+
 TEST_F(MaterialTest, AuthoredMaterialsLoadWithTheirTextures) {
     std::string error;
     auto* oak = world.assets().LoadAs<Material>("room/materials/oak_natural.json", &error);
