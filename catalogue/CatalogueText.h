@@ -3,11 +3,13 @@
 
 class Reflector;
 
-// A display-text key with the text to show while the table has no entry for it.
-class DVarString {
+// A display-text key with the text to show while the table has no entry for
+// it (the same pair as the display-text layer's DVarString, which builds on
+// this layer): a product's catalogue key and name, a material's name.
+class CatalogueText {
 public:
-    DVarString() = default;
-    DVarString(std::string key, std::string fallback) : key(std::move(key)), fallback(std::move(fallback)) {}
+    CatalogueText() = default;
+    CatalogueText(std::string key, std::string fallback) : key(std::move(key)), fallback(std::move(fallback)) {}
 
     const std::string& Key() const { return key; }
     const std::string& Fallback() const { return fallback; }

@@ -6,5 +6,5 @@
 class IResource {
 public:
     virtual ~IResource() = default;
-    virtual std::string GetKey() = 0;
+    virtual std::string GetKey() const = 0;
 };

@@ -1,8 +1,8 @@
-#include "catalogue/SpriteReference.h"
+#include "catalogue/IconReference.h"
 
 #include "platform/scene/Reflector.h"
 
-void SpriteReference::Reflect(Reflector& r) {
+void IconReference::Reflect(Reflector& r) {
     r.Field("spriteName", spriteName);
     r.Field("atlas", atlas);
 }

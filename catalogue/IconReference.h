@@ -6,8 +6,8 @@
 
 class Reflector;
 
-// A sprite by its name in an atlas of the widget kit; used for icons and logos.
-struct SpriteReference {
+// An icon: a sprite by its name in an atlas of the widget kit.
+struct IconReference {
     std::string spriteName;
     Ref<UIAtlas> atlas;
 

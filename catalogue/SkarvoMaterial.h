@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DVarString.h"
+#include "catalogue/CatalogueText.h"
 #include "catalogue/IResource.h"
 #include "platform/math/Color.h"
 #include "platform/render/Material.h"
@@ -24,7 +24,7 @@ public:
     int32_t priceGroup = 0;
     Ref<Material> material;
     Color color{1, 1, 1, 1};
-    DVarString displayName;
+    CatalogueText displayName;
 
     void Reflect(Reflector& r) override;
 
@@ -38,5 +38,5 @@ public:
     std::string GetFittingName(UILabel* label, float maxWidth, const std::string& formatString) const;
 
     static SkarvoMaterial* GetFromID(const std::string& id);
-    std::string GetKey() override { return id; }
+    std::string GetKey() const override { return id; }
 };

@@ -103,7 +103,7 @@ void SkarvoProduct::Erase() {
 
 // ---------------------------------------------------------------- identity
 
-std::string SkarvoProduct::GetKey() {
+std::string SkarvoProduct::GetKey() const {
     if (ignoreResource || key.Key().empty()) return "ignore";
     return key.Key();
 }

@@ -1,10 +1,4 @@
 #pragma once
-#include <string>
-
-// An object the resource registry can find by a text key (product templates,
-// materials). The key "ignore" keeps an object out of the registry.
-class IResource {
-public:
-    virtual ~IResource() = default;
-    virtual std::string GetKey() const = 0;
-};
+// The registry interface lives with the furniture layer, whose templates and
+// materials implement it.
+#include "catalogue/IResource.h"
