@@ -282,7 +282,7 @@ bool GLRenderBackend::RenderAmbientOcclusion(const RenderView& view, const DrawL
         if (item.material->isUnlit()) continue;
         float det = 1;
         float nm[9];
-        NormalMatrix(item.localToWorld, nm, &det);
+        NormalMatrix(item.localToWorld, nm, &det);  // only the determinant's sign is needed here
         glFrontFace(det < 0 ? GL_CCW : GL_CW);
         if (item.material->doubleSided)
             glDisable(GL_CULL_FACE);
@@ -360,8 +360,7 @@ void GLRenderBackend::ApplyMaterial(const Material& m) {
     _lit->Set("uUnlit", m.isUnlit() ? 1.0f : 0.0f);
 }
 
-void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, const Matrix4x4& viewProj, bool blended,
-                                RenderStats& stats) {
+void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, bool blended) {
     if (blended) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -473,8 +472,8 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     glBindTexture(GL_TEXTURE_2D, occlusion ? _aoA->texture() : _white->id());
     _lit->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
 
-    DrawItems(list.opaque, viewProj, false, stats);
-    DrawItems(list.transparent, viewProj, true, stats);
+    DrawItems(list.opaque, false);
+    DrawItems(list.transparent, true);
     stats.drawCalls += static_cast<int>(list.size());
     glDisable(GL_SCISSOR_TEST);
 

@@ -56,8 +56,7 @@ private:
     bool RenderShadowMap(const DrawList& list, const Vector3& lightDirection, Matrix4x4& shadowMatrix,
                          float& texelWorld);
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
-    void DrawItems(const std::vector<DrawList::Item>& items, const Matrix4x4& viewProj, bool blended,
-                   RenderStats& stats);
+    void DrawItems(const std::vector<DrawList::Item>& items, bool blended);
     void ApplyMaterial(const Material& material);
     void SetModel(GLShaderProgram& program, const Matrix4x4& model, const Matrix4x4* view);
 

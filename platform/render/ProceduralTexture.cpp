@@ -155,8 +155,8 @@ void ProceduralTexture::Planks(const Settings& s, int n, std::vector<uint8_t>& r
             // Dark seams between boards and at board ends.
             float edgeV = std::min(inRow, 1 - inRow) * (static_cast<float>(n) / rows);
             float edgeU = std::min(inBoard, 1 - inBoard) * (n * 0.5f);
-            float seam = Mathf::Clamp01(std::min(edgeV, edgeU) / 1.5f);
-            c = c * (0.72f + 0.28f * seam);
+            float seam = Mathf::Clamp01(std::min(edgeV, edgeU) / 1.2f);
+            c = c * (0.8f + 0.2f * seam);
             c.a = 1;
             Put(rgba, n, x, y, c);
         }
