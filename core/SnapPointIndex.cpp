@@ -19,16 +19,17 @@ int64_t SnapPointIndex::Key(int64_t x, int64_t y, int64_t z) const {
 
 void SnapPointIndex::RebuildIfStale() {
     if (_valid && _transformChanges == Transform::changeCount() && _frame == Time::frameCount()) return;
-    _cells.clear();
     float largest = 0.0f;
-    for (SnapPoint* p : SnapPoint::all)
-        if (p->disableDoubles) largest = std::max(largest, p->range);
-    _cellSize = std::max(largest, 1e-4f);
+    _entries.clear();
     for (SnapPoint* p : SnapPoint::all) {
         if (!p->disableDoubles) continue;
-        Vector3 pos = p->transform()->position();
-        _cells[Key(Cell(pos.x), Cell(pos.y), Cell(pos.z))].push_back({p, pos});
+        largest = std::max(largest, p->range);
+        _entries.push_back({0, p, p->transform()->position()});
     }
+    // Cells of four ranges: most queries then stay within one cell per axis.
+    _cellSize = std::max(largest * 4, 1e-4f);
+    for (Entry& e : _entries) e.key = Key(Cell(e.position.x), Cell(e.position.y), Cell(e.position.z));
+    std::sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     _valid = true;
     _transformChanges = Transform::changeCount();
     _frame = Time::frameCount();
@@ -37,16 +38,15 @@ void SnapPointIndex::RebuildIfStale() {
 bool SnapPointIndex::AnyVisibleNear(const SnapPoint* self, const Vector3& position, float range) {
     RebuildIfStale();
     const float rangeSq = range * range;
-    const int64_t reach = static_cast<int64_t>(std::ceil(range / _cellSize));
-    const int64_t cx = Cell(position.x), cy = Cell(position.y), cz = Cell(position.z);
-    for (int64_t x = cx - reach; x <= cx + reach; ++x)
-        for (int64_t y = cy - reach; y <= cy + reach; ++y)
-            for (int64_t z = cz - reach; z <= cz + reach; ++z) {
-                auto it = _cells.find(Key(x, y, z));
-                if (it == _cells.end()) continue;
-                for (const Entry& e : it->second) {
-                    if (e.point == self || (e.position - position).sqrMagnitude() >= rangeSq) continue;
-                    if (!e.point->Hidden()) return true;
+    auto byKey = [](const Entry& e, int64_t key) { return e.key < key; };
+    for (int64_t x = Cell(position.x - range); x <= Cell(position.x + range); ++x)
+        for (int64_t y = Cell(position.y - range); y <= Cell(position.y + range); ++y)
+            for (int64_t z = Cell(position.z - range); z <= Cell(position.z + range); ++z) {
+                const int64_t key = Key(x, y, z);
+                for (auto it = std::lower_bound(_entries.begin(), _entries.end(), key, byKey);
+                     it != _entries.end() && it->key == key; ++it) {
+                    if (it->point == self || (it->position - position).sqrMagnitude() >= rangeSq) continue;
+                    if (!it->point->Hidden()) return true;
                 }
             }
     return false;

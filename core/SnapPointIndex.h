@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Vector3.h"
@@ -22,6 +21,7 @@ public:
 
 private:
     struct Entry {
+        int64_t key;
         SnapPoint* point;
         Vector3 position;
     };
@@ -32,8 +32,8 @@ private:
     bool _valid = false;
     unsigned _transformChanges = 0;
     int _frame = -1;
-    float _cellSize = 0.01f;
-    std::unordered_map<int64_t, std::vector<Entry>> _cells;
+    float _cellSize = 0.04f;
+    std::vector<Entry> _entries;  // sorted by cell key
 };
 
 }  // namespace StandardConfigurator

@@ -17,7 +17,7 @@ public:
     bool enabled() const { return _enabled; }
     void SetEnabled(bool value);
     // Enabled, woken and on an object active in the hierarchy of the scene.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return _live; }
 
     // Lifecycle hooks.
     virtual void Awake() {}
@@ -44,5 +44,7 @@ private:
     bool _started = false;
     bool _destroyQueued = false;
     bool _startQueued = false;
+    bool _live = false;  // isActiveAndEnabled, kept current by RefreshLive
+    void RefreshLive();
     int _worldIndex = -1;  // position in the world's creation-ordered list
 };

@@ -34,6 +34,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
 void GameObject::WakeComponent(Component* c) {
     if (!c->_awoken) {
         c->_awoken = true;
+        c->RefreshLive();
         c->Awake();
     }
     if (c->_enabled && _activeInHierarchy) {
@@ -57,6 +58,7 @@ void GameObject::RefreshActive(bool parentActive) {
             // Hooks may add components; walk by index.
             for (size_t i = 0; i < _components.size(); ++i) {
                 Component* c = _components[i].get();
+                c->RefreshLive();
                 if (now)
                     WakeComponent(c);
                 else if (c->_awoken && c->_enabled)

@@ -274,6 +274,7 @@ void World::DestroyImmediate(Object* obj) {
 
 void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->_gameObject;
+    c->_live = false;
     if (go->_inScene && c->_awoken) {
         if (c->_enabled && go->_activeInHierarchy) c->OnDisable();
         c->OnDestroy();
@@ -297,8 +298,10 @@ void World::DestroyNow(GameObject* root) {
     collect(root);
     for (GameObject* go : tree)
         if (go->_inScene && go->_activeInHierarchy)
-            for (auto& c : go->_components)
+            for (auto& c : go->_components) {
+                c->_live = false;
                 if (c->_awoken && c->_enabled && !dynamic_cast<Transform*>(c.get())) c->OnDisable();
+            }
     for (GameObject* go : tree)
         if (go->_inScene)
             for (size_t i = 0; i < go->_components.size(); ++i) {
