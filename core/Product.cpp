@@ -47,7 +47,8 @@ Draggable* Product::draggable() {
 const std::vector<SnapPoint*>& Product::snapPoints() {
     if (!_snapPointsCached) {
         _snapPoints = gameObject()->GetComponentsInChildren<SnapPoint>();
-        _snapPointsCached = true;
+        // A hidden product (fresh from the menu) lists nothing yet: look again once it shows.
+        _snapPointsCached = gameObject()->activeInHierarchy();
     }
     return _snapPoints;
 }
@@ -55,7 +56,7 @@ const std::vector<SnapPoint*>& Product::snapPoints() {
 const std::vector<Surface*>& Product::surfaces() {
     if (!_surfacesCached) {
         _surfaces = gameObject()->GetComponentsInChildren<Surface>();
-        _surfacesCached = true;
+        _surfacesCached = gameObject()->activeInHierarchy();
     }
     return _surfaces;
 }
