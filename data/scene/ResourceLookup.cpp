@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "catalogue/SkarvoProduct.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -51,8 +52,9 @@ void CollectFromTemplates(World& world, std::vector<T*>& out) {
 }
 
 void LoadStore(World& world) {
-    for (const std::string& failure : world.assets().LoadFolder(""))
-        Log::Warning("Resource store: " + failure);
+    for (const std::string& folder : ResourceLookup::storeFolders)
+        for (const std::string& failure : world.assets().LoadFolder(folder))
+            Log::Warning("Resource store: " + failure);
 }
 
 void AddEntries(World& world, std::unordered_map<std::string, Ref<Object>>& cache) {
@@ -151,14 +153,7 @@ void ResourceLookup::Reset() {
 }
 
 void ResourceLookup::SelectProduct() {
-    // Integration point: becomes GetComponent<SkarvoProduct>() once the
-    // furniture layer exists; until then the first resource component.
-    if (!gameObject()) return;
-    for (auto& c : gameObject()->components())
-        if (dynamic_cast<IResource*>(c.get())) {
-            reference = c.get();
-            return;
-        }
+    if (gameObject()) reference = gameObject()->GetComponent<SkarvoProduct>();
 }
 
 void ResourceLookup::Reflect(Reflector& r) {

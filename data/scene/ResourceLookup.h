@@ -74,10 +74,14 @@ public:
 
     // Authoring: upper case without spaces.
     static std::string NormalizeKey(const std::string& text);
+
+    // Folders of the resource store the build loads before visiting ("" is
+    // the whole store).
+    static inline std::vector<std::string> storeFolders = {""};
     void SetKey(const std::string& text) { key = NormalizeKey(text); }
     // Authoring: the key from the object's name.
     void Reset();
-    // Authoring: the entry stands for the resource component on its own object.
+    // Authoring: the entry stands for the furniture product on its own object.
     void SelectProduct();
 
     void Reflect(Reflector& r) override;

@@ -1,5 +1,6 @@
 #include "data/server/DealerData.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "data/server/ImageDownloader.h"
@@ -72,12 +73,12 @@ void DealerData::DownloadTexture(std::function<void()> onFinish) {
         });
 }
 
-const std::set<std::string>& DealerData::MaterialExcludes() const {
+const std::unordered_set<std::string>& DealerData::MaterialExcludes() const {
     if (!_materialExcludes) _materialExcludes.emplace(materialExcludes.begin(), materialExcludes.end());
     return *_materialExcludes;
 }
 
-std::set<std::string>& DealerData::MaterialExcludes() {
+std::unordered_set<std::string>& DealerData::MaterialExcludes() {
     static_cast<const DealerData&>(*this).MaterialExcludes();
     return *_materialExcludes;
 }
@@ -85,5 +86,7 @@ std::set<std::string>& DealerData::MaterialExcludes() {
 void DealerData::OnAfterDeserialize() { _materialExcludes.emplace(materialExcludes.begin(), materialExcludes.end()); }
 
 void DealerData::OnBeforeSerialize() {
-    if (_materialExcludes) materialExcludes.assign(_materialExcludes->begin(), _materialExcludes->end());
+    if (!_materialExcludes) return;
+    materialExcludes.assign(_materialExcludes->begin(), _materialExcludes->end());
+    std::sort(materialExcludes.begin(), materialExcludes.end());  // a stable written form
 }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -84,8 +84,8 @@ public:
 
     // Material keys this dealer does not offer, as a set for lookups; built
     // from the stored list on first use (also for an authored record).
-    const std::set<std::string>& MaterialExcludes() const;
-    std::set<std::string>& MaterialExcludes();
+    const std::unordered_set<std::string>& MaterialExcludes() const;
+    std::unordered_set<std::string>& MaterialExcludes();
     const std::vector<std::string>& materialExcludesList() const { return materialExcludes; }
     int downloadStep() const { return downloadProgess; }
 
@@ -112,5 +112,5 @@ public:
 private:
     std::vector<std::string> materialExcludes;
     int32_t downloadProgess = 0;
-    mutable std::optional<std::set<std::string>> _materialExcludes;
+    mutable std::optional<std::unordered_set<std::string>> _materialExcludes;
 };

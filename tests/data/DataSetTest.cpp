@@ -199,7 +199,7 @@ TEST_F(DataSetTest, DealerRecordLookups) {
     service.OnJson("/app/getDealer.aspx", DealerJson("", ""));
     auto* dealer = Make<Dealer>("dealer");
     ASSERT_TRUE(Download(*dealer));
-    EXPECT_EQ(dealer->data.MaterialExcludes(), (std::set<std::string>{"MATERIAL_BRASS", "MATERIAL_COPPER"}));
+    EXPECT_EQ(dealer->data.MaterialExcludes(), (std::unordered_set<std::string>{"MATERIAL_BRASS", "MATERIAL_COPPER"}));
     ASSERT_NE(dealer->GetSeriesByID(2), nullptr);
     EXPECT_EQ(dealer->GetSeriesByID(2)->key, "SHELF");
     EXPECT_EQ(dealer->GetSeriesByID(3), nullptr);

@@ -4,7 +4,13 @@
 #include <fstream>
 
 #include "DataTestSupport.h"
+#include <nlohmann/json.hpp>
+
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoMaterial.h"
+#include "catalogue/SkarvoProduct.h"
 #include "data/scene/ResourceLookup.h"
+#include "data/server/Dealer.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -67,7 +73,10 @@ protected:
         std::ofstream(root / path) << text;
     }
 
+    std::vector<std::string> folders = ResourceLookup::storeFolders;
+
     void SetUp() override {
+        ResourceLookup::storeFolders = {""};
         Write("materials/oak.json", R"({"type": "StubMaterial", "id": "OAK"})");
         Write("materials/shared.json", R"({"type": "StubMaterial", "id": "SHARED"})");
         Write("materials/unnamed.json", R"({"type": "StubMaterial", "id": ""})");
@@ -79,7 +88,10 @@ protected:
         Write("entries/b.json", Entry("EntryB", "ENTRY"));
         Write("room.json", R"({"objects": [{"name": "Room"}]})");
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override {
+        ResourceLookup::storeFolders = folders;
+        std::filesystem::remove_all(root);
+    }
 };
 
 TEST_F(ResourceLookupTest, BuildsEntriesThenMaterialsThenProductsFirstKeyWinning) {
@@ -149,10 +161,53 @@ TEST_F(ResourceLookupTest, InitializeRebuildsAndEntriesNormalizeTheirKeys) {
     EXPECT_EQ(entry->key, "RUNTIMEENTRY1");
     entry->SetKey("runtime");
     EXPECT_EQ(entry->key, "RUNTIME");
-    entry->SelectProduct();
-    EXPECT_EQ(entry->reference.get(), target);
+    entry->reference = target;
     ResourceLookup::Initialize();  // scene entries count too
     EXPECT_EQ(ResourceLookup::GetReference<StubProduct>("RUNTIME"), target);
+}
+
+// The demo content: every product the demo series list and every material
+// code resolve through the registry, which the furniture layer now uses.
+TEST(ResourceLookupDemoContent, SeriesProductsAndMaterialsResolve) {
+    World world(std::string(SKARVO_SOURCE_DIR) + "/content");
+    LogCapture log;
+    ResourceLookup::Initialize();
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
+    std::ifstream seriesFile(std::string(SKARVO_SOURCE_DIR) + "/content/catalogue/series.json");
+    nlohmann::json series = nlohmann::json::parse(seriesFile, nullptr, false);
+    for (auto& s : series["series"])
+        for (auto& c : s["categories"])
+            for (auto& key : c["products"]) {
+                SkarvoProduct* p = nullptr;
+                EXPECT_TRUE(ResourceLookup::TryGetReference(key.get<std::string>(), p)) << key;
+                EXPECT_EQ(CatalogueServices::FindProduct(key.get<std::string>()), p);
+            }
+    std::ifstream materialFile(std::string(SKARVO_SOURCE_DIR) + "/content/catalogue/materials.json");
+    nlohmann::json materials = nlohmann::json::parse(materialFile, nullptr, false);
+    for (auto& m : materials["materials"]) {
+        std::string code = m["code"];
+        EXPECT_NE(CatalogueServices::FindMaterial(code), nullptr) << code;
+    }
+}
+
+TEST(CatalogueBindingsTest, DealerExclusionsAndCurrentSeriesReachTheFurnitureLayer) {
+    World world;
+    LogCapture log;
+    EXPECT_FALSE(CatalogueServices::IsMaterialExcluded("MATERIAL_COPPER"));
+    auto* dealer = world.assets().Create<Dealer>("dealer");
+    dealer->data.MaterialExcludes().insert("MATERIAL_COPPER");
+    EXPECT_TRUE(CatalogueServices::IsMaterialExcluded("MATERIAL_COPPER"));
+    EXPECT_FALSE(CatalogueServices::IsMaterialExcluded("MATERIAL_OAK"));
+    EXPECT_TRUE(CatalogueServices::CurrentCategories().empty());
+    Dealer::Data::Series s;
+    s.serieID = 1;
+    s.categories.push_back({"CATEGORY_SHELVES", {{"SHELF_35", {"81"}}}});
+    s.Set();
+    auto categories = CatalogueServices::CurrentCategories();
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0].key, "CATEGORY_SHELVES");
+    EXPECT_EQ(categories[0].products[0].key, "SHELF_35");
+    EXPECT_EQ(CatalogueServices::GetText("MISSING_KEY", "Antal"), "Antal");
 }
 
 }  // namespace
