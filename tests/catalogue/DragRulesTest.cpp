@@ -42,7 +42,20 @@ protected:
 TEST_F(DragRulesTest, MovingBetweenPointsIsOneUndoStep) {
     SkarvoProduct* shelf = On(a, 1, "SHELF_70");
     world.Tick();
+    std::vector<std::string> events;
+    auto name = [this](SnapPoint* p) { return p ? std::to_string(dynamic_cast<SkarvoSnapPoint*>(p)->id) : "none"; };
+    SkarvoDraggableSnap::onDragStart.Add([&events](SkarvoDraggableSnap*) { events.push_back("start"); });
+    SkarvoDraggableSnap::onDrag.Add([&](SkarvoDraggableSnap*, SnapPoint* p) {
+        if (events.empty() || events.back() != "drag " + name(p)) events.push_back("drag " + name(p));
+    });
+    SkarvoDraggableSnap::onDragEnd.Add([&events](SkarvoDraggableSnap*) { events.push_back("end"); });
     Drag(ScreenOfPart(shelf), ScreenOfPoint(a, 3));
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], "start");
+    EXPECT_EQ(events[1], "drag 1");  // the point it left
+    EXPECT_EQ(events[events.size() - 3], "drag 3");
+    EXPECT_EQ(events[events.size() - 2], "drag none");
+    EXPECT_EQ(events.back(), "end");
     EXPECT_EQ(Snap(shelf)->point.get(), Point(a, 3));
     EXPECT_FALSE(Point(a, 1)->occupied());
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);

@@ -5,6 +5,7 @@
 #include "CatalogueFixture.h"
 #include "catalogue/CopyScale.h"
 #include "catalogue/DriverWarning.h"
+#include "catalogue/SnapActivated.h"
 #include "catalogue/SnapActivatedOffset.h"
 #include "catalogue/Tuple.h"
 
@@ -162,16 +163,22 @@ TEST_F(FurnitureProductTest, PartsThatFollowPointsAndScales) {
     offset->inactive = {0, 0, 0};
     offset->active = {0, 0.1f, 0};
     offset->points = {Ref<SnapPoint>(Point(module, 1)), Ref<SnapPoint>(Point(module, 2))};
+    GameObject* panel = world.CreateGameObject("Side panel", module->transform());
+    auto* shown = panel->AddComponent<SnapActivated>();
+    shown->points = offset->points;
     auto* scaled = world.CreateGameObject("Scaled")->AddComponent<CopyScale>();
     scaled->target = module->transform();
     module->transform()->SetLocalScale({-1, 1, 1});  // mirrored
     world.Tick();
     EXPECT_EQ(rail->transform()->localPosition(), Vector3(0, 0, 0));
+    EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(scaled->transform()->localScale(), Vector3(-1, 1, 1));
     SkarvoProduct* shelf = On(module, 2, "SHELF_70");
     EXPECT_EQ(rail->transform()->localPosition(), Vector3(0, 0.1f, 0));
+    EXPECT_TRUE(panel->activeSelf());  // back from inactive: it still listens
     Snap(shelf)->SetPoint(nullptr);
     EXPECT_EQ(rail->transform()->localPosition(), Vector3(0, 0, 0));
+    EXPECT_FALSE(panel->activeSelf());
 }
 
 }  // namespace

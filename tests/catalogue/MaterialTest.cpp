@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "CatalogueFixture.h"
+#include "catalogue/MaterialSetter.h"
+#include "catalogue/MultiMaterialSetter.h"
 #include "catalogue/PriceGroup.h"
+#include "catalogue/SetAOMap.h"
 #include "catalogue/ProductMaterialInfo.h"
 #include "catalogue/SwapMaterialCommand.h"
 #include "platform/render/MeshRenderer.h"
@@ -130,6 +133,35 @@ TEST_F(MaterialTest, FittingNameIsTheFirstThatPrintsWithinTheWidth) {
     EXPECT_EQ(oak->GetFittingName(label, shortName / 2), "White oak");  // none fits: the last one
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "Didn't fit in label: White pigmented oak / 2");
+}
+
+// Meshes outside the products (room details) get materials the same way.
+TEST_F(MaterialTest, MaterialSettersKeepTheMeshesOwnOcclusion) {
+    auto ao = [this](const char* name) { return world.assets().Create<Texture2D>(name); };
+    Texture2D* aoA = ao("ao A");
+    Texture2D* aoB = ao("ao B");
+    GameObject* room = world.CreateGameObject("Room detail");
+    room->SetActive(false);  // authored fields first, then it wakes
+    std::vector<MaterialSetter*> setters;
+    for (Texture2D* map : {aoA, aoB, static_cast<Texture2D*>(nullptr)}) {
+        GameObject* part = world.CreateGameObject("Part", room->transform());
+        part->AddComponent<MeshRenderer>();
+        if (map) part->AddComponent<SetAOMap>()->ambientOcclusionMap = map;
+        setters.push_back(part->AddComponent<MaterialSetter>());
+    }
+    room->SetActive(true);
+    for (MaterialSetter* s : setters) s->Reset();
+    EXPECT_EQ(setters[0]->renderer->material()->GetTexture("_OcclusionMap"), aoA);  // set when created
+    auto* multi = room->AddComponent<MultiMaterialSetter>();
+    multi->Reset();
+    ASSERT_EQ(multi->materialSetters.size(), 3u);
+
+    Material* oak = Mat("16")->material.get();
+    multi->SetMaterials(oak);
+    for (MaterialSetter* s : setters) EXPECT_EQ(s->renderer->material()->mainTexture.get(), oak->mainTexture.get());
+    EXPECT_EQ(setters[0]->renderer->material()->GetTexture("_OcclusionMap"), aoA);
+    EXPECT_EQ(setters[1]->renderer->material()->GetTexture("_OcclusionMap"), aoB);
+    EXPECT_EQ(setters[2]->renderer->material()->GetTexture("_OcclusionMap"), oak->GetTexture("_OcclusionMap"));
 }
 
 // A floor module in snow white with two shelves, one of them black, a
