@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueFixture.h"
-#include "PriceListFile.h"
 #include "catalogue/VarenrBundleFixed.h"
 #include "catalogue/VarenrBundleFixedAlt.h"
 #include "catalogue/VarenrBundleStandard.h"
@@ -41,32 +40,6 @@ TEST_F(VarenrTest, ShippedProductsNumberThemselvesByMaterial) {
         EXPECT_EQ(p->GetBundleCount(), c.bundle);
     }
     EXPECT_TRUE(warnings.empty());
-}
-
-// Every number a demo template can produce, in every material it offers, is priced.
-TEST_F(VarenrTest, EveryTemplateInEveryMaterialIsInThePriceList) {
-    PriceListFile prices = PriceListFile::Load(1);
-    ASSERT_GT(prices.rows.size(), 300u);
-    world.assets().LoadFolder("templates");
-    int checked = 0;
-    for (GameObject* t : world.assets().templates()) {
-        auto* p = t->GetComponent<SkarvoProduct>();
-        if (!p) continue;
-        std::vector<SkarvoMaterial*> materials = p->GetAvailableMaterials();
-        if (materials.empty()) materials.push_back(nullptr);
-        for (SkarvoMaterial* m : materials) {
-            p->hMaterial = m;
-            std::string number = p->GetVarenr();
-            if (number == "n/a") {
-                EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
-                continue;
-            }
-            EXPECT_TRUE(prices.Has(number)) << p->GetKey() << " in " << (m ? m->id : "none") << ": " << number;
-            ++checked;
-        }
-        p->hMaterial = nullptr;
-    }
-    EXPECT_GT(checked, 300);
 }
 
 TEST_F(VarenrTest, FirstComponentWithAnAnswerWins) {

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "CatalogueFixture.h"
+#include "PriceListFile.h"
+#include "catalogue/DriverWarning.h"
+#include "catalogue/VarenrStandard.h"
+
+namespace catalogue_test {
+namespace {
+
+nlohmann::json ReadCatalogue(const std::string& file) {
+    std::ifstream in(std::string(SKARVO_SOURCE_DIR "/content/catalogue/") + file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+using DemoSeriesTest = CatalogueFixture;
+
+// The app's templates and materials match the service's catalogue: keys,
+// materials offered, item numbers and free items, names and price groups.
+TEST_F(DemoSeriesTest, TemplatesMatchTheServicesCatalogue) {
+    nlohmann::json products = ReadCatalogue("products.json")["products"];
+    ASSERT_FALSE(products.empty());
+    for (const auto& entry : products) {
+        const std::string key = entry["key"];
+        SCOPED_TRACE(key);
+        SkarvoProduct* t = Template(key);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->key.Fallback(), entry["names"]["en"].get<std::string>());
+        std::vector<std::string> offered;
+        for (SkarvoMaterial* m : t->GetAvailableMaterials()) offered.push_back(m->id);
+        EXPECT_EQ(offered, entry["materials"].get<std::vector<std::string>>());
+        EXPECT_EQ(t->extraFreeVarenr, entry.value("extraFreeVarenr", std::vector<std::string>{}));
+        const auto& number = entry["itemNumber"];
+        if (number["kind"] == "standard") {
+            auto* v = t->gameObject()->GetComponent<VarenrStandard>();
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->unique, number["unique"].get<std::string>());
+            EXPECT_EQ(v->contains, number["contains"].get<int>());
+            EXPECT_EQ(std::vector<std::string>({v->p1, v->p2, v->p3, v->p4}),
+                      std::vector<std::string>({"39", "31", "39", "39"}));
+        }
+    }
+    for (const auto& m : ReadCatalogue("materials.json")["materials"]) {
+        SkarvoMaterial* material = Mat(m["code"]);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->NameKey(), m["nameKey"].get<std::string>());
+        EXPECT_EQ(material->priceGroup, m["priceGroup"].get<int>());
+        EXPECT_EQ(material->displayName.Fallback(), m["names"]["en"].get<std::string>());
+    }
+}
+
+TEST_F(DemoSeriesTest, EveryTemplateInEveryMaterialIsPricedInEveryCountry) {
+    world.assets().LoadFolder("templates");
+    for (int country : {1, 2, 3}) {
+        SCOPED_TRACE(country);
+        PriceListFile prices = PriceListFile::Load(country);
+        ASSERT_GT(prices.rows.size(), 300u);
+        int checked = 0;
+        for (GameObject* t : world.assets().templates()) {
+            auto* p = t->GetComponent<SkarvoProduct>();
+            if (!p) continue;
+            std::vector<SkarvoMaterial*> materials = p->GetAvailableMaterials();
+            if (materials.empty()) materials.push_back(nullptr);
+            for (SkarvoMaterial* m : materials) {
+                p->hMaterial = m;
+                std::string number = p->GetVarenr();
+                if (number == "n/a") {
+                    EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
+                    continue;
+                }
+                EXPECT_TRUE(prices.Has(number)) << p->GetKey() << " in " << (m ? m->id : "none") << ": " << number;
+                ++checked;
+            }
+            p->hMaterial = nullptr;
+        }
+        EXPECT_GT(checked, 300);
+    }
+}
+
+TEST_F(DemoSeriesTest, SnapPointIdsOfTheGalleryScenes) {
+    struct Case {
+        const char* key;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"WALL_MODULE_70", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, 40, 41, 42, 43, 60, 61}},
+        {"WALL_MODULE_35", {1, 2, 3, 10, 30, 40, 41, 42, 43, 60, 61}},
+        {"FLOOR_MODULE_70", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 30, 40, 41, 42, 43, 50, 61}},
+        {"FLOOR_MODULE_35_TALL", {1, 2, 3, 15, 10, 20, 30, 40, 41, 42, 43, 50, 61}},
+        {"WALL_SHELF_70", {30, 60, 61}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::vector<int> ids;
+        for (SnapPoint* p : Template(c.key)->snapPoints()) ids.push_back(dynamic_cast<SkarvoSnapPoint*>(p)->id);
+        std::vector<int> sorted = ids, expected = c.ids;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected);
+    }
+    EXPECT_NE(Template("LED_LIGHT_70")->gameObject()->GetComponent<DriverWarning>(), nullptr);
+    EXPECT_NE(Template("LED_LIGHT_35")->gameObject()->GetComponent<DriverWarning>(), nullptr);
+}
+
+}  // namespace
+}  // namespace catalogue_test
