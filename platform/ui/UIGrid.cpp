@@ -11,7 +11,7 @@
 SKARVO_DEFINE_TYPE(UIGrid)
 
 void UIGrid::Reflect(Reflector& r) {
-    Component::Reflect(r);
+    UILayoutGroup::Reflect(r);
     r.Field("arrangement", arrangement);
     r.Field("sorting", sorting);
     r.Field("pivot", pivot);
@@ -22,29 +22,6 @@ void UIGrid::Reflect(Reflector& r) {
     r.Field("keepWithinPanel", keepWithinPanel);
     r.Field("onReposition", onReposition);
     r.Method("Reposition", &UIGrid::Reposition);
-}
-
-void UIGrid::Start() { Reposition(); }
-
-void UIGrid::LateUpdate() {
-    if (repositionNow) Reposition();
-}
-
-std::vector<Transform*> UIGrid::GetChildList() {
-    std::vector<Transform*> list;
-    for (Transform* child : transform()->children())
-        if (!hideInactive || child->gameObject()->activeSelf()) list.push_back(child);
-    auto byName = [](Transform* a, Transform* b) { return a->gameObject()->name < b->gameObject()->name; };
-    auto byX = [](Transform* a, Transform* b) { return a->localPosition().x < b->localPosition().x; };
-    auto byY = [](Transform* a, Transform* b) { return a->localPosition().y > b->localPosition().y; };
-    switch (sorting) {
-        case Sorting::None: break;
-        case Sorting::Alphabetic: std::stable_sort(list.begin(), list.end(), byName); break;
-        case Sorting::Horizontal: std::stable_sort(list.begin(), list.end(), byX); break;
-        case Sorting::Vertical: std::stable_sort(list.begin(), list.end(), byY); break;
-        case Sorting::Custom: SortCustom(list); break;
-    }
-    return list;
 }
 
 void UIGrid::Reposition() {
