@@ -46,6 +46,8 @@ void SkarvoDraggableSnap::OnDragStart() {
     if (!onDragStart.empty()) onDragStart.Invoke(this);
     if (!onDrag.empty()) onDrag.Invoke(this, point.get());
     _startPoint = point.get();
+    // An obstacle met in an earlier drag is not this drop's reason.
+    SetLastBlockingProduct(nullptr);
     DraggableSnap::OnDragStart();
 }
 

@@ -129,6 +129,22 @@ TEST_F(DragRulesTest, RefusedDropNamesTheBlockingProduct) {
     EXPECT_FALSE(Point(small, 10)->occupied());
 }
 
+TEST_F(DragRulesTest, ObstacleOfAnEarlierDragIsNotReported) {
+    SkarvoProduct* shelf = On(a, 1, "SHELF_70");
+    SkarvoProduct* plant = Spawn("DECOR_PLANT");
+    plant->transform()->SetPosition(Point(a, 3)->transform()->position());
+    world.Tick();
+    Down(ScreenOfPart(shelf));
+    MoveTo(ScreenOfPoint(a, 3));
+    EXPECT_EQ(Snap(shelf)->lastBlockingProduct(), plant);
+    MoveTo(ScreenOfPoint(b, 2));
+    Up();
+    ASSERT_EQ(At(b, 2), shelf);
+    Drag(ScreenOfPart(shelf), ScreenOfWall({-1.7f, 1.1f}));  // away from the plant
+    EXPECT_FALSE(shelf->gameObject()->activeSelf());
+    EXPECT_TRUE(popups.empty());
+}
+
 TEST_F(DragRulesTest, PartLockedToItsParentStaysOnIt) {
     SkarvoProduct* leg = On(a, 40, "LEG");
     On(a, 41, "LEG");
