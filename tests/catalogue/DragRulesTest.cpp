@@ -96,6 +96,24 @@ TEST_F(DragRulesTest, DropIntoEmptySpaceRemovesUndoably) {
     EXPECT_TRUE(shelf->gameObject()->activeSelf());
 }
 
+TEST_F(DragRulesTest, GroupPartDroppedIntoEmptySpaceTakesTheGroup) {
+    for (AccessoryGroup& g : a->accessoryButtons)
+        if (g.mainProduct->GetKey() == "LED_LIGHT_70") g.Attach();
+    SkarvoProduct* light = At(a, 30);
+    SkarvoProduct* grommet = At(a, 61);
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(grommet, nullptr);
+    world.Tick();
+    Drag(ScreenOfPart(light), EmptySpot());
+    EXPECT_FALSE(light->gameObject()->activeSelf());
+    EXPECT_FALSE(grommet->gameObject()->activeSelf());
+    EXPECT_EQ(RuntimeUndo::undoCount(), 2u);  // the attach, and the removal
+    RuntimeUndo::Undo();
+    EXPECT_EQ(At(a, 30), light);
+    EXPECT_EQ(At(a, 61), grommet);
+    EXPECT_TRUE(light->gameObject()->activeSelf());
+}
+
 TEST_F(DragRulesTest, NewAccessoryPlacedIsOneUndoStep) {
     SkarvoProduct* shelf = FromMenu("SHELF_70", EmptySpot());
     MoveTo(ScreenOfPoint(b, 3));
