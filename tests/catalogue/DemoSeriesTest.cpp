@@ -105,5 +105,39 @@ TEST_F(DemoSeriesTest, SnapPointIdsOfTheGalleryScenes) {
     EXPECT_NE(Template("LED_LIGHT_35")->gameObject()->GetComponent<DriverWarning>(), nullptr);
 }
 
+TEST_F(DemoSeriesTest, CompartmentsAndFrontsTakeRoomFromEachOther) {
+    AddRoom();
+    SkarvoProduct* m = OnWall("FLOOR_MODULE_70", {0, -1.3f});
+    world.Tick();
+    auto hidden = [&](std::vector<int> ids) {
+        std::vector<int> out;
+        for (int id : ids)
+            if (Point(m, id)->Hidden()) out.push_back(id);
+        return out;
+    };
+    const std::vector<int> watched{2, 3, 6, 7, 8, 9, 10, 11, 12, 20, 50, 40};
+    EXPECT_TRUE(hidden(watched).empty());
+
+    SkarvoProduct* full = On(m, 2, "SHELF_70");  // the whole middle level
+    world.Tick();
+    EXPECT_EQ(hidden(watched), (std::vector<int>{2, 6, 7}));
+    Snap(full)->SetPoint(nullptr);
+    On(m, 6, "SHELF_35");  // its left half
+    world.Tick();
+    EXPECT_EQ(hidden(watched), (std::vector<int>{2, 6}));
+
+    On(m, 20, "DRAWER_70");  // the drawer and the top level block each other
+    world.Tick();
+    EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9}));
+
+    On(m, 11, "DOOR_35");  // one of a pair of doors: the flap door and the other single door give way
+    world.Tick();
+    EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9, 10, 11, 12}));
+
+    On(m, 40, "LEG");  // a leg in one corner leaves no room for a plinth
+    world.Tick();
+    EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9, 10, 11, 12, 50, 40}));
+}
+
 }  // namespace
 }  // namespace catalogue_test
