@@ -1,13 +1,38 @@
 #include "platform/render/GLShaderSources.h"
 
-const char* GLShaderSources::LitVertex() {
-    return R"GLSL(
+#include <string>
+
+namespace {
+// What the mesh passes read: the vertex buffer layout and the object's matrices.
+const char* const kMeshInputs = R"GLSL(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
+)GLSL";
+
+// What the full-screen passes over the depth buffer read.
+const char* const kDepthPassInputs = R"GLSL(
+in vec2 vUV;
+uniform sampler2D uDepth;
+
+// The stored depth back in -1..1.
+float NdcDepth(vec2 uv) { return texture(uDepth, uv).r * 2.0 - 1.0; }
+)GLSL";
+
+// An angle per pixel from interleaved gradient noise, to turn sample patterns
+// so that they blur into soft edges instead of bands.
+const char* const kPixelAngle = R"GLSL(
+float PixelAngle() {
+    return 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+}
+)GLSL";
+}  // namespace
+
+const char* GLShaderSources::LitVertex() {
+    static const std::string source = std::string(kMeshInputs) + R"GLSL(
+layout(location = 2) in vec2 aUV;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
@@ -19,10 +44,11 @@ void main() {
     gl_Position = uViewProj * wp;
 }
 )GLSL";
+    return source.c_str();
 }
 
 const char* GLShaderSources::LitFragment() {
-    return R"GLSL(
+    static const std::string source = std::string(kPixelAngle) + R"GLSL(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
@@ -89,8 +115,8 @@ float ShadowAt(vec3 worldPos, vec3 n) {
     vec4 sp = uShadowMatrix * vec4(worldPos + n * uNormalBias, 1.0);
     vec3 p = sp.xyz / sp.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // A disc of taps turned per pixel: soft edges without banding.
-    float angle = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    // A disc of taps turned per pixel.
+    float angle = PixelAngle();
     float s = sin(angle);
     float c = cos(angle);
     mat2 rot = mat2(c, s, -s, c);
@@ -191,21 +217,18 @@ void main() {
     fragColor = vec4(ToSRGB(ToneMap(color * uExposure)), albedo.a);
 }
 )GLSL";
+    return source.c_str();
 }
 
 const char* GLShaderSources::DepthVertex() {
-    return R"GLSL(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
+    static const std::string source = std::string(kMeshInputs) + R"GLSL(
 out vec3 vViewNormal;
 void main() {
     vViewNormal = uNormalMatrix * aNormal;
     gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
 }
 )GLSL";
+    return source.c_str();
 }
 
 const char* GLShaderSources::DepthFragment() {
@@ -230,10 +253,8 @@ void main() {
 }
 
 const char* GLShaderSources::AmbientOcclusionFragment() {
-    return R"GLSL(
-in vec2 vUV;
+    static const std::string source = std::string(kDepthPassInputs) + kPixelAngle + R"GLSL(
 layout(location = 0) out vec4 fragAO;
-uniform sampler2D uDepth;
 uniform sampler2D uNormals;
 uniform mat4 uInvProj;
 uniform mat4 uProj;
@@ -241,8 +262,7 @@ uniform float uRadius;
 uniform float uStrength;
 
 vec3 ViewPos(vec2 uv) {
-    float d = texture(uDepth, uv).r * 2.0 - 1.0;
-    vec4 p = uInvProj * vec4(uv * 2.0 - 1.0, d, 1.0);
+    vec4 p = uInvProj * vec4(uv * 2.0 - 1.0, NdcDepth(uv), 1.0);
     return p.xyz / p.w;
 }
 
@@ -261,7 +281,7 @@ void main() {
     vec3 p = ViewPos(vUV);
     vec3 n = normalize(texture(uNormals, vUV).xyz * 2.0 - 1.0);
     // A turned tangent frame per pixel; the blur pass hides the pattern.
-    float angle = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    float angle = PixelAngle();
     vec3 rnd = vec3(cos(angle), sin(angle), 0.0);
     vec3 t = normalize(rnd - n * dot(rnd, n));
     mat3 tbn = mat3(t, cross(n, t), n);
@@ -278,21 +298,20 @@ void main() {
     fragAO = vec4(vec3(clamp(ao, 0.0, 1.0)), 1.0);
 }
 )GLSL";
+    return source.c_str();
 }
 
 const char* GLShaderSources::BlurFragment() {
-    return R"GLSL(
-in vec2 vUV;
+    static const std::string source = std::string(kDepthPassInputs) + R"GLSL(
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uSource;
-uniform sampler2D uDepth;
 uniform vec2 uTexel;
 uniform vec2 uDirection;
 uniform float uNear;
 uniform float uFar;
 
 float LinearDepth(vec2 uv) {
-    float d = texture(uDepth, uv).r * 2.0 - 1.0;
+    float d = NdcDepth(uv);
     return 2.0 * uNear * uFar / (uFar + uNear - d * (uFar - uNear));
 }
 
@@ -311,6 +330,7 @@ void main() {
     fragColor = vec4(vec3(sum / weight), 1.0);
 }
 )GLSL";
+    return source.c_str();
 }
 
 const char* GLShaderSources::OverlayVertex() {
