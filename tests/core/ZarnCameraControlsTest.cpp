@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
+#include "ZarnCameraFixture.h"
 #include "core/IgnoreCameraControls.h"
 #include "core/OrbitThumb.h"
 #include "core/PanBtn.h"
@@ -10,55 +8,27 @@
 #include "core/ZoomBtn.h"
 #include "core/ZoomSlider.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
-#include "platform/system/Log.h"
 #include "platform/ui/UISlider.h"
 
-using namespace StandardConfigurator;
-
+namespace StandardConfigurator::testing {
 namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 // The view camera 5 m behind the origin, looking at it (pitch 0, zoom 5), and
 // a widget object for the control under test.
-class ZarnCameraControlsTest : public ::testing::Test {
+class ZarnCameraControlsTest : public ZarnCameraFixture {
 protected:
     void SetUp() override {
-        Screen::Set(1280, 720, 100);
-        _listener = Log::AddListener([this](Log::Level level, const std::string& message, const Object*) {
-            if (level == Log::Level::Warning) warnings.push_back(message);
-        });
-        GameObject* go = world.CreateGameObject("ViewCamera");
-        go->SetActive(false);
-        go->transform()->SetPosition({0, 0, -5});
-        go->AddComponent<Camera>();
-        cam = go->AddComponent<ZarnCamera>();
-        cam->panBounds = Bounds({0, 0, 0}, {100, 100, 100});
-        go->SetActive(true);
+        ZarnCameraFixture::SetUp();
+        cam = MakeCamera({0, 0, -5});
         cam->pyz.y = 0;
         widget = world.CreateGameObject("Widget");
     }
-    void TearDown() override {
-        Log::RemoveListener(_listener);
-        Screen::Set(1280, 720, 96);
-    }
 
-    World world;
     ZarnCamera* cam = nullptr;
     GameObject* widget = nullptr;
-    std::vector<std::string> warnings;
-
-private:
-    int _listener = 0;
 };
 
 TEST_F(ZarnCameraControlsTest, ZoomButtonChangesZoomWhileHeldWithinTheClamp) {
@@ -258,3 +228,4 @@ TEST_F(ZarnCameraControlsTest, ControlsWithoutACameraDoNothing) {
 }
 
 }  // namespace
+}  // namespace StandardConfigurator::testing

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "ZarnCameraFixture.h"
 #include "core/ZarnCamera.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
-#include "platform/system/Log.h"
 
 using StandardConfigurator::ZarnCamera;
+using StandardConfigurator::testing::ExpectNear;
 using Mode = ZarnCamera::ControlModes;
 using Orientation = ZarnCamera::Orientation;
 
@@ -26,51 +26,12 @@ Touch Moved(int id, float x, float y) { return Touch{id, {x, y}, {}, TouchPhase:
 Touch Held(int id, float x, float y) { return Touch{id, {x, y}, {}, TouchPhase::Stationary}; }
 Touch Ended(int id, float x, float y) { return Touch{id, {x, y}, {}, TouchPhase::Ended}; }
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-class ZarnCameraTest : public ::testing::Test {
+class ZarnCameraTest : public StandardConfigurator::testing::ZarnCameraFixture {
 protected:
-    void SetUp() override {
-        Screen::Set(1280, 720, 100);
-        _listener = Log::AddListener([this](Log::Level level, const std::string& message, const Object*) {
-            if (level == Log::Level::Warning) warnings.push_back(message);
-        });
-    }
-    void TearDown() override {
-        Log::RemoveListener(_listener);
-        Screen::Set(1280, 720, 96);
-    }
-
-    // A controller whose fields are set before it wakes, as authored content would be.
-    ZarnCamera* MakeCamera(Vector3 position, Vector3 pivot = {}, bool orthographic = false,
-                           float orthographicSize = 5) {
-        GameObject* go = world.CreateGameObject("ViewCamera");
-        go->SetActive(false);
-        go->transform()->SetPosition(position);
-        Camera* cam = go->AddComponent<Camera>();
-        cam->orthographic = orthographic;
-        cam->orthographicSize = orthographicSize;
-        ZarnCamera* zc = go->AddComponent<ZarnCamera>();
-        zc->pivot = pivot;
-        zc->panBounds = Bounds({0, 0, 0}, {100, 100, 100});
-        go->SetActive(true);
-        return zc;
-    }
-
     void Run(const Frame& touches) {
         Input::SetTouches(touches);
         world.Tick();
     }
-
-    World world;
-    std::vector<std::string> warnings;
-
-private:
-    int _listener = 0;
 };
 
 TEST_F(ZarnCameraTest, StartPoseIsDerivedFromTheAuthoredCameraAndKeptByTheFirstFrame) {
