@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CatalogueText.h"
+#include "catalogue/DVarString.h"
 #include "catalogue/IResource.h"
 #include "platform/math/Color.h"
 #include "platform/render/Material.h"
@@ -24,7 +24,7 @@ public:
     int32_t priceGroup = 0;
     Ref<Material> material;
     Color color{1, 1, 1, 1};
-    CatalogueText displayName;
+    DVarString displayName;
 
     void Reflect(Reflector& r) override;
 

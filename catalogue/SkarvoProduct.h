@@ -6,9 +6,9 @@
 
 #include "catalogue/AccessoryGroup.h"
 #include "catalogue/CatalogueCategory.h"
-#include "catalogue/CatalogueText.h"
+#include "catalogue/DVarString.h"
 #include "catalogue/IResource.h"
-#include "catalogue/IconReference.h"
+#include "catalogue/SpriteReference.h"
 #include "catalogue/Tuple.h"
 #include "core/Product.h"
 
@@ -27,8 +27,8 @@ public:
     enum class ForceMenuSide : int32_t { None = 0, Left = 1, Right = 2 };
     using Included = Tuple<StandardConfigurator::Product*, SkarvoMaterial*>;
 
-    CatalogueText key;
-    IconReference icon;
+    DVarString key;
+    SpriteReference icon;
     Ref<SkarvoMaterial> hMaterial;
     std::vector<AccessoryGroup> accessoryButtons;
     ForceMenuSide menuSideOverride = ForceMenuSide::None;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "data/text/DVarString.h"
+#include "catalogue/DVarString.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 

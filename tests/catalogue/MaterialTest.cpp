@@ -63,7 +63,7 @@ TEST_F(MaterialTest, DealerExclusionsAndExtraMaterials) {
     SkarvoMaterial* custom = world.assets().Create<SkarvoMaterial>("Walnut");
     custom->id = "WN";
     custom->priceGroup = 2;
-    custom->displayName = CatalogueText("MATERIAL_WALNUT", "Walnut");
+    custom->displayName = DVarString("MATERIAL_WALNUT", "Walnut");
 
     auto* info = world.CreateGameObject("Part")->AddComponent<ProductMaterialInfo>();
     info->priceGroup.prisgr4 = info->priceGroup.brass = info->priceGroup.copper = true;
@@ -100,7 +100,7 @@ TEST_F(MaterialTest, NamesComeFromTheTextTableWithTheFallbackBehind) {
     EXPECT_EQ(white->GetNames(), (std::vector<std::string>{"Snehvid", "Hvid"}));
 
     SkarvoMaterial* nameless = world.assets().Create<SkarvoMaterial>();
-    nameless->displayName = CatalogueText("MATERIAL_EMPTY", "Unnamed");
+    nameless->displayName = DVarString("MATERIAL_EMPTY", "Unnamed");
     EXPECT_TRUE(nameless->GetNames().empty());
     EXPECT_EQ(nameless->FullName(), "Unnamed");
     auto* label = world.CreateGameObject("Label")->AddComponent<UILabel>();

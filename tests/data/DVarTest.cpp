@@ -11,7 +11,7 @@
 #include "data/text/DVarContainer.h"
 #include "data/text/DVarLabel.h"
 #include "data/text/DVarSetActive.h"
-#include "data/text/DVarString.h"
+#include "catalogue/DVarString.h"
 #include "data/text/DVarTexture.h"
 #include "data/text/DVarTextureExtensions.h"
 #include "platform/net/HttpRequest.h"
@@ -69,6 +69,8 @@ protected:
 TEST_F(DVarTest, LookupsParseWithFallbacks) {
     ASSERT_TRUE(Download());
     EXPECT_EQ(DVar::GetString("LOADING_PRODUCTS", "x"), "Indlæser produkter");
+    // Authored pairs live below this layer and reach the table through its binding.
+    EXPECT_EQ(DVarString("LOADING_PRODUCTS", "x").Value(), "Indlæser produkter");
     // The index is built by the first lookup of a new table.
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{"DVar: key TWICE is listed twice; the first entry is used"});
     log.Clear();

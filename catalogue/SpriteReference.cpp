@@ -1,8 +1,8 @@
-#include "catalogue/IconReference.h"
+#include "catalogue/SpriteReference.h"
 
 #include "platform/scene/Reflector.h"
 
-void IconReference::Reflect(Reflector& r) {
+void SpriteReference::Reflect(Reflector& r) {
     r.Field("spriteName", spriteName);
     r.Field("atlas", atlas);
 }

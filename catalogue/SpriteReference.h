@@ -6,8 +6,8 @@
 
 class Reflector;
 
-// An icon: a sprite by its name in an atlas of the widget kit.
-struct IconReference {
+// Names a sprite: its name in an atlas of the widget kit (an icon, a logo).
+struct SpriteReference {
     std::string spriteName;
     Ref<UIAtlas> atlas;
 

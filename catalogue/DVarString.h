@@ -4,12 +4,13 @@
 class Reflector;
 
 // A display-text key with the text to show while the table has no entry for
-// it (the same pair as the display-text layer's DVarString, which builds on
-// this layer): a product's catalogue key and name, a material's name.
-class CatalogueText {
+// it, as authored objects hold them: a product's catalogue key and name, a
+// material's name, the texts of windows. The table lives in a layer above, so
+// the lookup goes through the text slot of CatalogueServices.
+class DVarString {
 public:
-    CatalogueText() = default;
-    CatalogueText(std::string key, std::string fallback) : key(std::move(key)), fallback(std::move(fallback)) {}
+    DVarString() = default;
+    DVarString(std::string key, std::string fallback) : key(std::move(key)), fallback(std::move(fallback)) {}
 
     const std::string& Key() const { return key; }
     const std::string& Fallback() const { return fallback; }
