@@ -47,6 +47,16 @@ void NormalMatrix(const Matrix4x4& m, float out[9], float* determinant = nullptr
         for (int c = 0; c < 3; ++c) out[c * 3 + r] = cof[r][c] * inv;
 }
 
+// Opaque drawing that writes depth, over the whole of `fbo`.
+void BeginDepthPass(GLuint fbo, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
 Matrix4x4 ShadowBias() {
     Matrix4x4 b = Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
     b.at(0, 3) = b.at(1, 3) = b.at(2, 3) = 0.5f;
@@ -241,12 +251,7 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
     texelWorld = std::max(mx.x - mn.x, mx.y - mn.y) / size;
     shadowMatrix = ShadowBias() * lightViewProj;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadow->fbo());
-    glViewport(0, 0, size, size);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    BeginDepthPass(_shadow->fbo(), size, size);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);  // thin boards and open meshes shadow from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -267,12 +272,7 @@ bool GLRenderBackend::RenderAmbientOcclusion(const RenderView& view, const DrawL
     if (!Ensure(_aoB, static_cast<int>(GLFramebuffer::Kind::ColorTexture), width, height, 1)) return false;
 
     // View-space normals and depth of the opaque surfaces.
-    glBindFramebuffer(GL_FRAMEBUFFER, _normalDepth->fbo());
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    BeginDepthPass(_normalDepth->fbo(), width, height);
     glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     _depth->Use();
