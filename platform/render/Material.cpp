@@ -17,6 +17,15 @@ template <class List>
 auto FindByName(List& list, const std::string& name) {
     return std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.name == name; });
 }
+
+template <class List, class Value>
+void SetByName(List& list, const std::string& name, const Value& value) {
+    auto it = FindByName(list, name);
+    if (it != list.end())
+        it->value = value;
+    else
+        list.push_back({name, value});
+}
 }  // namespace
 
 void Material::ColorProperty::Reflect(Reflector& r) {
@@ -79,11 +88,7 @@ void Material::SetColor(const std::string& name, const Color& value) {
         emission = value;
         return;
     }
-    auto it = FindByName(colors, name);
-    if (it != colors.end())
-        it->value = value;
-    else
-        colors.push_back({name, value});
+    SetByName(colors, name, value);
 }
 
 const Material::TextureProperty* Material::FindTexture(const std::string& name) const {
@@ -165,11 +170,7 @@ void Material::SetFloat(const std::string& name, float value) {
         metallic = value;
         return;
     }
-    auto it = FindByName(floats, name);
-    if (it != floats.end())
-        it->value = value;
-    else
-        floats.push_back({name, value});
+    SetByName(floats, name, value);
 }
 
 void Material::CopyPropertiesFromMaterial(const Material& other) {
