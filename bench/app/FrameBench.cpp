@@ -1,21 +1,32 @@
-// Engine CPU time of one frame of the showroom with the null backend: input
-// snapshot, component hooks, then culling and draw-list building for every
-// camera. The argument is the number of sample furniture pieces in the room
-// (a sideboard has 15 parts, a shelf 8).
+// Engine CPU time of one frame of the furnished showroom with the null
+// backend: input snapshot, component hooks, then culling and draw-list
+// building for every camera. The argument is the number of products the demo
+// arrangement is repeated up to (0: the arrangement as authored). The
+// resident memory after the run is reported as counters.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
+#include "app/DemoArrangement.h"
+#include "core/Product.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
 #include "platform/render/Graphics.h"
-#include "platform/scene/AssetStore.h"
-#include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 
 namespace {
+
+// A "VmRSS:" style line of /proc/self/status in megabytes; 0 where there is none.
+double StatusMegabytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
+    return 0;
+}
 
 void BM_Frame(benchmark::State& state) {
     Log::SetEcho(false);
@@ -27,20 +38,14 @@ void BM_Frame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    GameObject* sideboard = world.assets().LoadTemplate("room/samples/sideboard.json");
-    GameObject* shelf = world.assets().LoadTemplate("room/samples/shelf.json");
-    if (!sideboard || !shelf) {
-        state.SkipWithError("sample furniture missing");
+    DemoArrangement* arrangement = world.FindObjectOfType<DemoArrangement>();
+    if (!arrangement) {
+        state.SkipWithError("the room has no demo arrangement");
         return;
     }
-    int pieces = static_cast<int>(state.range(0));
-    for (int i = 0; i < pieces; ++i) {
-        GameObject* piece = world.Instantiate(i % 2 ? shelf : sideboard);
-        // Rows along the back wall and across the floor, some behind the camera.
-        float x = -3.0f + (i % 8) * 0.85f, z = -2.6f + (i / 8) * 0.9f;
-        piece->transform()->SetPosition({x, 0, z});
-    }
-    world.Tick();
+    arrangement->productTarget = static_cast<int32_t>(state.range(0));
+    // Starts: the arrangement, then the start products and materials of what it placed.
+    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
     int frame = 0;
     for (auto _ : state) {
         float t = frame++ * 0.05f;
@@ -50,10 +55,13 @@ void BM_Frame(benchmark::State& state) {
         Graphics::RenderFrame();
     }
     const RenderStats& s = Graphics::stats();
+    state.counters["products"] = static_cast<double>(StandardConfigurator::Product::all.size());
     state.counters["renderers"] = s.renderersConsidered;
     state.counters["drawn"] = s.drawCalls;
     state.counters["culled"] = s.renderersCulled;
+    state.counters["rssMB"] = StatusMegabytes("VmRSS:");
+    state.counters["peakMB"] = StatusMegabytes("VmHWM:");
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

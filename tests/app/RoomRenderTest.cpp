@@ -33,8 +33,8 @@ TEST_F(RoomRenderTest, RoomIsLitAndSurfacesCarryTheirColours) {
     Color floor = MeanAround(cam->WorldToScreenPoint({2.4f, 0, 0.6f}).xy(), 6);
     EXPECT_GT(floor.r - floor.b, 0.12f) << floor.r << " " << floor.g << " " << floor.b;
     EXPECT_GT(Luma(floor), 0.35f);
-    // Back wall: light and nearly neutral paint.
-    Color wall = MeanAround(cam->WorldToScreenPoint({0.3f, 1.2f, -3.0f}).xy(), 6);
+    // Back wall between the furniture: light and nearly neutral paint.
+    Color wall = MeanAround(cam->WorldToScreenPoint({-2.6f, 1.2f, -3.0f}).xy(), 6);
     EXPECT_GT(Luma(wall), 0.6f);
     EXPECT_LT(std::fabs(wall.r - wall.b), 0.12f);
     EXPECT_GT(Luma(wall), Luma(floor));

@@ -1,0 +1,37 @@
+#include "app/ClickedProductEraser.h"
+
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoProduct.h"
+#include "core/Game.h"
+
+SKARVO_DEFINE_TYPE(ClickedProductEraser)
+
+void ClickedProductEraser::Awake() {
+    Ref<ClickedProductEraser> self = this;
+    if (!CatalogueServices::inspectProduct) {
+        CatalogueServices::inspectProduct = [self](SkarvoProduct* p) {
+            if (ClickedProductEraser* e = self.get()) e->Select(p);
+        };
+        _ownsInspect = true;
+    }
+    if (!StandardConfigurator::Game::HasEraseHandler()) {
+        StandardConfigurator::Game::SetEraseHandler([self] {
+            if (ClickedProductEraser* e = self.get()) e->EraseSelected();
+        });
+        _ownsErase = true;
+    }
+}
+
+void ClickedProductEraser::OnDestroy() {
+    if (_ownsInspect) CatalogueServices::inspectProduct = nullptr;
+    if (_ownsErase) StandardConfigurator::Game::SetEraseHandler(nullptr);
+    _ownsInspect = _ownsErase = false;
+}
+
+bool ClickedProductEraser::EraseSelected() {
+    SkarvoProduct* p = _selected.get();
+    if (!p || p->lockToParentProduct) return false;
+    _selected = nullptr;
+    p->Erase();
+    return true;
+}
