@@ -24,6 +24,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIEventSystem.h"
+#include "support/ScriptedPointer.h"
 
 namespace catalogue_test {
 
@@ -139,33 +140,10 @@ protected:
         return {s.x, s.y};
     }
     Vector2 ScreenOfWall(Vector2 local) const { return ScreenOf(wall->LocalToWorld(local)); }
-    void Feed(Vector2 at) {
-        Input::SetMousePosition(at);
-        UIEventSystem::SetLastEventPosition(at);
-    }
-    void Down(Vector2 at) {
-        Feed(at);
-        Input::SetMouseButton(0, true);
-        world.Tick();
-        _pointer = at;
-    }
-    void MoveTo(Vector2 at, int steps = 4) {
-        const Vector2 from = _pointer;
-        for (int i = 1; i <= steps; ++i) {
-            Feed(Vector2::Lerp(from, at, static_cast<float>(i) / steps));
-            world.Tick();
-        }
-        _pointer = at;
-    }
-    void Up() {
-        Input::SetMouseButton(0, false);
-        world.Tick();
-    }
-    void Drag(Vector2 from, Vector2 to) {
-        Down(from);
-        MoveTo(to);
-        Up();
-    }
+    void Down(Vector2 at) { _pointer.Down(at); }
+    void MoveTo(Vector2 at, int steps = 4) { _pointer.MoveTo(at, steps); }
+    void Up() { _pointer.Up(); }
+    void Drag(Vector2 from, Vector2 to) { _pointer.Drag(from, to); }
 
     bool Warned(const std::string& text) const {
         for (const std::string& w : warnings)
@@ -184,7 +162,7 @@ protected:
 
 private:
     int _log = 0;
-    Vector2 _pointer;
+    ScriptedPointer _pointer{world};
     std::unordered_set<std::string> _excludes;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "support/ScriptedPointer.h"
 
 // Small helpers shared by the core tests: a main camera, boxes to hit, and a
 // scripted primary pointer that advances one frame per call.
@@ -39,30 +40,9 @@ inline GameObject* CreateBox(World& world, const std::string& name, Vector3 posi
     return go;
 }
 
-// The primary pointer, one frame per call.
-struct Pointer {
-    World& world;
-
-    void Down(Vector2 at) {
-        Input::SetMousePosition(at);
-        Input::SetMouseButton(0, true);
-        world.Tick();
-    }
-    void MoveTo(Vector2 at) {
-        Input::SetMousePosition(at);
-        world.Tick();
-    }
-    void Up() {
-        Input::SetMouseButton(0, false);
-        world.Tick();
-    }
-    // Press and release fed before the same frame.
-    void Tap(Vector2 at) {
-        Input::SetMousePosition(at);
-        Input::SetMouseButton(0, true);
-        Input::SetMouseButton(0, false);
-        world.Tick();
-    }
+// The primary pointer, one frame per call; the widget kit's state is left to the test.
+struct Pointer : ScriptedPointer {
+    explicit Pointer(World& world) : ScriptedPointer(world, false) {}
 };
 
 }  // namespace core_test

@@ -51,43 +51,18 @@ protected:
     // The screen point over a product's front centre (where its body collider is).
     Vector2 ScreenOfBody(Product* p) { return ScreenOf(p->transform()->TransformPoint({0, 0.35f, 0.4f})); }
 
-    // The primary pointer, one frame per call. The widget kit's last event
-    // position follows the pointer as the kit's event pass would set it.
-    void Feed(Vector2 at) {
-        Input::SetMousePosition(at);
-        UIEventSystem::SetLastEventPosition(at);
-    }
-    void Down(Vector2 at) {
-        Feed(at);
-        Input::SetMouseButton(0, true);
-        world.Tick();
-        _pointer = at;
-    }
-    // Moves in `steps` frames along the straight line from the last position.
-    void MoveTo(Vector2 at, int steps = 4) {
-        const Vector2 from = _pointer;
-        for (int i = 1; i <= steps; ++i) {
-            Feed(Vector2::Lerp(from, at, static_cast<float>(i) / steps));
-            world.Tick();
-        }
-        _pointer = at;
-    }
-    void Up() {
-        Input::SetMouseButton(0, false);
-        world.Tick();
-    }
-    void Drag(Vector2 from, Vector2 to) {
-        Down(from);
-        MoveTo(to);
-        Up();
-    }
+    // The primary pointer, one frame per call (moves take four frames).
+    void Down(Vector2 at) { _pointer.Down(at); }
+    void MoveTo(Vector2 at, int steps = 4) { _pointer.MoveTo(at, steps); }
+    void Up() { _pointer.Up(); }
+    void Drag(Vector2 from, Vector2 to) { _pointer.Drag(from, to); }
 
     Camera* camera = nullptr;
     ClickManager* manager = nullptr;
     Surface* wall = nullptr;
 
 private:
-    Vector2 _pointer;
+    ScriptedPointer _pointer{world};
 };
 
 }  // namespace StandardConfigurator::testing
