@@ -48,14 +48,14 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 error = "--size expects WIDTHxHEIGHT, for example 1280x720, not \"" + size + "\"";
                 return false;
             }
-        } else if (arg == "--frames") {
+        } else if (arg == "--frames" || arg == "--products") {
             std::string count;
             if (!value(count)) return false;
-            if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos) {
-                error = "--frames expects a number of frames, not \"" + count + "\"";
+            if (count.empty() || count.size() > 6 || count.find_first_not_of("0123456789") != std::string::npos) {
+                error = arg + " expects a number, not \"" + count + "\"";
                 return false;
             }
-            frames = std::atoi(count.c_str());
+            (arg == "--frames" ? frames : products) = std::atoi(count.c_str());
         } else {
             error = "unknown argument \"" + arg + "\"";
             return false;
@@ -66,12 +66,13 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
 
 std::string AppOptions::Usage(const std::string& program) {
     return "usage: " + program +
-           " [--content DIR] [--scene PATH] [--screenshot FILE] [--size WxH] [--frames N]\n"
+           " [--content DIR] [--scene PATH] [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
            "  --content DIR       content root (default: ./content)\n"
            "  --scene PATH        scene to open, relative to the content root (default: room/room.json)\n"
            "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
            "  --size WxH          window or screenshot size in pixels (default: 1280x720)\n"
-           "  --frames N          close the window after N frames\n";
+           "  --frames N          close the window after N frames\n"
+           "  --products N        repeat the demo arrangement until N products stand in the room\n";
 }
 
 std::string AppOptions::ResolveContentRoot(const std::string& fallback) const {

@@ -7,6 +7,7 @@
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
+//   --products N             repeat the demo arrangement up to N products (load tests)
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
@@ -14,6 +15,7 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     int frames = 0;  // 0: until the window is closed
+    int products = 0;  // 0: the demo arrangement as authored
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.

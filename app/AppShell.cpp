@@ -2,9 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
 
+#include "app/DemoArrangement.h"
 #include "app/MouseCameraControl.h"
+#include "core/Product.h"
 #include "core/ZarnCamera.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
@@ -19,6 +23,15 @@ namespace {
 // Frames run before a headless capture, so start hooks and first layouts have happened.
 constexpr int kWarmUpFrames = 3;
 constexpr float kMaxFrameTime = 0.1f;
+
+// A "VmRSS:" style line of /proc/self/status in megabytes; 0 where there is none.
+double StatusMegabytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
+    return 0;
+}
 }  // namespace
 
 AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
@@ -37,6 +50,8 @@ bool AppShell::StartWorld() {
         std::fprintf(stderr, "skarvo: cannot load scene %s: %s\n", _options.scene.c_str(), error.c_str());
         return false;
     }
+    if (_options.products > 0)
+        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>()) a->productTarget = _options.products;
     if (onWorldReady) onWorldReady(*_world);
     return true;
 }
@@ -120,6 +135,9 @@ int AppShell::RunHeadless(const std::string& path) {
         for (int i = 0; i < kWarmUpFrames; ++i) Tick(1.0f / 60);
         if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
             std::printf("skarvo: wrote %s (%dx%d)\n", path.c_str(), _options.width, _options.height);
+            std::printf("skarvo: %zu products; resident memory %.1f MB, peak %.1f MB\n",
+                        StandardConfigurator::Product::all.size(), StatusMegabytes("VmRSS:"),
+                        StatusMegabytes("VmHWM:"));
             code = 0;
         } else {
             std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());

@@ -30,6 +30,9 @@ TEST(AppOptionsTest, CommandLines) {
         {{"--fullscreen"}, false, "", 1280, 720},
         {{"--frames", "12"}, true, "", 1280, 720},
         {{"--frames", "many"}, false, "", 1280, 720},
+        {{"--products", "200"}, true, "", 1280, 720},
+        {{"--products", "-1"}, false, "", 1280, 720},
+        {{"--products", "99999999"}, false, "", 1280, 720},
     };
     for (const OptionsCase& c : cases) {
         std::vector<const char*> argv = {"skarvo"};
@@ -56,6 +59,11 @@ TEST(AppOptionsTest, ContentAndSceneOverrideTheDefaults) {
     ASSERT_TRUE(o.Parse(5, argv, error));
     EXPECT_EQ(o.ResolveContentRoot("/fallback"), "/data/content");
     EXPECT_EQ(o.scene, "demo/room.json");
+    const char* load[] = {"skarvo", "--products", "200", "--frames", "5"};
+    AppOptions loaded;
+    ASSERT_TRUE(loaded.Parse(5, load, error));
+    EXPECT_EQ(loaded.products, 200);
+    EXPECT_EQ(loaded.frames, 5);
     AppOptions none;
     EXPECT_EQ(none.scene, "room/room.json");
 }

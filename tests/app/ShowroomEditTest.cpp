@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "app/ClickedProductEraser.h"
+#include "app/DemoArrangement.h"
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoProduct.h"
+#include "core/Game.h"
+#include "core/Product.h"
+#include "core/RuntimeUndo.h"
+#include "platform/input/Input.h"
+#include "platform/input/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/system/Log.h"
+
+using namespace StandardConfigurator;
+
+namespace {
+
+// The furnished showroom without rendering: what the keyboard does to it.
+class ShowroomEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Screen::Set(640, 360, 96);
+        std::string error;
+        ASSERT_TRUE(world.LoadScene("room/room.json", &error)) << error;
+        world.Tick();
+        world.Tick();
+        arrangement = world.FindObjectOfType<DemoArrangement>();
+        eraser = world.FindObjectOfType<ClickedProductEraser>();
+        ASSERT_NE(arrangement, nullptr);
+        ASSERT_NE(eraser, nullptr);
+    }
+    void TearDown() override { Log::SetEcho(true); }
+
+    void Press(std::initializer_list<KeyCode> keys) {
+        for (KeyCode k : keys) Input::SetKey(k, true);
+        world.Tick();
+        for (KeyCode k : keys) Input::SetKey(k, false);
+        world.Tick();
+    }
+    static bool Shown(Product* p) { return p->gameObject()->activeSelf(); }
+    SkarvoProduct* Cabinet(const std::string& key) {
+        for (Product* p : arrangement->cabinets())
+            if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->GetKey() == key && !s->GetSupportedProducts(false).empty())
+                return s;
+        return nullptr;
+    }
+
+    World world{std::string(SKARVO_SOURCE_DIR) + "/content"};
+    DemoArrangement* arrangement = nullptr;
+    ClickedProductEraser* eraser = nullptr;
+};
+
+TEST_F(ShowroomEditTest, CtrlDeleteErasesTheClickedProductWithWhatItCarriesAndUndoBringsItBack) {
+    ASSERT_TRUE(Game::HasEraseHandler());
+    ASSERT_EQ(RuntimeUndo::undoCount(), 0u);  // opening the room is not a step
+    SkarvoProduct* cabinet = Cabinet("FLOOR_MODULE_70");
+    ASSERT_NE(cabinet, nullptr);
+    auto carried = cabinet->GetSupportedProducts(true);
+    ASSERT_FALSE(carried.empty());
+
+    // Delete alone, or with nothing clicked, does nothing.
+    Press({KeyCode::LeftControl, KeyCode::Delete});
+    EXPECT_TRUE(Shown(cabinet));
+    CatalogueServices::InspectProduct(cabinet);
+    Press({KeyCode::Delete});
+    EXPECT_TRUE(Shown(cabinet));
+
+    Press({KeyCode::LeftControl, KeyCode::Delete});
+    EXPECT_FALSE(Shown(cabinet));
+    for (Product* p : carried) EXPECT_FALSE(Shown(p)) << p->gameObject()->name;
+    EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+
+    Press({KeyCode::LeftControl, KeyCode::Z});
+    EXPECT_TRUE(Shown(cabinet));
+    for (Product* p : carried) EXPECT_TRUE(Shown(p)) << p->gameObject()->name;
+    Press({KeyCode::LeftControl, KeyCode::LeftShift, KeyCode::Z});
+    EXPECT_FALSE(Shown(cabinet));
+    // The erased product is forgotten: a second Ctrl+Delete erases nothing more.
+    Press({KeyCode::LeftControl, KeyCode::Delete});
+    EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+}
+
+TEST_F(ShowroomEditTest, ProductsLockedToTheirParentAreNotErased) {
+    SkarvoProduct* locked = nullptr;  // a leg or plinth of the arrangement
+    for (Product* p : Product::all)
+        if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->lockToParentProduct && s->GetSupportProduct())
+            locked = s;
+    ASSERT_NE(locked, nullptr);
+    CatalogueServices::InspectProduct(locked);
+    Press({KeyCode::RightControl, KeyCode::Delete});
+    EXPECT_TRUE(Shown(locked));
+    EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
+}
+
+}  // namespace
