@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "DataTestSupport.h"
-#include "ServiceProcess.h"
+#include "ServiceSession.h"
 #include "data/scene/ExternalSceneIDLoader.h"
 #include "data/server/Countries.h"
 #include "data/server/Dealer.h"
@@ -40,7 +38,7 @@ nlohmann::json Catalogue(const std::string& file) {
 // its pictures, the price list and the display texts.
 class StartupDownloadTest : public ::testing::Test {
 protected:
-    ServiceProcess service;
+    ServiceSession service;
     World world;
     LogCapture log;
     Pricelist* pricelist = nullptr;
@@ -52,13 +50,9 @@ protected:
     bool succeeded = false;
 
     void SetUp() override {
-#ifndef SKARVO_SERVICE_EXE
-        GTEST_SKIP() << "the reference service is not built";
-#else
+        if (!ServiceSession::Available()) GTEST_SKIP() << "the reference service is not built";
         std::string error;
-        ASSERT_TRUE(service.Start(SKARVO_SERVICE_EXE, error)) << error;
-        Settings::App().Set("serviceBaseAddress", service.baseAddress());
-        Settings::App().Set("textAddress", service.baseAddress() + "/app/getTexts.aspx");
+        ASSERT_TRUE(service.Start(error)) << error;
         pricelist = world.assets().Create<Pricelist>("pricelist");
         dealer = world.assets().Create<Dealer>("dealer");
         countries = world.assets().Create<Countries>("countries");
@@ -71,23 +65,11 @@ protected:
         downloader->serverDataObjects = {countries, dealer, pricelist, texts};
         downloader->onSuccess.AddListener([this] { succeeded = true; });
         downloader->onError.AddListener([this](std::string e) { errors.push_back(e); });
-#endif
     }
 
-    void TearDown() override {
-        Settings::App().Remove("serviceBaseAddress");
-        Settings::App().Remove("textAddress");
-        Settings::App().Remove("serviceSalt");
-    }
+    void TearDown() override { Settings::App().Remove("serviceSalt"); }
 
-    // Runs frames in real time until `done` (at most about 30 s).
-    bool Pump(const std::function<bool()>& done) {
-        for (int i = 0; i < 30000 && !done(); ++i) {
-            world.Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool Pump(const std::function<bool()>& done) { return ServiceSession::Pump(world, done); }
 
     bool RunDownloads() {
         downloader->gameObject()->SetActive(true);

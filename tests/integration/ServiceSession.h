@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "ServiceProcess.h"
+
+class World;
+
+// The reference service started for one test, with the app's settings
+// pointing at it for as long as the session lives.
+class ServiceSession {
+public:
+    ServiceSession() = default;
+    ~ServiceSession();
+    ServiceSession(const ServiceSession&) = delete;
+    ServiceSession& operator=(const ServiceSession&) = delete;
+
+    // False when this build has no service to start.
+    static bool Available();
+    bool Start(std::string& error);
+
+    std::string baseAddress() const { return _process.baseAddress(); }
+
+    // Runs frames in real time until `done` (at most about 30 s): the HTTP
+    // client answers between frames.
+    static bool Pump(World& world, const std::function<bool()>& done);
+
+private:
+    ServiceProcess _process;
+    bool _started = false;
+};
