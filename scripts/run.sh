@@ -1,8 +1,70 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the product with its embedded defaults.
+# Installs what is missing, builds the app and the reference service, starts
+# the service on loopback with its database under build/run/, opens the app
+# and stops the service when the app exits. Without a display the app writes
+# a screenshot instead. Arguments go to the app (for example --frames 60).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
+run="$build/run"
+port="${SKARVO_RUN_PORT:-8470}"
+
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" skarvo-demo
-exec "$build/app/demo/skarvo-demo" --content "$root/content" "$@"
+"$root/scripts/build.sh" skarvo skarvo-service
+mkdir -p "$run"
+
+service_pid=""
+stop_service() {
+  if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+    echo "Stopped the service."
+  fi
+}
+trap stop_service EXIT
+trap 'exit 130' INT TERM
+
+answers() {
+  # Any HTTP answer will do: the service is up once it accepts a request.
+  if command -v curl > /dev/null; then
+    curl -s -o /dev/null --max-time 2 "http://127.0.0.1:$port/" && return 0
+    return 1
+  fi
+  (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null
+}
+
+if answers; then
+  echo "Something already answers on 127.0.0.1:$port; set SKARVO_RUN_PORT to another port." >&2
+  exit 1
+fi
+(cd "$run" && exec "$build/service/skarvo-service" serve --bind 127.0.0.1 --port "$port" \
+  --database "$run/skarvo-service.db") > "$run/service.log" 2>&1 &
+service_pid=$!
+for _ in $(seq 1 100); do
+  answers && break
+  if ! kill -0 "$service_pid" 2>/dev/null; then
+    echo "The service did not start; see $run/service.log:" >&2
+    tail -n 20 "$run/service.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! answers; then
+  echo "The service does not answer on 127.0.0.1:$port; see $run/service.log" >&2
+  exit 1
+fi
+echo "Service answers on http://127.0.0.1:$port (database $run/skarvo-service.db, log $run/service.log)."
+
+export SKARVO_SERVICE_BASE_ADDRESS="http://127.0.0.1:$port"
+export SKARVO_TEXT_ADDRESS="http://127.0.0.1:$port/app/getTexts.aspx"
+app=("$build/app/desktop/skarvo" --content "$root/content")
+status=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  shot="$run/skarvo-screenshot.png"
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): writing a screenshot instead."
+  "${app[@]}" --screenshot "$shot" "$@" || status=$?
+  [ "$status" -eq 0 ] && echo "Screenshot: $shot"
+else
+  "${app[@]}" "$@" || status=$?
+fi
+exit "$status"
