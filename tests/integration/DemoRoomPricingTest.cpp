@@ -37,6 +37,7 @@
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidget.h"
+#include "support/ScriptedPointer.h"
 
 namespace {
 
@@ -146,33 +147,10 @@ protected:
     }
     Vector2 ScreenOfWall(Vector2 local) const { return ScreenOf(wall->LocalToWorld(local)); }
     Vector2 ScreenOfPoint(Product* carrier, int id) { return ScreenOf(Point(carrier, id)->transform()->position()); }
-    void Feed(Vector2 at) {
-        Input::SetMousePosition(at);
-        UIEventSystem::SetLastEventPosition(at);
-    }
-    void Down(Vector2 at) {
-        Feed(at);
-        Input::SetMouseButton(0, true);
-        world.Tick();
-        pointer = at;
-    }
-    void MoveTo(Vector2 at, int steps = 6) {
-        const Vector2 from = pointer;
-        for (int i = 1; i <= steps; ++i) {
-            Feed(Vector2::Lerp(from, at, static_cast<float>(i) / steps));
-            world.Tick();
-        }
-        pointer = at;
-    }
-    void Up() {
-        Input::SetMouseButton(0, false);
-        world.Tick();
-    }
-    void Drag(Vector2 from, Vector2 to) {
-        Down(from);
-        MoveTo(to);
-        Up();
-    }
+    void Down(Vector2 at) { _pointer.Down(at); }
+    void MoveTo(Vector2 at, int steps = 6) { _pointer.MoveTo(at, steps); }
+    void Up() { _pointer.Up(); }
+    void Drag(Vector2 from, Vector2 to) { _pointer.Drag(from, to, 6); }
     // Out of the menu tile of `key` and dropped at `to`: the new product of that key.
     SkarvoProduct* FromMenu(const std::string& key, Vector2 to) {
         const size_t before = Product::all.size();
@@ -247,7 +225,7 @@ protected:
     Camera* camera = nullptr;
     Surface* wall = nullptr;
     std::map<std::string, Vector2> tiles;
-    Vector2 pointer;
+    ScriptedPointer _pointer{world};
 };
 
 TEST_F(DemoRoomPricingTest, RoomBuiltByDraggingIsPricedLineByLine) {
