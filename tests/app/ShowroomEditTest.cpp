@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
 #include "app/ClickedProductEraser.h"
 #include "app/DemoArrangement.h"
 #include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
 #include "core/Game.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
+#include "core/SurfaceCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
 #include "platform/scene/GameObject.h"
@@ -96,6 +100,38 @@ TEST_F(ShowroomEditTest, ProductsLockedToTheirParentAreNotErased) {
     Press({KeyCode::RightControl, KeyCode::Delete});
     EXPECT_TRUE(Shown(locked));
     EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
+}
+
+TEST_F(ShowroomEditTest, DraggingACabinetSlidesItAlongTheFloorLineAsOneUndoStep) {
+    // The light-oak cabinet on legs, with free floor line on one side.
+    SkarvoProduct* cabinet = nullptr;
+    for (Product* p : arrangement->cabinets())
+        if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() &&
+                                                       s->GetHMaterial()->id == "31")
+            cabinet = s;
+    ASSERT_NE(cabinet, nullptr);
+    SurfaceCollider* col = cabinet->surfaceCollider();
+    const Vector2 start = col->localPos();
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    Vector2 grab = cam->WorldToScreenPoint(cabinet->transform()->position() + Vector3(0, 0.45f, 0.3f)).xy();
+
+    Input::SetMousePosition(grab);
+    Input::SetMouseButton(0, true);
+    world.Tick();
+    for (int i = 1; i <= 10; ++i) {
+        Input::SetMousePosition(grab - Vector2(2.0f * i, 0));
+        world.Tick();
+    }
+    Input::SetMouseButton(0, false);
+    world.Tick();
+
+    Vector2 moved = col->localPos();
+    EXPECT_GT(std::fabs(moved.x - start.x), 0.1f);
+    EXPECT_NEAR(moved.y, start.y, 1e-4f);  // still on its legs on the floor line
+    EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+    Press({KeyCode::LeftControl, KeyCode::Z});
+    EXPECT_NEAR(col->localPos().x, start.x, 1e-4f);
 }
 
 }  // namespace
