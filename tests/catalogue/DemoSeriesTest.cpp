@@ -130,13 +130,92 @@ TEST_F(DemoSeriesTest, CompartmentsAndFrontsTakeRoomFromEachOther) {
     world.Tick();
     EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9}));
 
-    On(m, 11, "DOOR_35");  // one of a pair of doors: the flap door and the other single door give way
+    SkarvoProduct* left = On(m, 11, "DOOR_35");  // one half of the front: the flap door gives way
+    world.Tick();
+    EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9, 10, 11}));
+    SkarvoProduct* right = On(m, 12, "DOOR_35");  // the other half is still free for a second door
     world.Tick();
     EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9, 10, 11, 12}));
 
     On(m, 40, "LEG");  // a leg in one corner leaves no room for a plinth
     world.Tick();
     EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9, 10, 11, 12, 50, 40}));
+
+    Snap(left)->SetPoint(nullptr);
+    Snap(right)->SetPoint(nullptr);
+    On(m, 10, "FLAP_DOOR_70");  // the full-width front leaves room for neither door
+    world.Tick();
+    EXPECT_EQ(hidden(watched), (std::vector<int>{2, 3, 6, 8, 9, 10, 11, 12, 50, 40}));
+}
+
+// Every 70 cm module takes two single doors dragged in one after the other,
+// gives the whole front to a flap door, and its door set still replaces a
+// flap door in one step.
+TEST_F(DemoSeriesTest, SeventyCentimetreModulesTakeTwoDoorsOrAFlapDoor) {
+    struct Case {
+        const char* module;
+        const char* door;
+        float bottom;  // wall coordinates of the module's bottom
+    };
+    const Case cases[] = {
+        {"WALL_MODULE_70", "DOOR_35", 0},
+        {"WALL_MODULE_70_TALL", "DOOR_35_TALL", 0},
+        {"FLOOR_MODULE_70", "DOOR_35", -1.3f},
+        {"FLOOR_MODULE_70_TALL", "DOOR_35_TALL", -1.3f},
+    };
+    AddRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        RuntimeUndo::ClearHistory();
+        SkarvoProduct* m = OnWall(c.module, {0, c.bottom});
+        world.Tick();
+        auto dragIn = [&](const std::string& key, int pointId) {
+            Down(ScreenOfWall({1.7f, 1.1f}));
+            SkarvoProduct* p = Spawn(key);
+            p->gameObject()->SetActive(false);
+            p->draggable()->spawning = true;
+            manager->SimulateClick({p->draggable()});
+            MoveTo(ScreenOf(Point(m, pointId)->transform()->position()));
+            Up();
+            world.Tick();
+            return p;
+        };
+
+        SkarvoProduct* left = dragIn(c.door, 11);
+        EXPECT_EQ(At(m, 11), left);
+        EXPECT_TRUE(Point(m, 10)->Hidden());
+        EXPECT_FALSE(Point(m, 12)->Hidden());
+        SkarvoProduct* right = dragIn(c.door, 12);
+        EXPECT_EQ(At(m, 12), right);
+        EXPECT_EQ(At(m, 11), left);
+        EXPECT_EQ(RuntimeUndo::undoCount(), 2u);
+
+        RuntimeUndo::Undo();
+        RuntimeUndo::Undo();
+        world.Tick();
+        EXPECT_FALSE(Point(m, 10)->Hidden());
+        SkarvoProduct* flap = On(m, 10, "FLAP_DOOR_70");
+        world.Tick();
+        EXPECT_TRUE(Point(m, 11)->Hidden());
+        EXPECT_TRUE(Point(m, 12)->Hidden());
+
+        AccessoryGroup* doorSet = nullptr;
+        for (AccessoryGroup& g : m->accessoryButtons)
+            if (g.mainProduct && g.mainProduct->GetKey() == c.door) doorSet = &g;
+        ASSERT_NE(doorSet, nullptr);
+        const size_t steps = RuntimeUndo::undoCount();
+        doorSet->Attach();
+        EXPECT_EQ(RuntimeUndo::undoCount(), steps + 1);
+        ASSERT_NE(At(m, 11), nullptr);
+        ASSERT_NE(At(m, 12), nullptr);
+        EXPECT_EQ(At(m, 11)->GetKey(), c.door);
+        EXPECT_EQ(At(m, 12)->GetKey(), c.door);
+        EXPECT_EQ(At(m, 10), nullptr);
+        EXPECT_FALSE(flap->gameObject()->activeSelf());
+
+        m->gameObject()->SetActive(false);  // out of the next module's way
+        world.Tick();
+    }
 }
 
 }  // namespace

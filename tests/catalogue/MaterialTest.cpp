@@ -270,21 +270,16 @@ TEST_F(MaterialChangeTest, UndoableMaterialChoice) {
     EXPECT_EQ(Code(plinth), "86");
 }
 
-TEST_F(MaterialChangeTest, DoorsSharingARoomShareTheirMaterial) {
+TEST_F(MaterialChangeTest, DoorsOnTheirOwnHalvesKeepTheirOwnMaterial) {
     SkarvoProduct* left = On(module, 11, "DOOR_35");
     SkarvoProduct* right = On(module, 12, "DOOR_35");
     SkarvoProduct* drawer = On(module, 20, "DRAWER_70");
     world.Tick();
     left->ChangeMaterial(Mat("94"), true);
     EXPECT_EQ(Code(left), "94");
-    EXPECT_EQ(Code(right), "94");   // shares the "Doors" proxy with the left door's point
-    EXPECT_EQ(Code(drawer), "81");  // no proxy in common
+    EXPECT_EQ(Code(right), "81");   // each door claims its own half of the front: no proxy in common
+    EXPECT_EQ(Code(drawer), "81");
     EXPECT_EQ(Code(module), "81");
-
-    Exclude({"MATERIAL_BORDEAUX"});
-    right->ChangeMaterial(Mat("81"), true);
-    left->ChangeMaterial(Mat("94"), true);  // the neighbour cannot have it
-    EXPECT_EQ(Code(right), "81");
 }
 
 }  // namespace
