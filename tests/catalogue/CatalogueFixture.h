@@ -25,6 +25,7 @@
 #include "platform/system/Log.h"
 #include "platform/ui/UIEventSystem.h"
 #include "support/ScriptedPointer.h"
+#include "support/SkarvoPoints.h"
 
 namespace catalogue_test {
 
@@ -106,17 +107,8 @@ protected:
         EXPECT_TRUE(Snap(p)->SetPoint(Point(carrier, pointId))) << key << " on " << pointId;
         return p;
     }
-    SkarvoSnapPoint* Point(Product* carrier, int id) {
-        for (SnapPoint* p : carrier->snapPoints())
-            if (auto* s = dynamic_cast<SkarvoSnapPoint*>(p); s && s->id == id) return s;
-        ADD_FAILURE() << "no snap point " << id << " on " << carrier->gameObject()->name;
-        return nullptr;
-    }
-    SkarvoProduct* At(Product* carrier, int id) {
-        SnapPoint* p = Point(carrier, id);
-        auto* occ = p ? p->occupier() : nullptr;
-        return occ ? dynamic_cast<SkarvoProduct*>(occ->product()) : nullptr;
-    }
+    SkarvoSnapPoint* Point(Product* carrier, int id) { return PointWithId(carrier, id); }
+    SkarvoProduct* At(Product* carrier, int id) { return ProductOnPoint(carrier, id); }
     static SkarvoDraggableSnap* Snap(Product* p) { return dynamic_cast<SkarvoDraggableSnap*>(p->draggable()); }
     static SkarvoDraggableSurfaceObject* Surf(Product* p) {
         return dynamic_cast<SkarvoDraggableSurfaceObject*>(p->draggable());

@@ -38,6 +38,7 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidget.h"
 #include "support/ScriptedPointer.h"
+#include "support/SkarvoPoints.h"
 
 namespace {
 
@@ -164,17 +165,8 @@ protected:
         return nullptr;
     }
 
-    SkarvoSnapPoint* Point(Product* carrier, int id) {
-        for (SnapPoint* p : carrier->snapPoints())
-            if (auto* s = dynamic_cast<SkarvoSnapPoint*>(p); s && s->id == id) return s;
-        ADD_FAILURE() << "no snap point " << id << " on " << carrier->gameObject()->name;
-        return nullptr;
-    }
-    SkarvoProduct* At(Product* carrier, int id) {
-        SnapPoint* p = Point(carrier, id);
-        auto* occ = p ? p->occupier() : nullptr;
-        return occ ? dynamic_cast<SkarvoProduct*>(occ->product()) : nullptr;
-    }
+    SkarvoSnapPoint* Point(Product* carrier, int id) { return PointWithId(carrier, id); }
+    SkarvoProduct* At(Product* carrier, int id) { return ProductOnPoint(carrier, id); }
     // An accessory dragged out of the menu onto a point of `carrier`.
     SkarvoProduct* OntoPoint(const std::string& key, SkarvoProduct* carrier, int id) {
         SkarvoProduct* p = FromMenu(key, ScreenOfPoint(carrier, id));
