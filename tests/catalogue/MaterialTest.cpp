@@ -236,7 +236,7 @@ TEST_F(MaterialChangeTest, EveryMeshGetsItsOwnCopyAndKeepsItsOcclusionMap) {
     module->ChangeMaterial(Mat("16"), true);
 
     const std::vector<ProductMaterialInfo*>& parts = module->materialInfo();
-    ASSERT_EQ(parts.size(), 2u);  // the carcass and the back panel
+    ASSERT_EQ(parts.size(), 5u);  // sides, top and bottom of the carcass, then the back
     Material* oak = Mat("16")->material.get();
     for (ProductMaterialInfo* part : parts) {
         SCOPED_TRACE(part->gameObject()->name);
@@ -246,7 +246,8 @@ TEST_F(MaterialChangeTest, EveryMeshGetsItsOwnCopyAndKeepsItsOcclusionMap) {
         EXPECT_EQ(own->mainTexture.get(), oak->mainTexture.get());
         EXPECT_EQ(own->GetTexture("_OcclusionMap"), part->ambientOcclusionMap.get());
     }
-    EXPECT_NE(parts[0]->ambientOcclusionMap.get(), parts[1]->ambientOcclusionMap.get());
+    EXPECT_EQ(parts[0]->ambientOcclusionMap.get(), parts[3]->ambientOcclusionMap.get());
+    EXPECT_NE(parts[0]->ambientOcclusionMap.get(), parts[4]->ambientOcclusionMap.get());
     // The other module kept its own look.
     Material* untouched = other->materialInfo()[0]->renderer()->material();
     EXPECT_EQ(untouched->mainTexture.get(), nullptr);
