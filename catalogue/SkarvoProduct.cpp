@@ -67,6 +67,10 @@ void SkarvoProduct::Start() {
     Product::Start();
     std::vector<SkarvoMaterial*> available = GetAvailableMaterials();
     SkarvoMaterial* preferred = hMaterial.get();
+    // A start product locked on its point is created after its carrier chose
+    // its material, and follows the carrier's changes from then on: it starts
+    // in the carrier's material, so picture and bill agree.
+    if (SkarvoMaterial* carrier = LockedCarrierMaterial()) preferred = carrier;
     if (preferred && std::find(available.begin(), available.end(), preferred) != available.end())
         ChangeMaterial(preferred, true);
     else if (!available.empty())
@@ -81,6 +85,14 @@ void SkarvoProduct::Start() {
     if (!dragger->spawning) return;
     for (AccessoryGroup& g : accessoryButtons)
         if (g.startOn) g.Attach(false);
+}
+
+SkarvoMaterial* SkarvoProduct::LockedCarrierMaterial() {
+    auto* snap = dynamic_cast<DraggableSnap*>(draggable());
+    SnapPoint* p = snap ? snap->point.get() : nullptr;
+    if (!p || (!p->startProductLocked && !lockMaterialToParent)) return nullptr;
+    auto* carrier = dynamic_cast<SkarvoProduct*>(p->product.get());
+    return carrier ? carrier->hMaterial.get() : nullptr;
 }
 
 void SkarvoProduct::OnClick() {

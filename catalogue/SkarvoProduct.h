@@ -66,6 +66,8 @@ public:
     std::vector<Included> GetIncludedProducts();
 
 private:
+    // The carrier's material for a part locked on its carrier, else nullptr.
+    SkarvoMaterial* LockedCarrierMaterial();
     Varenr* AnsweringVarenr(std::string* value);
     void ShareMaterialThroughProxy(SkarvoMaterial* material);
 

@@ -283,5 +283,20 @@ TEST_F(MaterialChangeTest, DoorsOnTheirOwnHalvesKeepTheirOwnMaterial) {
     EXPECT_EQ(Code(module), "81");
 }
 
+// The fixed shelf a tall module creates on its locked point starts in the
+// module's material, also when that is not the first on offer.
+TEST_F(MaterialChangeTest, LockedStartShelfStartsInItsModulesMaterial) {
+    SkarvoProduct* tall = Spawn("FLOOR_MODULE_35_TALL");
+    tall->hMaterial = Mat("16");
+    world.Tick();
+    world.Tick();
+    SkarvoProduct* fixed = nullptr;
+    for (SnapPoint* p : tall->snapPoints())
+        if (p->startProductLocked && p->occupier()) fixed = dynamic_cast<SkarvoProduct*>(p->occupier()->product());
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(Code(tall), "16");
+    EXPECT_EQ(Code(fixed), "16");
+}
+
 }  // namespace
 }  // namespace catalogue_test
