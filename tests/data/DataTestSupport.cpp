@@ -9,6 +9,25 @@
 #include "platform/net/LocalHttpTransport.h"
 #include "platform/scene/World.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Binds a socket to a free port and closes it again: nothing listens there.
+int ClosedPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+
 LogCapture::LogCapture() {
     Log::SetEcho(false);
     _id = Log::AddListener([this](Log::Level level, const std::string& message, const Object*) {

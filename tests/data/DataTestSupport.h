@@ -11,6 +11,9 @@
 class HttpRequest;
 class World;
 
+// A loopback port with nobody listening (for refused connections).
+int ClosedPort();
+
 // Collects log lines for assertions; the console echo is off meanwhile.
 class LogCapture {
 public:

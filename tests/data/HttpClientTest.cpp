@@ -85,18 +85,6 @@ private:
     std::thread _thread;
 };
 
-// A loopback port with nobody listening.
-int ClosedPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 bool Pump(World& world, const std::shared_ptr<HttpRequest>& r) {
     for (int i = 0; i < 20000 && !r->isDone(); ++i) {

@@ -108,15 +108,7 @@ TEST(RequestValidationTest, UnknownAndNullMembersAreTolerated) {
 }
 
 TEST(RequestValidationTest, ARefusedConnectionReachesOnFailWithoutALogLine) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    Settings::App().Set("serviceBaseAddress", "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    Settings::App().Set("serviceBaseAddress", "http://127.0.0.1:" + std::to_string(ClosedPort()));
 
     World world;
     auto* languages = world.assets().Create<Languages>("languages");
