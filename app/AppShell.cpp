@@ -19,6 +19,10 @@
 #include "platform/system/Log.h"
 #include "platform/window/GlfwWindow.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 // Frames run before a headless capture, so start hooks and first layouts have happened.
 constexpr int kWarmUpFrames = 3;
@@ -35,12 +39,14 @@ double StatusMegabytes(const std::string& key) {
 }  // namespace
 
 AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
-    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {}
+    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {
+}
 
 AppShell::~AppShell() {
     // The world's meshes and textures release their GL objects while the backend still exists.
     _world.reset();
     Graphics::SetBackend(nullptr);
+    _window.reset();
 }
 
 bool AppShell::StartWorld() {
@@ -51,7 +57,8 @@ bool AppShell::StartWorld() {
         return false;
     }
     if (_options.products > 0)
-        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>()) a->productTarget = _options.products;
+        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>())
+            a->productTarget = _options.products;
     if (onWorldReady) onWorldReady(*_world);
     return true;
 }
@@ -80,8 +87,8 @@ int AppShell::Run() {
     wo.width = _options.width;
     wo.height = _options.height;
     std::string error;
-    std::unique_ptr<GlfwWindow> window = GlfwWindow::Create(wo, error);
-    if (!window) {
+    _window = GlfwWindow::Create(wo, error);
+    if (!_window) {
         std::fprintf(stderr, "skarvo: %s; writing a screenshot to %s instead\n", error.c_str(), kFallbackScreenshot);
         return RunHeadless(kFallbackScreenshot);
     }
@@ -91,30 +98,44 @@ int AppShell::Run() {
         return 1;
     }
     Graphics::SetBackend(std::move(backend));
-    int code = StartWorld() ? RunWindow(*window) : 1;
+    int code = StartWorld() ? RunWindow() : 1;
+#ifdef __EMSCRIPTEN__
+    if (code == 0) return 0;  // the page keeps the window and the world
+#endif
     _world.reset();
     Graphics::SetBackend(nullptr);
+    _window.reset();
     return code;
 }
 
-int AppShell::RunWindow(GlfwWindow& window) {
+int AppShell::RunWindow() {
     // The mouse drives the orbit camera on the desktop; touch screens drive it directly.
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance)
         if (!orbit->gameObject()->GetComponent<MouseCameraControl>())
             orbit->gameObject()->AddComponent<MouseCameraControl>();
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (int frame = 0; !window.ShouldClose(); ++frame) {
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            static_cast<AppShell*>(self)->WindowFrame();
+        },
+        this, 0, false);
+#else
+    for (int frame = 0; !_window->ShouldClose(); ++frame) {
         if (_options.frames > 0 && frame >= _options.frames) break;
-        window.PollEvents();
-        auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
-        Graphics::RenderFrame();
-        window.SwapBuffers();
+        WindowFrame();
     }
+#endif
     return 0;
+}
+
+void AppShell::WindowFrame() {
+    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    float dt = _lastFrameSeconds < 0 ? 0 : static_cast<float>(now - _lastFrameSeconds);
+    _lastFrameSeconds = now;
+    _window->PollEvents();
+    Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
+    Graphics::RenderFrame();
+    _window->SwapBuffers();
 }
 
 int AppShell::RunHeadless(const std::string& path) {
@@ -132,7 +153,8 @@ int AppShell::RunHeadless(const std::string& path) {
     Graphics::SetBackend(std::move(backend));
     int code = 1;
     if (StartWorld()) {
-        for (int i = 0; i < kWarmUpFrames; ++i) Tick(1.0f / 60);
+        for (int i = 0; i < kWarmUpFrames; ++i)
+            Tick(1.0f / 60);
         if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
             std::printf("skarvo: wrote %s (%dx%d)\n", path.c_str(), _options.width, _options.height);
             std::printf("skarvo: %zu products; resident memory %.1f MB, peak %.1f MB\n",
