@@ -20,12 +20,16 @@ std::vector<ExpandableList*>& Registry() {
     return lists;
 }
 const bool g_reset = [] {
-    World::AddResetHook([] { Registry().clear(); });
+    World::AddResetHook([] {
+        Registry().clear();
+    });
     return true;
 }();
 }  // namespace
 
-const std::vector<ExpandableList*>& ExpandableList::all() { return Registry(); }
+const std::vector<ExpandableList*>& ExpandableList::all() {
+    return Registry();
+}
 
 void ExpandableList::Reflect(Reflector& r) {
     Component::Reflect(r);
@@ -45,7 +49,9 @@ void ExpandableList::Awake() {
     if (UIGrid* g = grid.get()) g->Reposition();
 }
 
-void ExpandableList::OnDestroy() { std::erase(Registry(), this); }
+void ExpandableList::OnDestroy() {
+    std::erase(Registry(), this);
+}
 
 void ExpandableList::Start() {
     if (startPos.x == 0 && startPos.y == 0) {
@@ -116,7 +122,8 @@ float ExpandableList::OpenHeight(ExpandableList* list) {
     if (!g) return list ? list->extraHeight : 0;
     int items = 0;
     Transform* t = g->transform();
-    for (int i = 0; i < t->childCount(); ++i) items += t->GetChild(i)->gameObject()->activeSelf();
+    for (int i = 0; i < t->childCount(); ++i)
+        items += t->GetChild(i)->gameObject()->activeSelf();
     // Rows, not items, when the grid fills lines of several cells.
     int lines = items;
     if (g->arrangement == UIGrid::Arrangement::Horizontal && g->maxPerLine > 1)
