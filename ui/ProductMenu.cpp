@@ -28,6 +28,16 @@ SKARVO_DEFINE_TYPE(ProductMenu)
 using StandardConfigurator::DraggableSnap;
 using StandardConfigurator::ProductSpawner;
 
+namespace {
+// The header's label: on the list's own object, else on one of its direct children.
+UILabel* TitleLabel(GameObject* list) {
+    if (auto* own = list->GetComponent<UILabel>()) return own;
+    for (int i = 0; i < list->transform()->childCount(); ++i)
+        if (auto* l = list->transform()->GetChild(i)->gameObject()->GetComponent<UILabel>()) return l;
+    return nullptr;
+}
+}  // namespace
+
 void ProductMenu::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("grid", grid);
@@ -96,7 +106,7 @@ ExpandableList* ProductMenu::CreateList(const std::string& title, const std::vec
     GameObject* clone = world.Instantiate(pattern->gameObject(), pattern->transform()->parent());
     clone->transform()->SetLocalPosition({0, 0, 0});
     clone->transform()->SetLocalScale({1, 1, 1});
-    if (UILabel* label = clone->GetComponent<UILabel>()) label->SetText(title);
+    if (UILabel* label = TitleLabel(clone)) label->SetText(title);
     clone->SetActive(true);
     auto* list = clone->GetComponent<ExpandableList>();
     UIGrid* items = list ? list->grid.get() : nullptr;

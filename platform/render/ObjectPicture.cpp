@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/math/Bounds.h"
 #include "platform/math/Matrix4x4.h"
@@ -102,5 +103,10 @@ bool ObjectPicture::Render(const GameObject& root, const Options& o, std::vector
     backend.BeginFrame(&target, o.width, o.height);
     backend.DrawView(view, list, StudioLighting(), stats);
     backend.EndFrame();
-    return target.ReadPixels(rgba);
+    if (!target.ReadPixels(rgba) || rgba.size() < 4) return false;
+    // A backend that draws nothing (the null one) leaves only the background.
+    for (size_t i = 4; i < rgba.size(); i += 4)
+        if (std::abs(rgba[i] - rgba[0]) + std::abs(rgba[i + 1] - rgba[1]) + std::abs(rgba[i + 2] - rgba[2]) > 6)
+            return true;
+    return false;
 }

@@ -15,7 +15,7 @@ public:
     struct Options {
         int width = 256;
         int height = 256;
-        Color background{0.94f, 0.94f, 0.93f, 1};
+        Color background{0.9f, 0.9f, 0.89f, 1};
         float yaw = 32;    // degrees the view turns from the object's front (+z) to its left
         float pitch = 18;  // degrees above the horizon
         float fieldOfView = 25;
@@ -23,6 +23,6 @@ public:
     };
 
     // RGBA8 pixels, rows bottom-up, through the installed backend. False when
-    // the tree has nothing to draw or the backend produced nothing.
+    // the tree has nothing to draw or the picture shows only the background.
     static bool Render(const GameObject& root, const Options& options, std::vector<uint8_t>& rgba);
 };

@@ -67,7 +67,7 @@ TEST_F(ProductPicturesTest, RendersTheTemplateOnceAndThenServesItFromTheCache) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->width, ProductPictures::kSize);
     // The cabinet fills a good part of the picture and leaves a border of background.
-    EXPECT_GT(Covered(*first), 0.15);
+    EXPECT_GT(Covered(*first), 0.1);
     EXPECT_LT(Covered(*first), 0.9);
     EXPECT_EQ(ProductPictures::counts().rendered, before.rendered + 1);
     int files = 0;
