@@ -60,7 +60,8 @@ protected:
     // What the save-and-send request posts, minus a real screenshot and body.
     std::string Save(const std::string& sceneData) {
         const std::string email = "kunde@example.com";
-        const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + std::string(64, 'x') + "\xFF\xD9";
+        const std::string jpeg =
+            std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + std::string(64, 'x') + "\xFF\xD9";
         WWWFormPlus form;
         form.AddField("tokenID", email);
         form.AddField("token", Extensions::MD5Hash(email + ServerConfig::SharedSalt()));
@@ -72,12 +73,16 @@ protected:
         bool done = false;
         Extensions::DownloadRequest(
             &form, ServerConfig::Endpoint("/app/SaveAndSandScene.aspx"),
-            [&](const std::string& e) { error = e, done = true; },
+            [&](const std::string& e) {
+                error = e, done = true;
+            },
             [&](const std::string& body) {
                 id = nlohmann::json::parse(body).value("sceneID", "");
                 done = true;
             });
-        EXPECT_TRUE(ServiceSession::Pump(world, [&] { return done; }));
+        EXPECT_TRUE(ServiceSession::Pump(world, [&] {
+            return done;
+        }));
         EXPECT_EQ(error, "");
         return id;
     }
@@ -87,18 +92,32 @@ protected:
         std::string text = "(none)";
         bool done = false;
         Extensions::DownloadJsonRequest<SceneLoader::SerializedJsonScene>(
-            &form, SceneLoader::getSceneUrl(), [&](const std::string&) { done = true; },
-            [&](SceneLoader::SerializedJsonScene s) { text = s.sceneData, done = true; });
-        EXPECT_TRUE(ServiceSession::Pump(world, [&] { return done; }));
+            &form, SceneLoader::getSceneUrl(),
+            [&](const std::string&) {
+                done = true;
+            },
+            [&](SceneLoader::SerializedJsonScene s) {
+                text = s.sceneData, done = true;
+            });
+        EXPECT_TRUE(ServiceSession::Pump(world, [&] {
+            return done;
+        }));
         return text;
     }
     // The failure text, or "" after a successful load.
     std::string LoadById(const std::string& id) {
         std::string result = "(pending)";
         SceneLoader::LoadFromId(
-            id, [&](const std::string& e) { result = e.empty() ? "(empty failure)" : e; },
-            [&](const SerializedScene&) { result.clear(); });
-        EXPECT_TRUE(ServiceSession::Pump(world, [&] { return result != "(pending)"; }));
+            id,
+            [&](const std::string& e) {
+                result = e.empty() ? "(empty failure)" : e;
+            },
+            [&](const SerializedScene&) {
+                result.clear();
+            });
+        EXPECT_TRUE(ServiceSession::Pump(world, [&] {
+            return result != "(pending)";
+        }));
         world.Tick();
         return result;
     }
