@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <thread>
 
 #include "app/DemoArrangement.h"
 #include "app/MouseCameraControl.h"
+#include "app/SceneSnapshotKeeper.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
 #include "platform/render/FrameCapture.h"
@@ -35,7 +37,8 @@ double StatusMegabytes(const std::string& key) {
 }  // namespace
 
 AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
-    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {}
+    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {
+}
 
 AppShell::~AppShell() {
     // The world's meshes and textures release their GL objects while the backend still exists.
@@ -51,9 +54,33 @@ bool AppShell::StartWorld() {
         return false;
     }
     if (_options.products > 0)
-        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>()) a->productTarget = _options.products;
+        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>())
+            a->productTarget = _options.products;
+    if (!_options.sceneID.empty() || !_options.sceneFile.empty() || !_options.saveSceneFile.empty()) {
+        auto* keeper = _world->CreateGameObject("Scene Snapshots")->AddComponent<SceneSnapshotKeeper>();
+        keeper->sceneID = _options.sceneID;
+        keeper->sceneFile = _options.sceneFile;
+        keeper->saveFile = _options.saveSceneFile;
+    }
     if (onWorldReady) onWorldReady(*_world);
     return true;
+}
+
+void AppShell::WaitForStoredScene() {
+    auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (keeper && keeper->busy() && std::chrono::steady_clock::now() < until) {
+        Tick(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The replaced room goes at the end of a frame; the new one has started after another.
+    for (int i = 0; keeper && i < kWarmUpFrames; ++i)
+        Tick(1.0f / 60);
+}
+
+void AppShell::EndWorld() {
+    if (!_world || _options.saveSceneFile.empty()) return;
+    if (auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>()) keeper->Save(_options.saveSceneFile);
 }
 
 bool AppShell::Tick(float dt) {
@@ -92,6 +119,7 @@ int AppShell::Run() {
     }
     Graphics::SetBackend(std::move(backend));
     int code = StartWorld() ? RunWindow(*window) : 1;
+    EndWorld();
     _world.reset();
     Graphics::SetBackend(nullptr);
     return code;
@@ -132,7 +160,9 @@ int AppShell::RunHeadless(const std::string& path) {
     Graphics::SetBackend(std::move(backend));
     int code = 1;
     if (StartWorld()) {
-        for (int i = 0; i < kWarmUpFrames; ++i) Tick(1.0f / 60);
+        for (int i = 0; i < kWarmUpFrames; ++i)
+            Tick(1.0f / 60);
+        WaitForStoredScene();
         if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
             std::printf("skarvo: wrote %s (%dx%d)\n", path.c_str(), _options.width, _options.height);
             std::printf("skarvo: %zu products; resident memory %.1f MB, peak %.1f MB\n",
@@ -142,6 +172,7 @@ int AppShell::RunHeadless(const std::string& path) {
         } else {
             std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());
         }
+        EndWorld();
     }
     _world.reset();
     Graphics::SetBackend(nullptr);

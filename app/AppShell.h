@@ -31,6 +31,10 @@ public:
 
 private:
     bool StartWorld();
+    // Before the world ends: the room's snapshot to --save-scene.
+    void EndWorld();
+    // Headless: frames until a stored scene asked for has arrived (or failed).
+    void WaitForStoredScene();
     int RunWindow(GlfwWindow& window);
     int RunHeadless(const std::string& path);
     bool Tick(float dt);
