@@ -35,8 +35,15 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
             help = true;
         } else if (arg == "--content") {
             if (!value(contentRoot)) return false;
-        } else if (arg == "--scene") {
+        } else if (arg == "--room") {
             if (!value(scene)) return false;
+        } else if (arg == "--scene" || arg == "--scene-file" || arg == "--save-scene") {
+            std::string& target = arg == "--scene" ? sceneID : arg == "--scene-file" ? sceneFile : saveSceneFile;
+            if (!value(target)) return false;
+            if (target.empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
         } else if (arg == "--screenshot") {
             if (!value(screenshotPath)) return false;
             if (screenshotPath.empty()) {
@@ -103,10 +110,14 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
 
 std::string AppOptions::Usage(const std::string& program) {
     return "usage: " + program +
-           " [--content DIR] [--scene PATH] [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
+           " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
+           " [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
            "  --content DIR       content root (default: ./content)\n"
-           "  --scene PATH        scene to open, relative to the content root (default: room/room.json)\n"
+           "  --room PATH         scene to open, relative to the content root (default: room/room.json)\n"
+           "  --scene ID          open the configuration stored by the service under ID\n"
+           "  --scene-file FILE   open a scene snapshot file\n"
+           "  --save-scene FILE   write the room's snapshot to FILE on exit (Ctrl+S writes it too)\n"
            "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
            "  --size WxH          window or screenshot size in pixels (default: 1280x720)\n"
            "  --frames N          close the window after N frames\n"

@@ -3,7 +3,10 @@
 
 // Command line of the app shells:
 //   --content DIR            content root (default: ./content, else the source tree's)
-//   --scene PATH             scene to open, relative to the content root
+//   --room PATH              scene to open, relative to the content root
+//   --scene ID               stored scene to open from the service
+//   --scene-file FILE        scene snapshot file to open
+//   --save-scene FILE        write the room's snapshot to FILE on exit (and on Ctrl+S)
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
@@ -16,6 +19,9 @@
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
+    std::string sceneID;
+    std::string sceneFile;
+    std::string saveSceneFile;
     std::string screenshotPath;
     int width = 1280;
     int height = 720;

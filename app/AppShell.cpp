@@ -9,6 +9,7 @@
 
 #include "app/DemoArrangement.h"
 #include "app/MouseCameraControl.h"
+#include "app/SceneSnapshotKeeper.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
 #include "platform/input/Screen.h"
@@ -62,6 +63,12 @@ bool AppShell::StartWorld() {
         for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>())
             a->productTarget = _options.products;
     if (!_options.demoRoom && !AddInterface()) return false;
+    if (!_options.sceneID.empty() || !_options.sceneFile.empty() || !_options.saveSceneFile.empty()) {
+        auto* keeper = _world->CreateGameObject("Scene Snapshots")->AddComponent<SceneSnapshotKeeper>();
+        keeper->sceneID = _options.sceneID;
+        keeper->sceneFile = _options.sceneFile;
+        keeper->saveFile = _options.saveSceneFile;
+    }
     if (onWorldReady) onWorldReady(*_world);
     return true;
 }
@@ -87,6 +94,23 @@ bool AppShell::CaptureDue(float elapsed, int frames) const {
     if (_options.after == "ready") return StartupState::WaitsForUser(now);
     StartupState::Step wanted;
     return StartupState::Parse(_options.after, wanted) && now == wanted;
+}
+
+void AppShell::WaitForStoredScene() {
+    auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (keeper && keeper->busy() && std::chrono::steady_clock::now() < until) {
+        Tick(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The replaced room goes at the end of a frame; the new one has started after another.
+    for (int i = 0; keeper && i < kWarmUpFrames; ++i)
+        Tick(1.0f / 60);
+}
+
+void AppShell::EndWorld() {
+    if (!_world || _options.saveSceneFile.empty()) return;
+    if (auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>()) keeper->Save(_options.saveSceneFile);
 }
 
 bool AppShell::Tick(float dt) {
@@ -125,6 +149,7 @@ int AppShell::Run() {
     }
     Graphics::SetBackend(std::move(backend));
     int code = StartWorld() ? RunWindow(*window) : 1;
+    EndWorld();
     _world.reset();
     Graphics::SetBackend(nullptr);
     return code;
@@ -192,6 +217,7 @@ int AppShell::RunHeadless(const std::string& path) {
     int code = 1;
     if (StartWorld()) {
         WaitForCapture();
+        WaitForStoredScene();
         if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
             std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
             if (!_options.demoRoom) std::printf(", start-up at \"%s\"", StartupState::Name(StartupState::Current()));
@@ -203,6 +229,7 @@ int AppShell::RunHeadless(const std::string& path) {
         } else {
             std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());
         }
+        EndWorld();
     }
     _world.reset();
     Graphics::SetBackend(nullptr);

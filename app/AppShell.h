@@ -37,6 +37,10 @@ private:
     // Runs frames until the capture is due (--after), or the time-out.
     void WaitForCapture();
     bool CaptureDue(float elapsed, int frames) const;
+    // Before the world ends: the room's snapshot to --save-scene.
+    void EndWorld();
+    // Headless: frames until a stored scene asked for has arrived (or failed).
+    void WaitForStoredScene();
     int RunWindow(GlfwWindow& window);
     int RunHeadless(const std::string& path);
     bool Tick(float dt);
