@@ -11,6 +11,11 @@
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
 //   --products N             repeat the demo arrangement up to N products (load tests)
+//   --demo-room              straight into the demo room, without the start-up flow
+//   --country ID             start as if that country had been chosen (the stored choice stays)
+//   --after SECONDS|STEP     with --screenshot: capture after that many seconds, or once
+//                            the start-up flow reaches STEP ("ready": waits for the user)
+//   --timeout SECONDS        longest wait for --after STEP (default 30)
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
@@ -22,6 +27,12 @@ struct AppOptions {
     int height = 720;
     int frames = 0;    // 0: until the window is closed
     int products = 0;  // 0: the demo arrangement as authored
+    bool demoRoom = false;
+    int country = 0;  // 0: the stored choice, or the first-run choice
+    // Empty: a few frames. Else seconds (afterSeconds >= 0) or a start-up step name.
+    std::string after;
+    float afterSeconds = -1;
+    float timeout = 30;
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.
