@@ -156,6 +156,11 @@ void ProductInspector::SetupTabs(SkarvoProduct* p) {
         if (tab->value() || !chosen) chosen = tab;
     }
     if (chosen) chosen->Set(true);
+    // Tabs that were off already raise nothing: every section follows its tab here.
+    for (size_t i = 0; i < sections.size(); ++i)
+        if (GameObject* section = sections[i].get())
+            section->SetActive(i < tabs.size() && tabs[i].get() == chosen && chosen);
+    if (UITable* t = table.get()) t->Reposition();
 }
 
 void ProductInspector::ShowSection(size_t index, bool on) {

@@ -4,53 +4,69 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/CatalogueServices.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
-#include "data/scene/CatalogueBindings.h"
-#include "data/server/Dealer.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/scene/AssetStore.h"
-#include "platform/scene/GameObject.h"
-#include "platform/system/Log.h"
-#include "platform/ui/UICamera.h"
+#include "platform/system/StoredSettings.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIWidget.h"
 #include "ui/ExpandableList.h"
+#include "ui/LoadingScreen.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
 #include "ui/SeriesMenu.h"
+#include "ui/StartupState.h"
 
 using StandardConfigurator::Product;
 
-MenusFixture::MenusFixture() : world(SKARVO_SOURCE_DIR "/content") {
-    CatalogueServices::Reset();
-    CatalogueBindings::Install();
+namespace {
+const char* const kOk = R"({"success": true, "status": "OK"})";
+
+// The dealer record of the demo catalogue, with the series the service seeds.
+std::string DealerAnswer() {
+    std::ifstream in(SKARVO_SOURCE_DIR "/content/catalogue/series.json");
+    const nlohmann::json seeded = nlohmann::json::parse(in);
+    nlohmann::json answer = {{"success", true}, {"status", "OK"}, {"name", "Showroom"}, {"countryID", 1}};
+    for (const auto& s : seeded["series"]) {
+        nlohmann::json series = {{"serieID", s["serieID"]}, {"key", s["key"]}, {"categories", nlohmann::json::array()}};
+        for (const auto& c : s["categories"]) {
+            nlohmann::json category = {{"key", c["key"]}, {"products", nlohmann::json::array()}};
+            for (const auto& p : c["products"])
+                category["products"].push_back({{"key", p}, {"materials", nlohmann::json::array()}});
+            series["categories"].push_back(category);
+        }
+        answer["series"].push_back(series);
+    }
+    return answer.dump();
+}
+}  // namespace
+
+MenusFixture::MenusFixture() {
     StandardConfigurator::RuntimeUndo::ClearHistory();
-    Screen::Set(kWidth, kHeight, 96);
     Input::Reset();
     UIEventSystem::Reset();
-    _log = Log::AddListener([this](Log::Level level, const std::string& m, const Object*) {
-        if (level != Log::Level::Info) warnings.push_back(m);
-    });
+    service.OnJson("/app/getCountries.aspx", R"({"success": true, "status": "OK", "country": [
+        {"name": "Danmark", "ID": 1, "dealerMail": "showroom@skarvo.example", "languageID": 1}]})");
+    service.OnJson("/app/getLanguages.aspx", kOk);
+    service.OnJson("/app/getDealer.aspx", DealerAnswer());
+    service.OnJson("/app/getPricelist.aspx", kOk);
+    service.OnJson("/app/getSceneGallery.aspx", kOk);
+    service.OnJson("/app/getTexts.aspx", kOk);
 }
 
 MenusFixture::~MenusFixture() {
-    Log::RemoveListener(_log);
-    DealerData::Series::onChanged().RemoveListener(_seriesListener);
-    DealerData::Series::SetCurrent(nullptr);
     StandardConfigurator::RuntimeUndo::ClearHistory();
     Input::Reset();
     UIEventSystem::Reset();
-    if (context) Graphics::SetBackend(nullptr);
+    if (context) {
+        world.UnloadScene();
+        Graphics::SetBackend(nullptr);
+    }
 }
 
 bool MenusFixture::Build(bool withRenderer) {
@@ -64,35 +80,21 @@ bool MenusFixture::Build(bool withRenderer) {
         }
         Graphics::SetBackend(std::move(backend));
     }
-    Log::SetEcho(false);
+    StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);
     std::string error;
     if (!world.LoadScene("room/room.json", &error)) {
         ADD_FAILURE() << error;
         return false;
     }
-    GameObject* templ = world.assets().LoadTemplate("ui/menus.json", &error);
-    if (!templ) {
-        ADD_FAILURE() << error;
+    if (!AddInterface()) return false;
+    if (!TickUntil(
+            world,
+            [] {
+                return StartupState::Current() == StartupState::Step::Room;
+            },
+            400)) {
+        ADD_FAILURE() << "the start-up flow did not reach the room";
         return false;
-    }
-    menus = world.Instantiate(templ);
-    world.CreateGameObject("UI Camera", menus->transform())->AddComponent<UICamera>();
-
-    // The demo series as the service's dealer record lists them.
-    dealer = world.assets().Create<Dealer>("dealer");
-    std::ifstream in(SKARVO_SOURCE_DIR "/content/catalogue/series.json");
-    const nlohmann::json catalogue = nlohmann::json::parse(in);
-    for (const auto& s : catalogue["series"]) {
-        DealerData::Series series;
-        series.serieID = s["serieID"];
-        series.key = s["key"];
-        for (const auto& c : s["categories"]) {
-            DealerData::Category category{c["key"], {}};
-            for (const auto& p : c["products"])
-                category.products.push_back({p, {}});
-            series.categories.push_back(category);
-        }
-        dealer->data.series.push_back(series);
     }
     seriesMenu = world.FindObjectOfType<SeriesMenu>();
     productMenu = world.FindObjectOfType<ProductMenu>();
@@ -101,23 +103,13 @@ bool MenusFixture::Build(bool withRenderer) {
         ADD_FAILURE() << "the menus are not authored";
         return false;
     }
-    seriesMenu->dealer = dealer;
-    // The left menu's part: the product list follows the current series.
-    _seriesListener = DealerData::Series::onChanged().AddListener([this] {
-        productMenu->Setup();
-    });
-    world.Tick();
+    Run(0.5f);
     return true;
 }
 
 void MenusFixture::Run(float seconds) {
     for (float t = 0; t < seconds; t += 0.02f)
         world.Tick(0.02f);
-}
-
-void MenusFixture::ChooseSeries() {
-    seriesMenu->Open();
-    Run(0.6f);
 }
 
 GameObject* MenusFixture::Named(const std::string& name, GameObject* under) const {
@@ -137,23 +129,11 @@ GameObject* MenusFixture::Named(const std::string& name, GameObject* under) cons
     return nullptr;
 }
 
-Vector2 MenusFixture::CentreOf(UIWidget* w) const {
-    Rect r = w->worldRect();
-    return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-Vector2 MenusFixture::CentreOf(GameObject* go) const {
-    auto* w = go ? go->GetComponent<UIWidget>() : nullptr;
-    if (!w) {
-        ADD_FAILURE() << "no widget on " << (go ? go->name : "nothing");
-        return {};
-    }
-    return CentreOf(w);
-}
-
-void MenusFixture::Click(Vector2 at) {
-    pointer.Tap(at);
-    world.Tick();
+void MenusFixture::ClickAt(Vector2 at) {
+    pointer.MoveTo(at);
+    pointer.Down(at);
+    pointer.Up();
+    Run(0.5f);
 }
 
 Vector2 MenusFixture::ScreenOf(Product* p) const {
@@ -189,9 +169,14 @@ GameObject* MenusFixture::Tile(GameObject* category, const std::string& key) con
 }
 
 SkarvoProduct* MenusFixture::DragOut(GameObject* tile, Vector2 to) {
+    if (!tile) return nullptr;
     const size_t before = Product::all.size();
-    pointer.Drag(CentreOf(tile), to, 8);
-    world.Tick();
+    const Vector2 from = CentreOf(tile);
+    pointer.MoveTo(from);
+    pointer.Down(from);
+    pointer.MoveTo(to, 10);
+    pointer.Up();
+    Run(0.1f);
     for (size_t i = before; i < Product::all.size(); ++i) {
         auto* p = dynamic_cast<SkarvoProduct*>(Product::all[i]);
         if (p && p->GetKey() == tile->name && p->gameObject()->activeInHierarchy()) return p;

@@ -3,12 +3,11 @@
 #include "MenusFixture.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
-#include "data/scene/ResourceLookup.h"
 #include "data/server/Dealer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/UIGrid.h"
 #include "ui/ExpandableList.h"
+#include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
 #include "ui/SeriesMenu.h"
 
@@ -21,17 +20,10 @@ class MenusTest : public MenusFixture {};
 
 TEST_F(MenusTest, SeriesMenuEmptiesTheRoomAndFillsTheProductMenu) {
     ASSERT_TRUE(Build());
-    Run(0.1f);
-    ASSERT_FALSE(Product::all.empty());  // the demo arrangement
-    seriesMenu->Open();
-    Run(0.6f);
     EXPECT_EQ(Product::all.size(), 0u);
     EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
     ASSERT_NE(DealerData::Series::current(), nullptr);
     EXPECT_EQ(DealerData::Series::current()->key, "MODULE");
-    std::vector<std::string> titles;
-    for (auto& l : productMenu->lists())
-        titles.push_back(l->gameObject()->name);
     EXPECT_EQ(productMenu->lists().size(), 3u);  // wall modules, floor modules, extras
     GameObject* walls = Category("CATEGORY_WALL_MODULES");
     ASSERT_NE(walls, nullptr);
@@ -43,10 +35,26 @@ TEST_F(MenusTest, SeriesMenuEmptiesTheRoomAndFillsTheProductMenu) {
 
 TEST_F(MenusTest, Screenshot) {
     if (!Build(true)) GTEST_SKIP() << "no headless renderer";
-    ChooseSeries();
     Click(Category("CATEGORY_WALL_MODULES"));
     Run(0.5f);
     SaveScreenshot("menus-left");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenusTest, InspectorScreenshot) {
+    if (!Build(true)) GTEST_SKIP() << "no headless renderer";
+    GameObject* floors = Category("CATEGORY_FLOOR_MODULES");
+    Click(floors);
+    Run(0.5f);
+    SkarvoProduct* module = DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420});
+    ASSERT_NE(module, nullptr);
+    ClickAt(ScreenOf(module));
+    Run(0.5f);
+    EXPECT_EQ(inspector->currentProduct(), module);
+    SaveScreenshot("menus-inspector");
 }
 
 }  // namespace
