@@ -6,6 +6,8 @@
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
 #include "data/server/Dealer.h"
+#include "platform/input/Input.h"
+#include "platform/input/KeyCode.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIButton.h"
@@ -119,6 +121,14 @@ TEST_F(InspectorTest, AnAccessoryFromTheMenuIsInspectedUnderItsCarrier) {
     SkarvoProduct* module = PlaceAndInspectFloorModule();
     ASSERT_NE(module, nullptr);
     ShowTab(1);
+    // Doors that take a door stop are listed after a note about it.
+    GameObject* doors = Category("CATEGORY_DOORS", inspector->gameObject());
+    ASSERT_NE(doors, nullptr);
+    Transform* doorItems = doors->GetComponent<ExpandableList>()->grid->transform();
+    ASSERT_GT(doorItems->childCount(), 1);
+    EXPECT_EQ(doorItems->GetChild(0)->gameObject()->name, "DoorstopWarning");
+    EXPECT_EQ(Named("DoorstopWarning", Category("CATEGORY_SHELVES", inspector->gameObject())), nullptr);
+
     GameObject* shelves = Category("CATEGORY_SHELVES", inspector->gameObject());
     ASSERT_NE(shelves, nullptr);
     Click(shelves);
@@ -163,6 +173,20 @@ TEST_F(InspectorTest, EmptyFloorClosesAndRemoveErasesAsOneUndoStep) {
     EXPECT_FALSE(module->gameObject()->activeInHierarchy());
     EXPECT_FALSE(inspector->open());
     EXPECT_EQ(RuntimeUndo::undoCount(), steps + 1);
+    RuntimeUndo::Undo();
+    EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+
+    // The erase shortcut removes the inspected product the same way.
+    ClickAt(ScreenOf(module));
+    ASSERT_TRUE(inspector->open());
+    Input::SetKey(KeyCode::LeftControl, true);
+    Input::SetKey(KeyCode::Delete, true);
+    world.Tick();
+    Input::SetKey(KeyCode::Delete, false);
+    Input::SetKey(KeyCode::LeftControl, false);
+    Run(0.1f);
+    EXPECT_FALSE(module->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(inspector->open());
     RuntimeUndo::Undo();
     EXPECT_TRUE(module->gameObject()->activeInHierarchy());
 }
