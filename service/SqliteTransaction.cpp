@@ -2,15 +2,12 @@
 
 #include "service/SqliteDatabase.h"
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : _db(db)
-{
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : _db(db) {
     _db.Execute("BEGIN IMMEDIATE");
 }
 
-SqliteTransaction::~SqliteTransaction()
-{
-    if (!_open)
-        return;
+SqliteTransaction::~SqliteTransaction() {
+    if (!_open) return;
     try {
         _db.Execute("ROLLBACK");
     } catch (...) {
@@ -18,8 +15,7 @@ SqliteTransaction::~SqliteTransaction()
     }
 }
 
-void SqliteTransaction::Commit()
-{
+void SqliteTransaction::Commit() {
     _db.Execute("COMMIT");
     _open = false;
 }
