@@ -4,18 +4,21 @@
 
 namespace {
 
-int64_t NowMs() {
+int64_t NowMs()
+{
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
+} // namespace
 
 AnswerCache::AnswerCache(std::function<int64_t()> readGeneration, int64_t checkIntervalMs)
-    : _readGeneration(std::move(readGeneration)), _intervalMs(checkIntervalMs) {
+    : _readGeneration(std::move(readGeneration)), _intervalMs(checkIntervalMs)
+{
 }
 
-int64_t AnswerCache::Generation() {
+int64_t AnswerCache::Generation()
+{
     int64_t now = NowMs();
     int64_t last = _lastCheckMs.load();
     bool due = _generation.load() < 0 || now - last >= _intervalMs;
@@ -31,15 +34,18 @@ int64_t AnswerCache::Generation() {
     return _generation.load();
 }
 
-AnswerCache::Body AnswerCache::Find(const std::string& key) {
+AnswerCache::Body AnswerCache::Find(const std::string& key)
+{
     std::shared_lock lock(_mutex);
     auto it = _bodies.find(key);
     return it == _bodies.end() ? nullptr : it->second;
 }
 
-AnswerCache::Body AnswerCache::Put(const std::string& key, std::string body, int64_t generation) {
+AnswerCache::Body AnswerCache::Put(const std::string& key, std::string body, int64_t generation)
+{
     auto shared = std::make_shared<const std::string>(std::move(body));
     std::unique_lock lock(_mutex);
-    if (generation == _generation.load() && generation >= 0) _bodies[key] = shared;
+    if (generation == _generation.load() && generation >= 0)
+        _bodies[key] = shared;
     return shared;
 }

@@ -12,7 +12,7 @@ class SqliteDatabase;
 class CatalogueImporter {
 public:
     struct Summary {
-        std::vector<std::string> sections;  // data sets replaced, with row counts
+        std::vector<std::string> sections; // data sets replaced, with row counts
         std::vector<std::string> warnings;
     };
 

@@ -2,19 +2,23 @@
 
 #include "service/SqliteDatabase.h"
 
-DatabasePool::Lease::Lease(DatabasePool& pool, std::unique_ptr<SqliteDatabase> db) : _pool(&pool), _db(std::move(db)) {
+DatabasePool::Lease::Lease(DatabasePool& pool, std::unique_ptr<SqliteDatabase> db)
+    : _pool(&pool), _db(std::move(db))
+{
 }
 
-DatabasePool::Lease::~Lease() {
-    if (_db) _pool->Release(std::move(_db));
+DatabasePool::Lease::~Lease()
+{
+    if (_db)
+        _pool->Release(std::move(_db));
 }
 
-DatabasePool::DatabasePool(std::string path) : _path(std::move(path)) {
-}
+DatabasePool::DatabasePool(std::string path) : _path(std::move(path)) {}
 
 DatabasePool::~DatabasePool() = default;
 
-DatabasePool::Lease DatabasePool::Acquire() {
+DatabasePool::Lease DatabasePool::Acquire()
+{
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_idle.empty()) {
@@ -26,7 +30,8 @@ DatabasePool::Lease DatabasePool::Acquire() {
     return Lease(*this, std::make_unique<SqliteDatabase>(_path, false));
 }
 
-void DatabasePool::Release(std::unique_ptr<SqliteDatabase> db) {
+void DatabasePool::Release(std::unique_ptr<SqliteDatabase> db)
+{
     std::lock_guard<std::mutex> lock(_mutex);
     _idle.push_back(std::move(db));
 }

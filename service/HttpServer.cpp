@@ -110,10 +110,18 @@ using SpanBody = http::span_body<const char>;
 
 enum class Admission { Admitted, ServerFull, ClientFull };
 
-// What every connection shares. The event loop is the last member, so its
-// queued handlers (and the connections they hold) go first on destruction.
+// What every connection shares. The event loops are the last member, so
+// their queued handlers (and the connections they hold) go first on
+// destruction.
 struct Shared {
-    Shared(HttpServer::Options o, HttpRoutes& r) : options(std::move(o)), routes(r), statics(options.staticDir) {}
+    Shared(HttpServer::Options o, HttpRoutes& r) : options(std::move(o)), routes(r), statics(options.staticDir) {
+        // One loop per thread: a loop shared by threads makes them wake
+        // each other for every event.
+        for (int i = 0; i < std::max(1, options.threads); ++i)
+            loops.push_back(std::make_unique<asio::io_context>(1));
+    }
+
+    asio::io_context& NextLoop() { return *loops[nextLoop++ % loops.size()]; }
 
     bool TakeBudget(long long n) {
         if (bodyBytes.fetch_add(n) + n <= options.bodyBudgetBytes) return true;
@@ -151,7 +159,8 @@ struct Shared {
     std::unordered_map<std::string, int> clients;
     std::atomic<int64_t> lastBusyLogMs{0};
     std::unique_ptr<asio::thread_pool> longPool;
-    asio::io_context ioc;
+    size_t nextLoop = 0;  // used by the acceptor only
+    std::vector<std::unique_ptr<asio::io_context>> loops;
 };
 
 int64_t NowMs() {
@@ -491,17 +500,18 @@ private:
 
 struct HttpServer::Impl {
     Impl(Options options, HttpRoutes& routes)
-        : shared(std::move(options), routes), acceptor(asio::make_strand(shared.ioc)), pause(acceptor.get_executor()) {
+        : shared(std::move(options), routes), acceptor(*shared.loops[0]), pause(acceptor.get_executor()) {
         shared.longPool = std::make_unique<asio::thread_pool>(std::max(1, shared.options.longThreads));
     }
 
     ~Impl() {
-        shared.ioc.stop();
+        for (auto& loop : shared.loops)
+            loop->stop();
         shared.longPool->join();
     }
 
     void Accept() {
-        acceptor.async_accept(asio::make_strand(shared.ioc), [this](beast::error_code ec, tcp::socket socket) {
+        acceptor.async_accept(shared.NextLoop(), [this](beast::error_code ec, tcp::socket socket) {
             OnAccept(ec, std::move(socket));
         });
     }
@@ -587,13 +597,17 @@ void HttpServer::Run() {
     asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] {
         impl->Accept();
     });
-    const int count = std::max(1, _impl->shared.options.threads);
+    auto& loops = _impl->shared.loops;
     std::vector<std::thread> threads;
-    for (int i = 1; i < count; ++i)
-        threads.emplace_back([this] {
-            _impl->shared.ioc.run();
+    // Idle loops keep running until Stop().
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    for (auto& loop : loops)
+        work.push_back(asio::make_work_guard(*loop));
+    for (size_t i = 1; i < loops.size(); ++i)
+        threads.emplace_back([loop = loops[i].get()] {
+            loop->run();
         });
-    _impl->shared.ioc.run();
+    loops[0]->run();
     for (auto& t : threads)
         t.join();
 }
@@ -603,6 +617,7 @@ void HttpServer::Stop() {
         beast::error_code ignored;
         impl->acceptor.close(ignored);
         impl->pause.cancel();
+        for (auto& loop : impl->shared.loops)
+            loop->stop();
     });
-    _impl->shared.ioc.stop();
 }

@@ -8,13 +8,13 @@
 class MailMessage {
 public:
     struct Parts {
-        std::string from;     // "Name <address>" or a bare address
-        std::string to;       // validated address
-        std::string subject;  // any text; encoded when not ASCII
+        std::string from;        // "Name <address>" or a bare address
+        std::string to;          // validated address
+        std::string subject;     // any text; encoded when not ASCII
         std::string sceneId;
-        std::string html;       // body fragment as the app built it
-        std::string image;      // attachment bytes
-        std::string imageMime;  // image/jpeg or image/png
+        std::string html;        // body fragment as the app built it
+        std::string image;       // attachment bytes
+        std::string imageMime;   // image/jpeg or image/png
     };
 
     static std::string Build(const Parts& parts);

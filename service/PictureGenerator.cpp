@@ -12,7 +12,8 @@ struct Canvas {
     int height;
     std::vector<unsigned char> pixels;
 
-    void Fill(int x0, int y0, int x1, int y1, uint32_t colour) {
+    void Fill(int x0, int y0, int x1, int y1, uint32_t colour)
+    {
         for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
             for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
                 unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
@@ -23,7 +24,8 @@ struct Canvas {
     }
 };
 
-void DrawModules(Canvas& c, uint32_t accent) {
+void DrawModules(Canvas& c, uint32_t accent)
+{
     // A row of cabinet fronts standing on a floor line.
     int floor = c.height * 4 / 5;
     c.Fill(0, floor, c.width, floor + std::max(1, c.height / 60), accent);
@@ -38,28 +40,31 @@ void DrawModules(Canvas& c, uint32_t accent) {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool PictureGenerator::ParseColour(const std::string& text, uint32_t& out) {
-    if (text.size() != 7 || text[0] != '#') return false;
+bool PictureGenerator::ParseColour(const std::string& text, uint32_t& out)
+{
+    if (text.size() != 7 || text[0] != '#')
+        return false;
     uint32_t value = 0;
     for (size_t i = 1; i < 7; ++i) {
         char ch = text[i];
-        int digit = (ch >= '0' && ch <= '9')   ? ch - '0'
+        int digit = (ch >= '0' && ch <= '9') ? ch - '0'
                     : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                    : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                               : -1;
-        if (digit < 0) return false;
+                    : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+        if (digit < 0)
+            return false;
         value = value * 16 + static_cast<uint32_t>(digit);
     }
     out = value;
     return true;
 }
 
-std::string PictureGenerator::Png(const Layout& layout) {
-    if (layout.width < 1 || layout.height < 1 || layout.width > 4096 || layout.height > 4096) return {};
-    Canvas c{layout.width, layout.height,
-             std::vector<unsigned char>(static_cast<size_t>(layout.width) * layout.height * 3)};
+std::string PictureGenerator::Png(const Layout& layout)
+{
+    if (layout.width < 1 || layout.height < 1 || layout.width > 4096 || layout.height > 4096)
+        return {};
+    Canvas c{layout.width, layout.height, std::vector<unsigned char>(static_cast<size_t>(layout.width) * layout.height * 3)};
     c.Fill(0, 0, c.width, c.height, layout.background);
     if (layout.pattern == "band") {
         c.Fill(0, c.height / 3, c.width, c.height * 2 / 3, layout.accent);

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
-std::string SceneId::Generate() {
+std::string SceneId::Generate()
+{
     unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("random generator failed");
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw std::runtime_error("random generator failed");
     static const char digits[] = "0123456789abcdef";
     std::string id;
     id.reserve(32);

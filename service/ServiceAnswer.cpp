@@ -4,7 +4,8 @@
 
 using nlohmann::ordered_json;
 
-std::string ServiceAnswer::Success(ordered_json payload) {
+std::string ServiceAnswer::Success(ordered_json payload)
+{
     ordered_json answer = {{"success", true}, {"status", "OK"}};
     if (payload.is_object())
         for (auto& [key, value] : payload.items())
@@ -13,7 +14,8 @@ std::string ServiceAnswer::Success(ordered_json payload) {
     return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string ServiceAnswer::Failure(const std::string& status) {
+std::string ServiceAnswer::Failure(const std::string& status)
+{
     ordered_json answer = {{"success", false}, {"status", status}};
     return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

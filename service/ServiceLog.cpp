@@ -9,23 +9,27 @@ namespace {
 
 std::mutex logMutex;
 
-void Write(const char* level, const std::string& text) {
+void Write(const char* level, const std::string& text)
+{
     std::string line = TimeText::IsoUtcNow() + " " + level + ": " + text + "\n";
     std::lock_guard<std::mutex> lock(logMutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
 
-}  // namespace
+} // namespace
 
-void ServiceLog::Info(const std::string& text) {
+void ServiceLog::Info(const std::string& text)
+{
     Write("info", text);
 }
 
-void ServiceLog::Warning(const std::string& text) {
+void ServiceLog::Warning(const std::string& text)
+{
     Write("warning", text);
 }
 
-void ServiceLog::Error(const std::string& text) {
+void ServiceLog::Error(const std::string& text)
+{
     Write("error", text);
 }

@@ -2,12 +2,15 @@
 
 #include "service/SqliteDatabase.h"
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : _db(db) {
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : _db(db)
+{
     _db.Execute("BEGIN IMMEDIATE");
 }
 
-SqliteTransaction::~SqliteTransaction() {
-    if (!_open) return;
+SqliteTransaction::~SqliteTransaction()
+{
+    if (!_open)
+        return;
     try {
         _db.Execute("ROLLBACK");
     } catch (...) {
@@ -15,7 +18,8 @@ SqliteTransaction::~SqliteTransaction() {
     }
 }
 
-void SqliteTransaction::Commit() {
+void SqliteTransaction::Commit()
+{
     _db.Execute("COMMIT");
     _open = false;
 }

@@ -26,6 +26,18 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
+// Fetched once: looking an algorithm up on every request takes locks all
+// request threads share.
+const EVP_MD* Md5() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md;
+}
+
+const EVP_MD* Sha256Md() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
 }  // namespace
 
 std::string TokenHash::AsciiFold(const std::string& utf8) {
@@ -51,11 +63,11 @@ std::string TokenHash::AsciiFold(const std::string& utf8) {
 }
 
 std::string TokenHash::Md5Hex(const std::string& text) {
-    return Hex(Digest(EVP_md5(), AsciiFold(text)));
+    return Hex(Digest(Md5(), AsciiFold(text)));
 }
 
 std::string TokenHash::Sha256(const std::string& text, bool base64) {
-    std::string digest = Digest(EVP_sha256(), AsciiFold(text));
+    std::string digest = Digest(Sha256Md(), AsciiFold(text));
     if (digest.empty()) return {};
     return base64 ? Base64::Encode(digest) : Hex(digest);
 }
