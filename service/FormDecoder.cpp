@@ -178,6 +178,10 @@ bool FormDecoder::ScanMultipart(bool final) {
     return true;
 }
 
+void FormDecoder::Reserve(size_t bytes) {
+    if (_kind != Kind::Ignored) _pending.reserve(_pending.size() + bytes);
+}
+
 bool FormDecoder::Feed(std::string_view chunk) {
     if (_failed) return false;
     if (_kind == Kind::Ignored) return true;

@@ -16,6 +16,8 @@ public:
 
     explicit FormDecoder(std::string_view contentType);
 
+    // Room for a body of known length, so growing never holds two copies.
+    void Reserve(size_t bytes);
     // False once the body is malformed; nothing more is taken then.
     bool Feed(std::string_view chunk);
     // The body is complete: the last field is taken. False when malformed.

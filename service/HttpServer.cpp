@@ -253,6 +253,8 @@ private:
         _route = route;
         _accepted = false;
         _decoder = std::make_unique<FormDecoder>(std::string_view(request[http::field::content_type]));
+        // Pages of the reserved room become resident only as data arrives.
+        if (auto length = _parser->content_length()) _decoder->Reserve(static_cast<size_t>(*length));
         if (!_chunk) _chunk = std::make_unique<char[]>(chunkBytes);
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, _version);

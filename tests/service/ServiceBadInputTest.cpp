@@ -1,5 +1,6 @@
 // Refused requests: each gets the JSON envelope with success false and a
 // clear status, the service keeps serving, and nothing stored changes.
+#include "RawConnection.h"
 #include "RunningService.h"
 
 #include "service/Base64.h"
@@ -141,6 +142,26 @@ std::vector<BadCase> BadCases(const std::string& salt) {
          withField(save(knownAddress), "sceneData", "'); DROP TABLE scenes; --"), "Invalid scene data"},
         {"save scene data not an object", "/app/SaveAndSandScene.aspx",
          withField(save(knownAddress), "sceneData", "[1,2]"), "Invalid scene data"},
+        {"save scene data with a NUL and more after it", "/app/SaveAndSandScene.aspx",
+         withField(save(knownAddress), "sceneData", std::string("{\"seriesID\":1}\0{\"x\":2}", 22)),
+         "Invalid scene data"},
+        {"save scene data with a NUL inside a string", "/app/SaveAndSandScene.aspx",
+         withField(save(knownAddress), "sceneData", std::string("{\"a\":\"x\0y\"}", 11)), "Invalid scene data"},
+        {"save scene data not UTF-8", "/app/SaveAndSandScene.aspx",
+         withField(save(knownAddress), "sceneData", "{\"name\":\"K\xF8kken\"}"), "Invalid scene data"},
+        {"save scene data with an overlong UTF-8 form", "/app/SaveAndSandScene.aspx",
+         withField(save(knownAddress), "sceneData", "{\"a\":\"\xC0\xAF\"}"), "Invalid scene data"},
+        {"save scene data with a second object", "/app/SaveAndSandScene.aspx",
+         withField(save(knownAddress), "sceneData", "{\"a\":1} {\"b\":2}"), "Invalid scene data"},
+        {"save scene data with text after it", "/app/SaveAndSandScene.aspx",
+         withField(save(knownAddress), "sceneData", "{\"a\":1}x"), "Invalid scene data"},
+        {"save scene data nested beyond reason", "/app/SaveAndSandScene.aspx",
+         withField(save(knownAddress), "sceneData", "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}"),
+         "Invalid scene data"},
+        {"country id with two signs", "/app/getPricelist.aspx", ServiceClient::GuidSigned(salt, {{"countryID", "+-1"}}),
+         "Invalid country id"},
+        {"country id sign alone", "/app/getPricelist.aspx", ServiceClient::GuidSigned(salt, {{"countryID", "-"}}),
+         "Invalid country id"},
     };
 }
 
@@ -193,6 +214,56 @@ TEST_F(RunningService, OversizedBodiesAndStrayRequestsGetTheEnvelope) {
     EXPECT_FALSE(json.success());
     EXPECT_EQ(json.statusText(), "Missing field: tokenID");
 
+    // Signed fields count only from the body, never from the address.
+    Fields signedFields = ServiceClient::GuidSigned(salt);
+    auto query =
+        client->PostRaw("/app/getCountries.aspx?tokenID=" + signedFields[0].second + "&token=" + signedFields[1].second,
+                        "", "application/x-www-form-urlencoded");
+    EXPECT_EQ(query.statusText(), "Missing field: tokenID");
+
     EXPECT_TRUE(client->Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt)).success());
     EXPECT_EQ(CountRows(service->DatabasePath(), "mails"), 0);
+}
+
+TEST_F(RunningService, MalformedFramingIsRefusedWithExactStatuses) {
+    struct Framing {
+        std::string name;
+        std::string request;
+        int status;
+    };
+    const std::string body = "tokenID=a&token=b";
+    const Framing cases[] = {
+        {"length not a number", "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n" + body,
+         400},
+        {"two lengths",
+         "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nContent-Length: 17\r\nContent-Length: 3\r\n\r\n" + body,
+         400},
+        {"header beyond its limit",
+         "GET /index.html HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(20000, 'p') + "\r\n\r\n", 431},
+        {"declared body beyond 16 MiB",
+         "POST /app/SaveAndSandScene.aspx HTTP/1.1\r\nHost: x\r\nContent-Length: 16777217\r\n\r\n", 413},
+        {"not HTTP", "HELLO\r\n\r\n", 400},
+        {"a method nothing serves", "DELETE /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+    };
+    for (auto& c : cases) {
+        RawConnection connection(service->port());
+        connection.Send(c.request);
+        auto reply = connection.Read(3000);
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        EXPECT_NE(reply.body.find("\"success\":false"), std::string::npos) << c.name << ": " << reply.body;
+    }
+    EXPECT_TRUE(client->Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt)).success());
+}
+
+TEST_F(RunningService, SavesAreLimitedPerRecipientWithAClearStatus) {
+    StartService({{"saveLimitPerRecipient", 10}});
+    auto save = [&](const std::string& email) {
+        return client->Post("/app/SaveAndSandScene.aspx", SaveForm(email, ServiceClient::Md5Token(email, salt), email));
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(save("anna@example.com").success()) << i;
+    auto refused = save("anna@example.com");
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(refused.statusText(), "Too many requests, try again later");
+    EXPECT_TRUE(save("bob@example.com").success());
 }

@@ -96,6 +96,15 @@ void ServiceProcess::Stop() {
     }
 }
 
+void ServiceProcess::Kill() {
+    if (_pid > 0) {
+        kill(_pid, SIGKILL);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+    }
+}
+
 int ServiceProcess::RunCommand(const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {

@@ -103,10 +103,28 @@ TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail) {
     EXPECT_EQ(Base64::Decode(parts[1].body).value_or(""), jpeg);
 }
 
-TEST_F(RunningService, MultipartFormsSaveTheSameWay) {
-    auto saved = client->PostMultipart("/app/SaveAndSandScene.aspx", SaveForm(salt, "anna@example.com"));
-    ASSERT_TRUE(saved.success()) << saved.body;
-    EXPECT_EQ(LoadScene(*client, salt, saved.json["sceneID"]), sceneData);
+TEST_F(RunningService, ASaveWithARealSizeScreenshotSucceedsUrlEncodedAndMultipart) {
+    // A 1280x720 JPEG is about 36 KB: 48 KB of Base64.
+    std::string screenshot = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+    for (int i = 0; screenshot.size() < 36 * 1024; ++i)
+        screenshot += static_cast<char>(i * 131 % 251);
+    screenshot += "\xFF\xD9";
+    Fields form = SaveForm(salt, "anna@example.com");
+    form[4].second = Base64::Encode(screenshot);
+    ASSERT_GE(form[4].second.size(), 48u * 1024);
+    for (bool multipart : {false, true}) {
+        auto saved = multipart ? client->PostMultipart("/app/SaveAndSandScene.aspx", form)
+                               : client->Post("/app/SaveAndSandScene.aspx", form);
+        ASSERT_TRUE(saved.success()) << saved.body;
+        EXPECT_EQ(LoadScene(*client, salt, saved.json["sceneID"]), sceneData);
+    }
+    auto files = WaitForFiles(service->OutboxPath(), ".eml", 2);
+    ASSERT_EQ(files.size(), 2u);
+    for (auto& file : files) {
+        auto parts = PartsOf(ReadWholeFile(file));
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(Base64::Decode(parts[1].body).value_or(""), screenshot);
+    }
 }
 
 TEST_F(RunningService, SceneIdsAreRandomNotSequential) {
