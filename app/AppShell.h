@@ -29,9 +29,21 @@ public:
 
     // Where a screenshot goes when there is no display and none was asked for.
     static constexpr const char* kFallbackScreenshot = "skarvo-screenshot.png";
+    // The windows, popup and start-up flow laid over the room.
+    static constexpr const char* kInterface = "ui/interface.json";
 
 private:
     bool StartWorld();
+    bool AddInterface();
+    // Runs frames until the capture is due (--after), or the time-out.
+    void WaitForCapture();
+    bool CaptureDue(float elapsed, int frames) const;
+    // Prints each new step of the start-up flow (for scripts and tests driving the window).
+    void ReportStartupStep();
+    // Before the world ends: the room's snapshot to --save-scene.
+    void EndWorld();
+    // Headless: frames until a stored scene asked for has arrived (or failed).
+    void WaitForStoredScene();
     int RunWindow();
     // One frame of the window loop: events, tick, render, present.
     void WindowFrame();
@@ -41,6 +53,7 @@ private:
     AppOptions _options;
     std::string _contentRoot;
     std::unique_ptr<World> _world;
+    int _reportedStep = -1;
     std::unique_ptr<GlfwWindow> _window;
     double _lastFrameSeconds = -1;
 };
