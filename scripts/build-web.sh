@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # emscripten's optimiser runs on node and needs Debian's node modules.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 if [ ! -f "$root/node_modules/hash-wasm/package.json" ]; then
-  (cd "$root" && npm ci --no-audit --no-fund --loglevel=error)
+  (cd "$root" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 emcmake cmake -S "$root" -B "$objects" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSKARVO_BUILD_TESTS=ON -DSKARVO_BUILD_BENCH=OFF -DSKARVO_WEB_OUT="$out" -DSKARVO_WEB_CHECKS_OUT="$build/web-checks" > /dev/null

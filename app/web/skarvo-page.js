@@ -61,10 +61,16 @@
     else send(loaderObject, "GetAttributesTimeout", "0");
   }
 
-  // The app's log: its level tag picks the console method.
+  // The app's log: its level tag picks the console method; the further lines
+  // of a message keep its level.
+  var lastLevel = "error";
   function printErr(text) {
-    if (/^\[info\]/.test(text)) console.log(text);
-    else if (/^\[warning\]|^warning:/i.test(text)) console.warn(text);
+    var tag = /^\[(info|warning|error)\]/.exec(text);
+    if (tag) lastLevel = tag[1];
+    else if (/^warning:/i.test(text)) lastLevel = "warning";
+    else if (/^(Aborted|exception|RuntimeError|Uncaught)/.test(text)) lastLevel = "error";  // the runtime's own
+    if (lastLevel === "info") console.log(text);
+    else if (lastLevel === "warning") console.warn(text);
     else console.error(text);
   }
 

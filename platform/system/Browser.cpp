@@ -1,13 +1,19 @@
 #include "platform/system/Browser.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 
 #include "platform/system/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace {
 Browser::Opener& CustomOpener() {
@@ -21,6 +27,20 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(int, skarvo_open_window, (const char* url), {
+    var opened = window.open(UTF8ToString(url), "_blank");
+    if (opened) opened.opener = null;
+    return opened ? 1 : 0;
+});
+// clang-format on
+
+// The web build opens a new browser tab.
+bool XdgOpen(const std::string& url) {
+    return skarvo_open_window(url.c_str()) != 0;
+}
+#else
 // The child is left to xdg-open; the browser outlives it, so nothing waits
 // for the browser itself. posix_spawn passes the address as one argument, no shell.
 bool XdgOpen(const std::string& url) {
@@ -36,6 +56,7 @@ bool XdgOpen(const std::string& url) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 }  // namespace
 
 bool Browser::IsAllowed(const std::string& url) {

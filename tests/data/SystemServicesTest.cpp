@@ -28,11 +28,13 @@ struct Vector {
 };
 
 TEST(SigningHashes, Md5MatchesRfc1321Suite) {
-    for (const auto& v : kMd5Vectors) EXPECT_EQ(Extensions::MD5Hash(v.input), v.expected) << v.input;
+    for (const auto& v : kMd5Vectors)
+        EXPECT_EQ(Extensions::MD5Hash(v.input), v.expected) << v.input;
 }
 
 TEST(SigningHashes, Sha256HexAndBase64) {
-    for (const auto& v : kSha256Vectors) EXPECT_EQ(Extensions::SHA256Hash(v.input, false), v.expected) << v.input;
+    for (const auto& v : kSha256Vectors)
+        EXPECT_EQ(Extensions::SHA256Hash(v.input, false), v.expected) << v.input;
     std::string b64 = Extensions::SHA256Hash("abc", true);
     EXPECT_EQ(b64, kSha256AbcBase64);
     EXPECT_EQ(b64.size(), 44u);
@@ -46,16 +48,23 @@ TEST(SigningHashes, NonAsciiCharactersHashAsQuestionMarks) {
 }
 
 TEST(Encodings, Base64Rfc4648VectorsAndRoundTrip) {
-    const Vector vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
-                              {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const Vector vectors[] = {{"", ""},
+                              {"f", "Zg=="},
+                              {"fo", "Zm8="},
+                              {"foo", "Zm9v"},
+                              {"foob", "Zm9vYg=="},
+                              {"fooba", "Zm9vYmE="},
+                              {"foobar", "Zm9vYmFy"}};
     for (const auto& v : vectors) {
         EXPECT_EQ(Base64Encoding::Encode(v.input), v.expected);
         EXPECT_EQ(Base64Encoding::Decode(v.expected).value_or("<none>"), v.input);
     }
     std::string all;
-    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
     EXPECT_EQ(Base64Encoding::Decode(Base64Encoding::Encode(all)).value_or(""), all);
-    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="}) EXPECT_FALSE(Base64Encoding::Decode(bad)) << bad;
+    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="})
+        EXPECT_FALSE(Base64Encoding::Decode(bad)) << bad;
 }
 
 TEST(Encodings, UrlEscapeKeepsOnlyUnreservedCharacters) {
@@ -92,7 +101,8 @@ TEST(CultureTexts, LongDateAndTimeAndFloats) {
     EXPECT_TRUE(Culture::TryParseFloat(" -1.5e2 ", f));
     EXPECT_FLOAT_EQ(f, -150.0f);
     EXPECT_TRUE(Culture::TryParseFloat("+0.25", f));
-    for (const char* bad : {"", "1,5", "abc", "1.5x", "+-1", "nan", "inf"}) EXPECT_FALSE(Culture::TryParseFloat(bad, f)) << bad;
+    for (const char* bad : {"", "1,5", "abc", "1.5x", "+-1", "nan", "inf"})
+        EXPECT_FALSE(Culture::TryParseFloat(bad, f)) << bad;
     EXPECT_EQ(Culture::FormatFloat(0.1f), "0.1");
 }
 
@@ -175,7 +185,9 @@ TEST(HostPageTest, MessagesReachNamedOperationsAndCallsNeedAPage) {
     EXPECT_EQ(calls, std::vector<std::string>{"OpenMagento(basket)"});
 
     std::string got;
-    int id = HostPage::RegisterOperation("Loader", "GetAttributes", [&](const std::string& a) { got = a; });
+    int id = HostPage::RegisterOperation("Loader", "GetAttributes", [&](const std::string& a) {
+        got = a;
+    });
     EXPECT_TRUE(HostPage::Deliver("Loader", "GetAttributes", "id=1"));
     EXPECT_EQ(got, "id=1");
     LogCapture log;

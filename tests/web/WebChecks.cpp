@@ -41,7 +41,8 @@ void CheckEqual(const std::string& got, const std::string& expected, const std::
 }
 
 void DigestChecks() {
-    for (const auto& v : kMd5Vectors) CheckEqual(Extensions::MD5Hash(v.input), v.expected, "MD5 of " + std::string(v.input));
+    for (const auto& v : kMd5Vectors)
+        CheckEqual(Extensions::MD5Hash(v.input), v.expected, "MD5 of " + std::string(v.input));
     for (const auto& v : kSha256Vectors)
         CheckEqual(Extensions::SHA256Hash(v.input, false), v.expected, "SHA-256 of " + std::string(v.input));
     CheckEqual(Extensions::SHA256Hash("abc", true), kSha256AbcBase64, "SHA-256 Base64 of abc");
@@ -70,8 +71,12 @@ void BridgeChecks() {
     HostPage::CallFunction("checkCall", "basket,1");
     Check(skarvo_check_page_calls() == 1, "page functions called with no argument and with one");
     std::string got;
-    HostPage::RegisterOperation("Checks", "Echo", [&](const std::string& a) { got = a; });
-    EM_ASM({ Module.ccall("skarvo_host_message", null, [ "string", "string", "string" ], [ "Checks", "Echo", "id=7" ]); });
+    HostPage::RegisterOperation("Checks", "Echo", [&](const std::string& a) {
+        got = a;
+    });
+    EM_ASM({
+        Module.ccall("skarvo_host_message", null, [ "string", "string", "string" ], [ "Checks", "Echo", "id=7" ]);
+    });
     Check(got.empty(), "a page message waits for the frame");
     BrowserHostPage::DeliverPending();
     CheckEqual(got, "id=7", "page message delivered");
@@ -81,7 +86,7 @@ struct Exchange {
     std::string name;
     std::shared_ptr<HttpRequest> request;
     long status;
-    std::string bodyPart;  // the answer contains this
+    std::string bodyPart;   // the answer contains this
     std::string errorPart;  // the error text contains this
 };
 
@@ -94,7 +99,9 @@ constexpr const char* kCountries = "/app/getCountries.aspx";
 void StartFetchChecks() {
     g_world = std::make_unique<World>();
     HttpClient& client = HttpClient::Current();
-    auto countries = [] { return SignedForm::WithGuid().ToHttpForm(); };
+    auto countries = [] {
+        return SignedForm::WithGuid().ToHttpForm();
+    };
     HttpForm multipart = countries();
     multipart.SetMultipart(true);
     multipart.AddBinaryData("ignored", {0x00, 0x41, 0xff});
@@ -103,10 +110,10 @@ void StartFetchChecks() {
         {"GET of a missing file", client.Get("/no-such-file.txt"), 404, "", "HTTP/1.1 404"},
         {"signed url-encoded POST", client.Post(kCountries, countries()), 200, "\"success\":true", ""},
         {"signed multipart POST", client.Post(kCountries, multipart), 200, "\"success\":true", ""},
-        {"unsigned POST refused by the service", client.Post(kCountries, HttpForm()), 200,
-         "\"success\":false", ""},
+        {"unsigned POST refused by the service", client.Post(kCountries, HttpForm()), 200, "\"success\":false", ""},
     };
-    for (auto& e : g_exchanges) Check(!e.request->isDone(), e.name + " not finished inside the call");
+    for (auto& e : g_exchanges)
+        Check(!e.request->isDone(), e.name + " not finished inside the call");
 }
 
 void Finish() {
@@ -118,7 +125,8 @@ void Finish() {
 void Frame() {
     g_world->Tick(1.0f / 60);
     bool all = true;
-    for (auto& e : g_exchanges) all = all && e.request->isDone();
+    for (auto& e : g_exchanges)
+        all = all && e.request->isDone();
     if (!all && ++g_frames < 600) return;
     for (auto& e : g_exchanges) {
         HttpRequest& r = *e.request;

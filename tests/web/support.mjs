@@ -171,3 +171,20 @@ export async function settle(page, count = 4) {
   const now = await page.evaluate(() => Module.skarvoFrames);
   await waitForFrames(page, now + count);
 }
+
+// Waits until the app reports that step of its start-up flow ("splash", "room", ...).
+export async function waitForStep(page, name, timeout = 120000) {
+  const line = `start-up step "${name}"`;
+  const until = Date.now() + timeout;
+  while (!page.logLines.some((l) => l.includes(line))) {
+    if (Date.now() > until) throw new Error(`no ${line}; the app said:\n` + page.logLines.slice(-20).join("\n"));
+    await page.waitForTimeout(200);
+  }
+}
+
+// A first visit that already chose this country (the app keeps it in the page's storage).
+export function rememberCountry(page, id) {
+  return page.addInitScript((country) => {
+    localStorage.setItem("skarvo_settings", JSON.stringify({ skarvo_countryID: country }));
+  }, id);
+}
