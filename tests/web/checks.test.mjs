@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { checksDir, launchBrowser, mergedFolder, newPage, startService, webDir } from "./support.mjs";
 
 test("platform checks pass in the browser", async () => {
-  const service = await startService(mergedFolder(webDir, checksDir));
+  const service = await startService(mergedFolder(webDir, checksDir), { removeStatic: true });
   const browser = await launchBrowser();
   try {
     const page = await newPage(browser);

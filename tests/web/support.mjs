@@ -2,7 +2,7 @@
 // serving a static folder, headless Chromium with WebGL through SwiftShader,
 // and screenshots kept in the build folder.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readdirSync, rmSync, symlinkSync } from "node:fs";
+import { copyFileSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -13,15 +13,15 @@ export const webDir = process.env.SKARVO_WEB_DIR;
 export const checksDir = process.env.SKARVO_WEB_CHECKS_DIR;
 export const shotsDir = join(dirname(webDir), "web-shots");
 
-// A folder holding links to every file of the given folders.
+// A folder holding copies of every file of the given folders (the service
+// serves no links). Removed by the service's stop.
 export function mergedFolder(...folders) {
   const dir = mkdtempSync(join(tmpdir(), "skarvo-web-static-"));
-  for (const folder of folders)
-    for (const name of readdirSync(folder)) symlinkSync(join(folder, name), join(dir, name));
+  for (const folder of folders) for (const name of readdirSync(folder)) copyFileSync(join(folder, name), join(dir, name));
   return dir;
 }
 
-export async function startService(staticDir) {
+export async function startService(staticDir, { removeStatic = false } = {}) {
   const work = mkdtempSync(join(tmpdir(), "skarvo-web-service-"));
   const child = spawn(
     resolve(process.env.SKARVO_SERVICE_EXE),
@@ -51,6 +51,7 @@ export async function startService(staticDir) {
       child.kill("SIGTERM");
       await new Promise((r) => (child.exitCode !== null ? r() : child.on("exit", r)));
       rmSync(work, { recursive: true, force: true });
+      if (removeStatic) rmSync(staticDir, { recursive: true, force: true });
     },
   };
 }
