@@ -43,7 +43,12 @@ MenusFixture::MenusFixture() {
 bool MenusFixture::Build(bool withRenderer) {
     StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);
     if (!StartRoom(withRenderer)) return false;
-    if (!TickUntil(world, [] { return StartupState::Current() == StartupState::Step::Room; }, 400)) {
+    if (!TickUntil(
+            world,
+            [] {
+                return StartupState::Current() == StartupState::Step::Room;
+            },
+            400)) {
         ADD_FAILURE() << "the start-up flow did not reach the room";
         return false;
     }
