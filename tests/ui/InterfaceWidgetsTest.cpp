@@ -16,8 +16,10 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPanel.h"
 #include "platform/ui/UIPlayTween.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISprite.h"
 #include "support/ScriptedPointer.h"
 #include "ui/BetterEvent.h"
@@ -31,6 +33,8 @@
 #include "ui/NumberInput.h"
 #include "ui/SolidWidget.h"
 #include "ui/TovikNav.h"
+#include "ui/UIDragScrollViewConstrained.h"
+#include "ui/UITablePlus.h"
 #include "ui/VersionLabel.h"
 #include "ui/WindowBase.h"
 
@@ -358,6 +362,70 @@ TEST_F(InterfaceWidgetsTest, ScalerFollowsDpiAndWindowSizeWithoutDrift) {
         EXPECT_EQ(label->width(), static_cast<int>(std::lround(200 * c.scale)));
         EXPECT_NEAR(go->transform()->localPosition().x, 40 * c.scale, 0.01);
     }
+}
+
+TEST_F(InterfaceWidgetsTest, TablePlusStartsFlushWithItsOrigin) {
+    struct Case {
+        bool removeFirstSpace;
+        UITable::Direction direction;
+        Vector2 first, second;
+    };
+    for (Case c : {Case{true, UITable::Direction::Down, {0, 0}, {0, -28}},
+                   Case{false, UITable::Direction::Down, {8, -4}, {8, -32}},
+                   Case{true, UITable::Direction::Up, {0, 0}, {0, 28}}}) {
+        SCOPED_TRACE(std::to_string(c.removeFirstSpace) + " " + std::to_string(static_cast<int>(c.direction)));
+        GameObject* go = world.CreateGameObject("Table", root->transform());
+        auto* table = go->AddComponent<UITablePlus>();
+        table->columns = 1;
+        table->padding = {8, 4};
+        table->direction = c.direction;
+        table->removeFirstSpace = c.removeFirstSpace;
+        std::vector<Transform*> rows;
+        for (int i = 0; i < 2; ++i) {
+            GameObject* row = world.CreateGameObject("Row" + std::to_string(i), go->transform());
+            auto* w = row->AddComponent<UIWidget>();
+            w->pivot = c.direction == UITable::Direction::Down ? UIWidget::Pivot::TopLeft : UIWidget::Pivot::BottomLeft;
+            w->SetDimensions(50, 20);
+            rows.push_back(row->transform());
+        }
+        table->Reposition();
+        EXPECT_EQ(Vector2(rows[0]->localPosition().x, rows[0]->localPosition().y), c.first);
+        EXPECT_EQ(Vector2(rows[1]->localPosition().x, rows[1]->localPosition().y), c.second);
+        Object::Destroy(go);
+        world.Tick();
+    }
+}
+
+TEST_F(InterfaceWidgetsTest, ListItemsScrollTheirListByDragNotByWheel) {
+    GameObject* view = world.CreateGameObject("View", root->transform());
+    view->transform()->SetPosition({100, 500, 0});
+    auto* panel = view->AddComponent<UIPanel>();
+    panel->clipping = true;
+    panel->clipRect = Rect(0, -200, 300, 200);
+    auto* scroll = view->AddComponent<UIScrollView>();
+    scroll->dragEffect = UIScrollView::DragEffect::None;
+    scroll->restrictWithinPanel = false;
+    std::vector<SolidWidget*> items;
+    for (int i = 0; i < 10; ++i) {
+        SolidWidget* item = MakeButton("Item" + std::to_string(i), {0, -44.0f * (i + 1)});
+        item->transform()->SetParent(view->transform(), false);
+        item->transform()->SetLocalPosition({0, -44.0f * (i + 1), 0});
+        item->gameObject()->AddComponent<UIDragScrollViewConstrained>();
+        items.push_back(item);
+    }
+    world.Tick();
+    Vector2 over = items[1]->worldRect().center();
+    const float start = view->transform()->localPosition().y;
+
+    pointer.MoveTo(over);
+    Input::AddScroll(-3);
+    world.Tick();
+    EXPECT_FLOAT_EQ(view->transform()->localPosition().y, start);  // the wheel leaves the list where it is
+
+    pointer.Down(over);
+    pointer.MoveTo(over + Vector2(0, 60), 6);
+    pointer.Up();
+    EXPECT_GT(view->transform()->localPosition().y, start + 20);  // the drag scrolls it
 }
 
 }  // namespace
