@@ -10,10 +10,12 @@
 #include "platform/scene/World.h"
 #include "platform/system/AppVersion.h"
 #include "platform/system/Browser.h"
+#include "platform/system/HostPage.h"
 #include "platform/system/Time.h"
 #include "platform/ui/TweenAlpha.h"
 #include "platform/ui/UIAtlas.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UICamera.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
@@ -22,9 +24,12 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISprite.h"
 #include "support/ScriptedPointer.h"
+#include "ui/ActiveIfMesse.h"
+#include "ui/ActiveStateDebugger.h"
 #include "ui/BetterEvent.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/ButtonTooltip.h"
+#include "ui/CloseExternalLoadScreen.h"
 #include "ui/Console.h"
 #include "ui/Hyperlink.h"
 #include "ui/InterfaceScaler.h"
@@ -32,7 +37,9 @@
 #include "ui/LogoResources.h"
 #include "ui/NumberInput.h"
 #include "ui/SolidWidget.h"
+#include "ui/ToggleActive.h"
 #include "ui/TovikNav.h"
+#include "ui/UICameraAdder.h"
 #include "ui/UIDragScrollViewConstrained.h"
 #include "ui/UITablePlus.h"
 #include "ui/VersionLabel.h"
@@ -426,6 +433,57 @@ TEST_F(InterfaceWidgetsTest, ListItemsScrollTheirListByDragNotByWheel) {
     pointer.MoveTo(over + Vector2(0, 60), 6);
     pointer.Up();
     EXPECT_GT(view->transform()->localPosition().y, start + 20);  // the drag scrolls it
+}
+
+// The page bridge of a web build, recording its calls.
+class RecordingBridge : public IHostPageBridge {
+public:
+    explicit RecordingBridge(std::vector<std::string>& calls) : _calls(calls) {}
+    void CallFunction(const std::string& name, const std::string& argument) override { _calls.push_back(name); }
+    void RunScript(const std::string& script) override { _calls.push_back("script"); }
+
+private:
+    std::vector<std::string>& _calls;
+};
+
+TEST_F(InterfaceWidgetsTest, SwitchesAndDebugAids) {
+    GameObject* target = world.CreateGameObject("Messe extras", root->transform());
+    auto* messe = world.CreateGameObject("Messe", root->transform())->AddComponent<ActiveIfMesse>();
+    messe->target = target;
+    GameObject* toggled = world.CreateGameObject("Toggled", root->transform());
+    auto* toggle = toggled->AddComponent<ToggleActive>();
+    toggled->AddComponent<ActiveStateDebugger>();
+    world.Tick();
+    EXPECT_TRUE(target->activeSelf());  // no series: the series-independent mode
+    DealerData::Series s;
+    s.key = "WALL";
+    DealerData::Series::SetCurrent(&s);
+    world.Tick();
+    EXPECT_FALSE(target->activeSelf());
+
+    log.Clear();
+    toggle->Toggle();
+    EXPECT_FALSE(toggled->activeSelf());
+    toggle->Set(true);
+    EXPECT_TRUE(toggled->activeSelf());
+    EXPECT_EQ(log.Messages(Log::Level::Info), (std::vector<std::string>{"Toggled DISABLED", "Toggled ENABLED"}));
+
+    GameObject* camera = world.CreateGameObject("Widget camera");
+    auto* adder = camera->AddComponent<UICameraAdder>();
+    adder->eventReceiverMask = 1u << 5;
+    world.Tick();
+    world.Tick();
+    ASSERT_NE(camera->GetComponent<UICamera>(), nullptr);
+    EXPECT_EQ(camera->GetComponent<UICamera>()->eventReceiverMask, 1u << 5);
+    EXPECT_EQ(camera->GetComponent<UICameraAdder>(), nullptr);
+
+    // The page's own loading overlay goes once the app runs; without a page nothing happens.
+    world.CreateGameObject("No page")->AddComponent<CloseExternalLoadScreen>();
+    std::vector<std::string> calls;
+    HostPage::SetBridge(std::make_unique<RecordingBridge>(calls));
+    world.CreateGameObject("Page")->AddComponent<CloseExternalLoadScreen>();
+    HostPage::SetBridge(nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"closeLoadScreen"});
 }
 
 }  // namespace
