@@ -284,21 +284,28 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     std::vector<uint8_t> empty, placed, inspected;
     ASSERT_TRUE(Screenshot("menu-open", empty));
     ASSERT_TRUE(Drag(kThirdTile, kDrop));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(Screenshot("module-placed", placed));
     // The module stands in the room (it slides back against the wall): the middle of what changed.
     long sumX = 0, sumY = 0, count = 0;
-    for (int y = 60; y < 700; ++y)
-        for (int x = 300; x < 940; ++x)
-            if (Difference(empty, placed, x, y, x + 1, y + 1) > 20) sumX += x, sumY += y, ++count;
+    for (auto until = Clock::now() + std::chrono::seconds(15); count <= 800 && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(Screenshot("module-placed", placed));
+        sumX = sumY = count = 0;
+        for (int y = 60; y < 700; ++y)
+            for (int x = 300; x < 940; ++x)
+                if (Difference(empty, placed, x, y, x + 1, y + 1) > 20) sumX += x, sumY += y, ++count;
+    }
     ASSERT_GT(count, 800) << "no module on screen\n" << AppLog();
     const int module[] = {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
 
     ASSERT_TRUE(Click(module));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the window has faded in
-    ASSERT_TRUE(Screenshot("inspector-open", inspected));
-    // The inspector's white card covers the right of the room.
-    EXPECT_GT(Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 245.0);
+    // The inspector's white card fades in over the right of the room (slowly on a loaded machine).
+    bool shown = false;
+    for (auto until = Clock::now() + std::chrono::seconds(15); !shown && Clock::now() < until;) {
+        ASSERT_TRUE(Screenshot("inspector-open", inspected));
+        shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(shown);
     EXPECT_GT(Difference(placed, inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 10.0);
 
     if (!dumps) {
