@@ -61,7 +61,8 @@ Fields SaveFields(const std::string& email, const std::string& sceneData) {
 }  // namespace
 
 TEST(ServiceAttack, IdleAndSlowConnectionsDoNotStarveAProbe) {
-    RawConnection::RaiseDescriptorLimit();
+    // This end of 2,000 connections needs as many descriptors.
+    if (RawConnection::RaiseDescriptorLimit() < 2200) GTEST_SKIP() << "the descriptor limit is below 2,200";
     ServiceProcess service(nlohmann::json{{"maxConnectionsPerClient", 5000}});
     ASSERT_TRUE(service.Start()) << service.Log();
     std::vector<std::unique_ptr<RawConnection>> idle;
