@@ -179,19 +179,27 @@ protected:
         bool ok = Xdo({"mousemove", std::to_string(from[0]), std::to_string(from[1])});
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ok = ok && Xdo({"mousedown", "1"});
-        // Software-rendered frames are slow: the press must be seen where it began.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Software-rendered frames are slow on a loaded machine: the press must be seen where it began.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         for (int i = 1; ok && i <= 12; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
             ok = Xdo({"mousemove", std::to_string(from[0] + (to[0] - from[0]) * i / 12),
                       std::to_string(from[1] + (to[1] - from[1]) * i / 12)});
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the product follows to the end
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the product follows to the end
         ok = ok && Xdo({"mouseup", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return ok;
     }
     // The X screen as RGBA rows from the top, through ImageMagick's import.
+    // A press held long enough for a slow frame to see it.
+    bool SlowClick(const int (&at)[2]) {
+        bool ok = Xdo({"mousemove", std::to_string(at[0]), std::to_string(at[1])});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ok = ok && Xdo({"mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return ok && Xdo({"mouseup", "1"});
+    }
     bool Screenshot(const std::string& name, std::vector<uint8_t>& rgba) {
         const std::string path = (folder / (name + ".png")).string();
         pid_t pid = Spawn({"import", "-window", "root", "-display", display, path}, {"DISPLAY=" + display}, -1);
@@ -279,9 +287,18 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     ASSERT_TRUE(WaitForStep("room", 20)) << AppLog();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
-    ASSERT_TRUE(Click(kFloorModules));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    std::vector<uint8_t> empty, placed, inspected;
+    std::vector<uint8_t> room, empty, placed, inspected;
+    ASSERT_TRUE(Screenshot("room", room));
+    ASSERT_TRUE(SlowClick(kFloorModules));
+    // The category's tiles show below its heading.
+    bool open = false;
+    for (auto until = Clock::now() + std::chrono::seconds(15); !open && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(Screenshot("menu-open", empty));
+        open = Difference(room, empty, 12, 364, 132, 512) > 5.0;
+    }
+    ASSERT_TRUE(open) << AppLog();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // fade finished
     ASSERT_TRUE(Screenshot("menu-open", empty));
     ASSERT_TRUE(Drag(kThirdTile, kDrop));
     // The module stands in the room (it slides back against the wall): the middle of what changed.
@@ -297,7 +314,7 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     ASSERT_GT(count, 800) << "no module on screen\n" << AppLog();
     const int module[] = {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
 
-    ASSERT_TRUE(Click(module));
+    ASSERT_TRUE(SlowClick(module));
     // The inspector's white card fades in over the right of the room (slowly on a loaded machine).
     bool shown = false;
     for (auto until = Clock::now() + std::chrono::seconds(15); !shown && Clock::now() < until;) {
