@@ -82,6 +82,10 @@ protected:
 TEST_F(ShowroomLightingTest, ShowroomPicture) {
     ASSERT_TRUE(Render());
     Save("showroom_1280x720");
+    width = 1920;
+    height = 1080;
+    ASSERT_TRUE(Render());
+    Save("showroom_1920x1080");
 }
 
 TEST_F(ShowroomLightingTest, CabinetOnLegsDarkensTheFloorUnderIt) {

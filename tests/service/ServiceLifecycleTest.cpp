@@ -128,6 +128,47 @@ TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing) {
     fs::remove_all(folder);
 }
 
+TEST(ServiceLifecycle, AtStartPendingMailsAreSentOnceAndStrayTemporaryFilesRemoved) {
+    std::string folder = ServiceProcess::MakeTempFolder();
+    ServiceProcess first(nlohmann::json::object(), folder);
+    ASSERT_TRUE(first.Start()) << first.Log();
+    first.Stop();
+    // As a crash leaves things: two committed mails not yet sent, one of them
+    // already written to the outbox, and a half-written file.
+    {
+        SqliteDatabase db(first.DatabasePath(), false);
+        for (const char* id : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2"}) {
+            db.Prepare(
+                  "INSERT INTO scenes(id, data, origin, created_at) VALUES(?1, '{}', NULL, '2026-01-02T03:04:05Z')")
+                .Bind(1, std::string(id))
+                .Run();
+            db.Prepare(
+                  "INSERT INTO mails(scene_id, recipient, transport, created_at, state, message) "
+                  "VALUES(?1, 'anna@example.com', 'outbox', '2026-01-02T03:04:05Z', 'pending', ?2)")
+                .Bind(1, std::string(id))
+                .BindBlob(2, std::string("Subject: scene ") + id + "\r\n\r\nbody\r\n")
+                .Run();
+        }
+    }
+    fs::create_directories(first.OutboxPath());
+    WriteFile(fs::path(first.OutboxPath()) / "20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1.eml", "written before");
+    WriteFile(fs::path(first.OutboxPath()) / "20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2.tmp", "half");
+
+    ServiceProcess second(nlohmann::json::object(), folder);
+    ASSERT_TRUE(second.Start()) << second.Log();
+    EXPECT_EQ(WaitForCount(second.DatabasePath(), "SELECT COUNT(*) FROM mails WHERE state = 'sent'", 2), 2);
+    auto files = FilesIn(second.OutboxPath(), ".eml");
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_TRUE(FilesIn(second.OutboxPath(), ".tmp").empty());
+    EXPECT_EQ(ReadWholeFile(second.OutboxPath() + "/20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1.eml"),
+              "written before");
+    EXPECT_NE(ReadWholeFile(second.OutboxPath() + "/20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2.eml")
+                  .find("scene aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2"),
+              std::string::npos);
+    second.Stop();
+    fs::remove_all(folder);
+}
+
 TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart) {
     setenv("SKARVO_SERVICE_SALT", "salt-from-environment", 1);
     ServiceProcess service;
