@@ -4,11 +4,9 @@
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
 #include "service/DatabaseSchema.h"
-#include "service/FormFields.h"
 #include "service/HttpServer.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
-#include "service/ServiceAnswer.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceLog.h"
@@ -17,8 +15,6 @@
 #include "service/SqliteServiceStore.h"
 #include "service/SqliteTransaction.h"
 #include "service/TimeText.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
