@@ -3,15 +3,19 @@
 #include "MenusFixture.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
+#include "data/scene/ResourceLookup.h"
 #include "data/server/Dealer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/StoredSettings.h"
 #include "platform/ui/UILabel.h"
 #include "ui/ExpandableList.h"
 #include "ui/GenericPopup.h"
+#include "ui/LoadingScreen.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
 #include "ui/SeriesMenu.h"
+#include "ui/StartupState.h"
 #include "ui/WindowBase.h"
 
 namespace {
@@ -110,6 +114,34 @@ TEST_F(MenusTest, ClickingTheInspectedProductAgainKeepsTheWindowOpen) {
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(inspector->open());
     EXPECT_EQ(inspector->activeProduct(), module);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a room that looked products up already, the series menu builds the registry itself, behind a status line.
+TEST_F(MenusTest, FirstSeriesBuildsTheRegistryBehindALoadingLine) {
+    StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);
+    ASSERT_FALSE(ResourceLookup::Initialized());
+    AddInterface();
+    ASSERT_TRUE(TickUntil(
+        world,
+        [] {
+            return LoadingScreen::instance()->label->text() == "Loading products";
+        },
+        400));
+    EXPECT_TRUE(LoadingScreen::instance()->visible());
+    EXPECT_EQ(DealerData::Series::current(), nullptr);
+    ASSERT_TRUE(TickUntil(
+        world,
+        [] {
+            return StartupState::Current() == StartupState::Step::Room;
+        },
+        100));
+    EXPECT_TRUE(ResourceLookup::Initialized());
+    ASSERT_NE(DealerData::Series::current(), nullptr);
+    EXPECT_EQ(world.FindObjectOfType<ProductMenu>()->lists().size(), 3u);
 }
 
 }  // namespace
