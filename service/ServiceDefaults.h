@@ -22,6 +22,8 @@ struct ServiceDefaults {
     static constexpr const char* databasePath = "skarvo-service.db";
     static constexpr const char* outboxPath = "outbox";
     static constexpr const char* picturePath = "/pictures/";
+    static constexpr const char* healthPath = "/health";
+    static constexpr const char* metricsPath = "/metrics";
     static constexpr const char* mailFrom = "Skarvo Configurator <no-reply@skarvo.example>";
     static constexpr const char* mailSubject = "Your Skarvo configuration";
 
