@@ -32,6 +32,8 @@ struct ServiceDefaults {
     static constexpr long long maxBodyBytes = 16LL * 1024 * 1024;
     // Request bodies held in memory at once, over all connections.
     static constexpr long long bodyBudgetBytes = 256LL * 1024 * 1024;
+    // Recent getScene answers kept in memory.
+    static constexpr long long sceneCacheBytes = 64LL * 1024 * 1024;
     static constexpr int keepAliveSeconds = 5;
     static constexpr int keepAliveMaxRequests = 10000;
     static constexpr int headerTimeoutSeconds = 10;

@@ -100,6 +100,7 @@ ServiceEndpoints::ServiceEndpoints(const ServiceSettings& settings, ServiceStore
       _outbox(outbox),
       _cache(cache),
       _metrics(metrics),
+      _scenes(static_cast<size_t>(settings.sceneCacheBytes)),
       _savesPerClient(settings.saveLimitPerClient, Burst(settings.saveLimitPerClient)),
       _savesPerRecipient(settings.saveLimitPerRecipient, Burst(settings.saveLimitPerRecipient)) {
 }
@@ -267,9 +268,20 @@ ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form) {
     // The scene id itself is the signed text; no tokenID is sent.
     if (!TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
         return Refuse("getScene", "Invalid token");
+    // Read before the scene: an import in between only drops what follows.
+    const int64_t generation = _cache.Generation();
+    if (auto body = _scenes.Find(id, generation)) {
+        if (_metrics) _metrics->CountSceneCache(true);
+        return Ok(std::move(body));
+    }
+    if (_metrics) _metrics->CountSceneCache(false);
+    // Unknown ids are not remembered: a save through another instance is
+    // found at once.
     auto data = _store.SceneData(id);
     if (!data) return Refuse("getScene", "Scene not found");
-    return Ok(ServiceAnswer::Success({{"sceneData", std::move(*data)}}));
+    auto body = std::make_shared<const std::string>(ServiceAnswer::Success({{"sceneData", std::move(*data)}}));
+    _scenes.Put(id, body, generation);
+    return Ok(std::move(body));
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form) {

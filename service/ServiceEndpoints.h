@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/RateLimiter.h"
+#include "service/SceneCache.h"
 
 #include <memory>
 #include <optional>
@@ -62,6 +63,7 @@ private:
     MailOutbox* _outbox;
     AnswerCache& _cache;
     ServiceMetrics* _metrics;
+    SceneCache _scenes;
     RateLimiter _savesPerClient;
     RateLimiter _savesPerRecipient;
 };

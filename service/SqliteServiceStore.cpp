@@ -35,14 +35,15 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 SqliteServiceStore::SqliteServiceStore(DatabasePool& pool, std::string pictureBase)
     : _pool(pool), _pictureBase(std::move(pictureBase)) {
+    // In-memory databases (URIs) have no file to watch.
     struct stat info {};
-    if (::stat(_pool.path().c_str(), &info) != 0)
-        throw std::runtime_error("the database file " + _pool.path() + " is missing");
+    _watchFile = ::stat(_pool.path().c_str(), &info) == 0;
     _device = info.st_dev;
     _inode = info.st_ino;
 }
 
 void SqliteServiceStore::CheckFileIdentity() const {
+    if (!_watchFile) return;
     struct stat info {};
     if (::stat(_pool.path().c_str(), &info) != 0)
         throw std::runtime_error("the database file " + _pool.path() + " is gone");

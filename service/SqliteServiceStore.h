@@ -41,6 +41,7 @@ private:
 
     DatabasePool& _pool;
     std::string _pictureBase;
+    bool _watchFile = false;
     unsigned long long _device = 0;
     unsigned long long _inode = 0;
 };
