@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,15 +13,22 @@
 #include "ServiceSession.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
+#include "data/scene/SceneLoader.h"
+#include "data/scene/SerializedScene.h"
 #include "data/server/Dealer.h"
 #include "data/server/Pricelist.h"
+#include "data/text/DVar.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/system/Clipboard.h"
+#include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "ui/CountrySelector.h"
+#include "ui/EmailBuilder.h"
+#include "ui/EmailInterface.h"
 #include "ui/MenuDriver.h"
 #include "ui/PricelistItemTemplate.h"
 #include "ui/PricelistWindow.h"
@@ -203,6 +213,171 @@ TEST_F(SaleTest, PriceListRowsDriversAndBasket) {
     Frames(15);
     Click("Popup/Card/Ok");
     EXPECT_EQ(Clipboard::text(), expected);
+}
+
+// Mails the room through the e-mail window and reads the message the
+// service leaves in its outbox with a standard MIME parser.
+TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
+    EnterRoom();
+    GameObject* floors = Category("Floor modules");
+    ASSERT_NE(floors, nullptr);
+    Click(floors);
+    Run(0.5f);
+    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420}), nullptr);
+    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_35"), {460, 420}), nullptr);
+
+    Click("RoomButtons/PriceListButton");
+    PricelistWindow* prices = PricelistWindow::instance();
+    ASSERT_TRUE(prices && prices->open());
+    SkarvoProductOverview* bill = prices->overview();
+    std::map<std::string, int> counts;
+    for (const auto& line : bill->products)
+        counts[line.id] = line.count;
+    const int total = bill->GetTotalPrice();
+    ASSERT_GT(total, 0);
+    Click("PricelistWindow/Card/Footer/ShopButtons/Email");
+    EmailInterface* mail = world.FindObjectOfType<EmailInterface>(true);
+    ASSERT_NE(mail, nullptr);
+    ASSERT_TRUE(mail->open());
+    EXPECT_FALSE(mail->emailWarning->activeSelf());
+
+    // Refused before anything is sent.
+    for (const char* bad :
+         {"Customer@example.com", "customer@example.com\r\nBcc: other@example.com", "", "customer@example"}) {
+        mail->input->SetValue(bad);
+        Click("EmailWindow/Card/Send");
+        EXPECT_TRUE(mail->emailWarning->activeSelf()) << bad;
+        EXPECT_FALSE(mail->busy()) << bad;
+    }
+
+    Click("EmailWindow/Card/Input");
+    mail->input->SetValue("customer@example.com");
+    SaveScreenshot("email-window");
+    Click("EmailWindow/Card/Send");
+    EXPECT_TRUE(mail->busy());
+    EXPECT_FALSE(mail->emailWarning->activeSelf());
+    Click("EmailWindow/Card/Send");   // a second press while the first is under way
+    Click("EmailWindow/Card/Close");  // no closing while busy
+    EXPECT_TRUE(mail->open());
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return !mail->busy();
+    }));
+    EXPECT_FALSE(mail->open());
+
+    namespace fs = std::filesystem;
+    std::vector<fs::path> mails;
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        mails.clear();
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(service.outbox(), ec))
+            if (e.path().extension() == ".eml") mails.push_back(e.path());
+        return !mails.empty();
+    }));
+    Run(0.5f);
+    ASSERT_EQ(mails.size(), 1u);
+
+    const std::string out = (folder / "mail").string();
+    const std::string command =
+        "python3 '" SKARVO_SOURCE_DIR "/tests/integration/read_mail.py' '" + mails[0].string() + "' '" + out + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    std::vector<std::string> lines;
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string l(buffer);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
+            l.pop_back();
+        lines.push_back(l);
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string sceneId = lines[0];
+    EXPECT_FALSE(sceneId.empty());
+    EXPECT_EQ(lines[1], "image/jpeg");
+    EXPECT_NE(lines[2].find("customer@example.com"), std::string::npos);
+
+    // The table: one row per bill line with its count, name, number and sum, then the total.
+    std::ifstream htmlFile(out + ".html");
+    const std::string html((std::istreambuf_iterator<char>(htmlFile)), std::istreambuf_iterator<char>());
+    Pricelist* list = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
+    size_t rows = 0;
+    for (size_t at = html.find("<tr>"); at != std::string::npos; at = html.find("<tr>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, counts.size() + 1) << html;
+    for (const auto& [number, count] : counts) {
+        const PricelistData::Product* entry = list->GetPriceProduct(number);
+        ASSERT_NE(entry, nullptr) << number;
+        std::string shown = number + (entry->sap.empty() ? "" : " / " + entry->sap);
+        const std::string row = "<tr><td width=\"50\">" + std::to_string(count) + "</td><td width=\"300\">" +
+                                entry->name + "</td><td width=\"180\"><div align=\"right\">" + shown +
+                                "</div></td><td width=\"120\"><div align=\"right\">" + Pounds(count * entry->price) +
+                                "</div></td></tr>";
+        EXPECT_NE(html.find(row), std::string::npos) << row << "\n" << html;
+    }
+    EXPECT_NE(html.find("<td width=\"150\"><div align=\"right\">" + Pounds(total) + "</div></td></tr></table>"),
+              std::string::npos)
+        << html;
+
+    // The picture is the room at 1280 x 720, not an empty frame.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ImageCodec::DecodeFile(out + ".img", w, h, rgba));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    if (context) {
+        double mean = 0, spread = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            mean += rgba[i + 1];
+        mean /= rgba.size() / 4.0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            spread += std::abs(rgba[i + 1] - mean);
+        EXPECT_GT(spread / (rgba.size() / 4.0), 8.0);
+    }
+
+    // The stored scene reopens by its id into the same bill.
+    bool loaded = false;
+    std::string error;
+    SceneLoader::LoadFromId(
+        sceneId,
+        [&](const std::string& e) {
+            error = e;
+        },
+        [&](const SerializedScene&) {
+            loaded = true;
+        });
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return loaded || !error.empty();
+    }));
+    ASSERT_TRUE(loaded) << error;
+    Run(0.3f);
+    auto reopened = EmailBuilder::BuildBill(list, nullptr, nullptr);
+    std::map<std::string, int> again;
+    for (const auto& line : reopened->products)
+        again[line.id] = line.count;
+    EXPECT_EQ(again, counts);
+}
+
+// The service gone: the error caption, then the window closes itself.
+TEST_F(SaleTest, MailFailureShowsTheErrorAndCloses) {
+    EnterRoom();
+    EmailInterface* mail = world.FindObjectOfType<EmailInterface>(true);
+    ASSERT_NE(mail, nullptr);
+    mail->Open();
+    Frames(15);
+    mail->input->SetValue("customer@example.com");
+    service.Stop();
+    Click("EmailWindow/Card/Send");
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return mail->sendBtn->text() != DVar::GetString("EMAIL_SENDING", "");
+    }));
+    EXPECT_EQ(mail->sendBtn->text(), DVar::GetString("EMAIL_ERROR", ""));
+    EXPECT_TRUE(mail->open());
+    Run(0.5f);
+    EXPECT_TRUE(mail->busy());
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return !mail->busy();
+    }));
+    EXPECT_FALSE(mail->open());
 }
 
 }  // namespace
