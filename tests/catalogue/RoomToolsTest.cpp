@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueFixture.h"
+#include "catalogue/HingeSelector.h"
 #include "catalogue/Measurer.h"
+#include "catalogue/SerializedProduct.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 
@@ -109,6 +112,86 @@ TEST_F(MeasurerTest, FollowsADraggedCabinetAndAnErase) {
 
     right->Erase();
     EXPECT_EQ(Label(m->top), "70.00 cm") << "one module left, " << left->key.Value();
+}
+
+class HingeSelectorTest : public CatalogueFixture {
+protected:
+    HingeSelector* AddSelector() {
+        GameObject* go = world.CreateGameObject("Hinges");
+        auto* h = go->AddComponent<HingeSelector>();
+        h->leftButton = world.CreateGameObject("Left", go->transform())->AddComponent<UIButton>();
+        h->rightButton = world.CreateGameObject("Right", go->transform())->AddComponent<UIButton>();
+        world.Tick();
+        return h;
+    }
+    static bool Enabled(const Ref<UIButton>& b) { return b->enabled(); }
+};
+
+TEST_F(HingeSelectorTest, MirrorsTheFrontOnceAStepAndTheSnapshotKeepsTheSide) {
+    AddRoom();
+    SkarvoProduct* module = OnWall("WALL_MODULE_70", {0, 1.2f});
+    SkarvoProduct* door = On(module, 11, "DOOR_35");
+    world.Tick();
+    HingeSelector* h = AddSelector();
+    EXPECT_EQ(HingeSelector::instance(), h);
+    EXPECT_FALSE(h->gameObject()->activeSelf());
+
+    h->Show(door);
+    EXPECT_TRUE(h->gameObject()->activeSelf());
+    EXPECT_FALSE(Enabled(h->leftButton));
+    EXPECT_TRUE(Enabled(h->rightButton));
+    // Top front centre of the door, buttons at least 80 units from the middle.
+    std::vector<MeshRenderer*> rs = door->gameObject()->GetComponentsInChildren<MeshRenderer>();
+    ASSERT_FALSE(rs.empty());
+    Bounds box = rs.front()->bounds();
+    for (MeshRenderer* r : rs)
+        box.Encapsulate(r->bounds());
+    EXPECT_NEAR(h->transform()->position().y, box.max().y, 1e-4f);
+    EXPECT_NEAR(h->transform()->position().z, box.min().z, 1e-4f);
+    EXPECT_LE(h->leftButton->transform()->localPosition().x, -80);
+    EXPECT_GE(h->rightButton->transform()->localPosition().x, 80);
+
+    const float scaleX = door->transform()->localScale().x;
+    const size_t steps = RuntimeUndo::undoCount();
+    h->ChooseRight();
+    h->ChooseRight();
+    EXPECT_EQ(RuntimeUndo::undoCount(), steps + 1);
+    EXPECT_FLOAT_EQ(door->transform()->localScale().x, -scaleX);
+    EXPECT_TRUE(Enabled(h->leftButton));
+    EXPECT_FALSE(Enabled(h->rightButton));
+
+    // The mirrored door comes back mirrored from its record.
+    std::vector<Product*> all{module, door};
+    SerializedProduct moduleRecord(module, all), doorRecord(door, all);
+    EXPECT_TRUE(doorRecord.flipped);
+    Snap(door)->SetPoint(nullptr);
+    door->gameObject()->SetActive(false);
+    std::vector<Product*> made{module};
+    Product* copy = doorRecord.Deserialize(made);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->transform()->localScale().x, -scaleX);
+    door->gameObject()->SetActive(true);
+    EXPECT_TRUE(Snap(door)->SetPoint(Point(module, 12)));
+
+    RuntimeUndo::Undo();
+    EXPECT_FLOAT_EQ(door->transform()->localScale().x, scaleX);
+    EXPECT_FALSE(Enabled(h->leftButton));
+    RuntimeUndo::Redo();
+    EXPECT_FLOAT_EQ(door->transform()->localScale().x, -scaleX);
+    h->Hide();
+    EXPECT_FALSE(h->gameObject()->activeSelf());
+}
+
+TEST_F(HingeSelectorTest, AProductWithoutRenderersGetsTheFixedPlaces) {
+    HingeSelector* h = AddSelector();
+    auto* bare = world.CreateGameObject("Bare")->AddComponent<SkarvoProduct>();
+    bare->transform()->SetPosition({1, 2, 3});
+    h->Show(bare);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Could not find renderers on selected product"),
+              warnings.end());
+    EXPECT_NEAR((h->transform()->position() - Vector3(1, 2, 3)).magnitude(), 0, 1e-5f);
+    EXPECT_FLOAT_EQ(h->leftButton->transform()->localPosition().x, -80);
+    EXPECT_FLOAT_EQ(h->rightButton->transform()->localPosition().x, 80);
 }
 
 }  // namespace
