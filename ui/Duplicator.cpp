@@ -139,7 +139,10 @@ void Duplicator::PlaceButtons() {
 }
 
 SkarvoProduct* Duplicator::Spawn(Side side) {
-    SkarvoProduct* original = _lastProduct.get();
+    return Spawn(_lastProduct.get(), side);
+}
+
+SkarvoProduct* Duplicator::Spawn(SkarvoProduct* original, Side side) {
     if (!Offered(original) || !Free(original, side)) return nullptr;
     std::vector<Product*> tree{original};
     original->AddSupportedProducts(tree, true);

@@ -28,6 +28,7 @@ public:
     void UpdateShownState(SkarvoProduct* product);
     // The first product of the copy, or nullptr when there is no room on that side.
     SkarvoProduct* Spawn(Side side);
+    SkarvoProduct* Spawn(SkarvoProduct* original, Side side);
 
     void Awake() override;
     void Start() override;
