@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "artracker/CvPose.h"
+#include "platform/ar/MarkerTracking.h"
 
 namespace {
 
@@ -133,3 +134,13 @@ std::vector<MarkerObservation> ArucoMarkerDetector::Detect(const ArFrame& frame,
     }
     return out;
 }
+
+namespace {
+// The tracking package finds its detector here once this library is loaded.
+const bool g_registered = (
+    MarkerTracking::detectorFactory() =
+        [] {
+            return std::make_unique<ArucoMarkerDetector>();
+        },
+    true);
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+#include <functional>
+
+// Calls from the menus into the AR view, which sits above the interface in
+// the library order. The AR view sets the hooks; without it they do nothing.
+class ArViewSwitch {
+public:
+    struct Hooks {
+        std::function<void()> initialiseTracker;
+        // true: hide the room environment and show the overlay; false: the reverse.
+        std::function<void(bool)> showArView;
+        std::function<void(int)> setActiveMarkers;
+    };
+    static Hooks& hooks();
+
+    static void InitialiseTracker();
+    static void ShowArView(bool ar);
+    static void SetActiveMarkers(int seriesId);
+};
