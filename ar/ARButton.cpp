@@ -32,8 +32,13 @@ const bool g_hooks = [] {
     h.initialiseTracker = [] {
         ARButton::InitialiseTracker();
     };
+    // The menus switch views without the button; its state follows, so the
+    // next click does not "switch off" a view that is already off.
     h.showArView = [](bool ar) {
         ARButton::ShowArView(ar);
+        if (ARButton::arOn == ar) return;
+        ARButton::arOn = ar;
+        ARButton::onToggleAr().Invoke(ar);
     };
     h.setActiveMarkers = [](int id) {
         SkarvoMarker::SetActiveMarkers(id);
@@ -95,7 +100,7 @@ void ARButton::OnClick() {
     arOn = on;
     if (arOn) CentreMarkers();
     ShowArView(arOn);
-    if (GameObject* cam = arCamera.get()) cam->SetActive(arOn);
+    if (GameObject* cam = ArViewSwitch::ArCameraObject(arCamera.get())) cam->SetActive(arOn);
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance) orbit->gameObject()->SetActive(!arOn);
     if (WindowBase* window = WindowBase::current()) window->Close();
     onToggleAr().Invoke(arOn);

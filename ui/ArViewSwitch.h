@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+class GameObject;
+
 // Calls from the menus into the AR view, which sits above the interface in
 // the library order. The AR view sets the hooks; without it they do nothing.
 class ArViewSwitch {
@@ -13,6 +15,8 @@ public:
     };
     static Hooks& hooks();
 
+    // The authored AR camera object, else the tracking package's camera.
+    static GameObject* ArCameraObject(GameObject* authored);
     static void InitialiseTracker();
     static void ShowArView(bool ar);
     static void SetActiveMarkers(int seriesId);

@@ -94,7 +94,7 @@ void SeriesMenu::OnSelectSeries(int index) {
     }
     EmptyRoom();
     ArViewSwitch::ShowArView(false);
-    if (GameObject* ar = arCamera.get()) ar->SetActive(false);
+    if (GameObject* ar = ArViewSwitch::ArCameraObject(arCamera.get())) ar->SetActive(false);
     if (ZarnCamera* orbit = ZarnCamera::instance) orbit->gameObject()->SetActive(true);
     if (LeftMenu* left = LeftMenu::instance()) left->Show();
     if (TovikNav* nav = TovikNav::instance()) nav->Show();
@@ -115,7 +115,7 @@ void SeriesMenu::OnSelect3DMode() {
     EmptyRoom();
     ArViewSwitch::InitialiseTracker();
     ArViewSwitch::ShowArView(true);
-    if (GameObject* ar = arCamera.get()) ar->SetActive(true);
+    if (GameObject* ar = ArViewSwitch::ArCameraObject(arCamera.get())) ar->SetActive(true);
     if (ZarnCamera* orbit = ZarnCamera::instance) orbit->gameObject()->SetActive(false);
     HideLoadingPanel();
     if (LeftMenu* left = LeftMenu::instance()) left->Hide();

@@ -1,5 +1,7 @@
 #include "platform/ar/MarkerTracking.h"
 
+#include <cmath>
+
 #include "platform/ar/MarkerTarget.h"
 #include "platform/ar/VideoBackground.h"
 #include "platform/render/Camera.h"
@@ -60,9 +62,19 @@ MarkerTracking* MarkerTracking::instance() {
 
 void MarkerTracking::Awake() {
     Instance() = this;
-    GameObject* plane = gameObject()->world()->CreateGameObject("Video Background", gameObject()->transform());
-    _background = plane->AddComponent<VideoBackground>();
     gameObject()->world()->onSceneLoaded.push_back(AutoAttach{this});
+}
+
+Camera* MarkerTracking::cameraInUse() const {
+    if (Camera* c = camera.get()) return c;
+    return gameObject()->GetComponent<Camera>();
+}
+
+void MarkerTracking::EnsureBackground() {
+    Camera* cam = cameraInUse();
+    if (_background.get() || !cam) return;
+    GameObject* plane = gameObject()->world()->CreateGameObject("Video Background", cam->gameObject()->transform());
+    _background = plane->AddComponent<VideoBackground>();
 }
 
 void MarkerTracking::OnDestroy() {
@@ -84,11 +96,11 @@ bool MarkerTracking::RemoveAutoAttach(std::string& error) {
 }
 
 void MarkerTracking::AttachToMainCamera() {
-    Camera* own = gameObject()->GetComponent<Camera>();
+    Camera* own = cameraInUse();
     Camera* main = Camera::main();
-    if (!main || main == own) return;
+    if (!own || !main || main == own) return;
     Transform* t = main->gameObject()->transform();
-    gameObject()->transform()->SetPositionAndRotation(t->position(), t->rotation());
+    own->gameObject()->transform()->SetPositionAndRotation(t->position(), t->rotation());
 }
 
 VideoBackground* MarkerTracking::videoBackground() const {
@@ -120,8 +132,8 @@ bool MarkerTracking::Initialise() {
     }
     if (!k.Valid()) k = CameraIntrinsics::FromFieldOfView(1280, 720, verticalFieldOfView);
     _tracker->SetIntrinsics(k);
-    if (Camera* cam = gameObject()->GetComponent<Camera>())
-        cam->fieldOfView = float(2 * std::atan(k.height * 0.5 / k.fy) * 180 / M_PI);
+    EnsureBackground();
+    if (Camera* cam = cameraInUse()) cam->fieldOfView = float(2 * std::atan(k.height * 0.5 / k.fy) * 180 / M_PI);
     for (MarkerTarget* target : gameObject()->world()->FindObjectsOfType<MarkerTarget>())
         Register(*target);
     if (!_source && sourceFactory()) SetSource(sourceFactory()());
@@ -138,7 +150,9 @@ void MarkerTracking::Register(MarkerTarget& target) {
 }
 
 void MarkerTracking::Update() {
-    if (_tracker && hasSource()) ProcessNextFrame();
+    // Frames are only read while the AR view is on.
+    Camera* cam = cameraInUse();
+    if (_tracker && hasSource() && cam && cam->gameObject()->activeInHierarchy()) ProcessNextFrame();
 }
 
 void MarkerTracking::ProcessNextFrame() {
@@ -146,7 +160,7 @@ void MarkerTracking::ProcessNextFrame() {
     if (!_tracker->Step(*_source, _frame)) return;
     if (VideoBackground* bg = _background.get()) {
         bg->Upload(_frame);
-        if (Camera* cam = gameObject()->GetComponent<Camera>()) bg->Fit(*cam);
+        if (Camera* cam = cameraInUse()) bg->Fit(*cam);
     }
     PlaceCamera();
 }
@@ -159,13 +173,15 @@ void MarkerTracking::PlaceCamera() {
         Transform* marker = target->gameObject()->transform();
         Quaternion camRotation = marker->rotation() * Quaternion::Inverse(inCamera.rotation);
         Vector3 camPosition = marker->position() - camRotation * inCamera.position;
-        gameObject()->transform()->SetPositionAndRotation(camPosition, camRotation);
+        if (Camera* cam = cameraInUse())
+            cam->gameObject()->transform()->SetPositionAndRotation(camPosition, camRotation);
         return;
     }
 }
 
 void MarkerTracking::Reflect(Reflector& r) {
     Component::Reflect(r);
+    r.Field("camera", camera);
     r.Field("limitedFrames", limitedFrames);
     r.Field("verticalFieldOfView", verticalFieldOfView);
     r.Field("calibrationFile", calibrationFile);

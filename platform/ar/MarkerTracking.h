@@ -12,10 +12,12 @@ class Camera;
 class MarkerTarget;
 class VideoBackground;
 
-// The AR tracking package on the AR camera's object: reads frames from a
-// source, tracks the scene's MarkerTargets, shows the frame on its video
-// background plane (a child it creates) and moves the camera so a found
-// marker's pose matches where its object lies in the world.
+// The AR tracking package: reads frames from a source while the AR camera is
+// active, tracks the scene's MarkerTargets, shows the frame on its video
+// background plane (a child of the camera it creates) and moves the camera
+// so a found marker's pose matches where its object lies in the world. It
+// lives on an object that stays active; `camera` defaults to a Camera on the
+// same object.
 //
 // On every scene load it attaches the AR camera to the scene's main camera
 // (same pose); apps that switch cameras themselves remove that handler.
@@ -30,11 +32,14 @@ public:
     static DetectorFactory& detectorFactory();
     static SourceFactory& sourceFactory();
 
+    Ref<Camera> camera;
     int limitedFrames = MarkerTracker::kDefaultLimitedFrames;
     float verticalFieldOfView = float(CameraIntrinsics::kDefaultVerticalFov);
     std::string calibrationFile;  // optional, content-relative or absolute
 
     static MarkerTracking* instance();
+    // `camera`, else the Camera on this object.
+    Camera* cameraInUse() const;
 
     bool initialised() const { return _tracker != nullptr; }
     // Creates the tracker and opens the frame source; false (logged) when either is missing.
@@ -60,6 +65,7 @@ public:
 
 private:
     struct AutoAttach;
+    void EnsureBackground();
     void PlaceCamera();
     void AttachToMainCamera();
 

@@ -57,7 +57,8 @@ struct ArRig {
         cam->nearClipPlane = 0.05f;
         cam->farClipPlane = 20;
         cam->cullingMask = 1u << kVideoLayer;
-        tracking = arCamera->AddComponent<MarkerTracking>();
+        tracking = world.CreateGameObject("AR Session")->AddComponent<MarkerTracking>();
+        tracking->camera = cam;
         tracking->limitedFrames = 2;
         arCam = arCamera->AddComponent<ArCamera>();
         arCam->camera = cam;
