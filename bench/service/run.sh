@@ -216,12 +216,13 @@ email_token="$(printf '%s%s' "$email" "$salt" | md5sum | cut -d' ' -f1)"
   printf '%%22%%7D&tekst=%%3Cp%%3Ebench%%3C%%2Fp%%3E&image=%%2F9j%%2F4AAQSkZJRg%%3D%%3D&email=bench%%40example.com'
 } > "$work/save.form"
 save_url="http://127.0.0.1:$service_port/app/SaveAndSandScene.aspx"
+stored_before="$(grep -c "stored scene" "$work/service.log" || true)"
 start_ns="$(date +%s%N)"
 seq 1 "$saves" | xargs -P 8 -I{} curl -s -o /dev/null -w '%{http_code}\n' \
   -H 'Content-Type: application/x-www-form-urlencoded' --data-binary @"$work/save.form" "$save_url" > "$work/saves.codes"
 elapsed_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
 answered="$(grep -c '^200$' "$work/saves.codes" || true)"
-stored="$(grep -c "stored scene" "$work/service.log" || true)"
+stored=$(( $(grep -c "stored scene" "$work/service.log" || true) - stored_before ))
 sleep 3
 echo "saves of 10 MB: $answered of $saves answered, $stored stored, in $elapsed_ms ms"
 echo "service resident memory after the saves: $(rss_mb) MB (target < 150 MB)"
