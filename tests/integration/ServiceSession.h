@@ -26,6 +26,8 @@ public:
     bool Restart(std::string& error);
 
     std::string baseAddress() const { return _process ? _process->baseAddress() : std::string(); }
+    // Where the service writes the mails it sends.
+    std::string outbox() const { return _process ? _process->OutboxPath() : std::string(); }
 
     // Runs frames in real time until `done` (at most about 30 s): the HTTP
     // client answers between frames.
