@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "catalogue/Measurer.h"
+#include "core/Product.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
