@@ -8,6 +8,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
+#include "platform/input/KeyEvent.h"
 #include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
 
@@ -15,7 +16,9 @@ namespace {
 
 std::string g_lastError;
 
-void OnGlfwError(int code, const char* description) { g_lastError = description ? description : "unknown error"; }
+void OnGlfwError(int code, const char* description) {
+    g_lastError = description ? description : "unknown error";
+}
 
 KeyCode KeyFromGlfw(int key) {
     if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<KeyCode>('a' + (key - GLFW_KEY_A));
@@ -23,40 +26,78 @@ KeyCode KeyFromGlfw(int key) {
     if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - GLFW_KEY_F1));
     switch (key) {
-        case GLFW_KEY_BACKSPACE: return KeyCode::Backspace;
-        case GLFW_KEY_TAB: return KeyCode::Tab;
-        case GLFW_KEY_ENTER: return KeyCode::Return;
-        case GLFW_KEY_KP_ENTER: return KeyCode::Return;
-        case GLFW_KEY_ESCAPE: return KeyCode::Escape;
-        case GLFW_KEY_SPACE: return KeyCode::Space;
-        case GLFW_KEY_DELETE: return KeyCode::Delete;
-        case GLFW_KEY_UP: return KeyCode::UpArrow;
-        case GLFW_KEY_DOWN: return KeyCode::DownArrow;
-        case GLFW_KEY_RIGHT: return KeyCode::RightArrow;
-        case GLFW_KEY_LEFT: return KeyCode::LeftArrow;
-        case GLFW_KEY_INSERT: return KeyCode::Insert;
-        case GLFW_KEY_HOME: return KeyCode::Home;
-        case GLFW_KEY_END: return KeyCode::End;
-        case GLFW_KEY_PAGE_UP: return KeyCode::PageUp;
-        case GLFW_KEY_PAGE_DOWN: return KeyCode::PageDown;
-        case GLFW_KEY_LEFT_SHIFT: return KeyCode::LeftShift;
-        case GLFW_KEY_RIGHT_SHIFT: return KeyCode::RightShift;
-        case GLFW_KEY_LEFT_CONTROL: return KeyCode::LeftControl;
-        case GLFW_KEY_RIGHT_CONTROL: return KeyCode::RightControl;
-        case GLFW_KEY_LEFT_ALT: return KeyCode::LeftAlt;
-        case GLFW_KEY_RIGHT_ALT: return KeyCode::RightAlt;
-        case GLFW_KEY_LEFT_SUPER: return KeyCode::LeftCommand;
-        case GLFW_KEY_RIGHT_SUPER: return KeyCode::RightCommand;
-        default: return KeyCode::None;
+        case GLFW_KEY_BACKSPACE:
+            return KeyCode::Backspace;
+        case GLFW_KEY_TAB:
+            return KeyCode::Tab;
+        case GLFW_KEY_ENTER:
+            return KeyCode::Return;
+        case GLFW_KEY_KP_ENTER:
+            return KeyCode::Return;
+        case GLFW_KEY_ESCAPE:
+            return KeyCode::Escape;
+        case GLFW_KEY_SPACE:
+            return KeyCode::Space;
+        case GLFW_KEY_DELETE:
+            return KeyCode::Delete;
+        case GLFW_KEY_UP:
+            return KeyCode::UpArrow;
+        case GLFW_KEY_DOWN:
+            return KeyCode::DownArrow;
+        case GLFW_KEY_RIGHT:
+            return KeyCode::RightArrow;
+        case GLFW_KEY_LEFT:
+            return KeyCode::LeftArrow;
+        case GLFW_KEY_INSERT:
+            return KeyCode::Insert;
+        case GLFW_KEY_HOME:
+            return KeyCode::Home;
+        case GLFW_KEY_END:
+            return KeyCode::End;
+        case GLFW_KEY_PAGE_UP:
+            return KeyCode::PageUp;
+        case GLFW_KEY_PAGE_DOWN:
+            return KeyCode::PageDown;
+        case GLFW_KEY_LEFT_SHIFT:
+            return KeyCode::LeftShift;
+        case GLFW_KEY_RIGHT_SHIFT:
+            return KeyCode::RightShift;
+        case GLFW_KEY_LEFT_CONTROL:
+            return KeyCode::LeftControl;
+        case GLFW_KEY_RIGHT_CONTROL:
+            return KeyCode::RightControl;
+        case GLFW_KEY_LEFT_ALT:
+            return KeyCode::LeftAlt;
+        case GLFW_KEY_RIGHT_ALT:
+            return KeyCode::RightAlt;
+        case GLFW_KEY_LEFT_SUPER:
+            return KeyCode::LeftCommand;
+        case GLFW_KEY_RIGHT_SUPER:
+            return KeyCode::RightCommand;
+        default:
+            return KeyCode::None;
     }
+}
+
+uint32_t ModifiersFromGlfw(int mods) {
+    uint32_t m = 0;
+    if (mods & GLFW_MOD_SHIFT) m |= kModShift;
+    if (mods & GLFW_MOD_CONTROL) m |= kModControl;
+    if (mods & GLFW_MOD_ALT) m |= kModAlt;
+    if (mods & GLFW_MOD_SUPER) m |= kModCommand;
+    return m;
 }
 
 int ButtonFromGlfw(int button) {
     switch (button) {
-        case GLFW_MOUSE_BUTTON_LEFT: return 0;
-        case GLFW_MOUSE_BUTTON_RIGHT: return 1;
-        case GLFW_MOUSE_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case GLFW_MOUSE_BUTTON_LEFT:
+            return 0;
+        case GLFW_MOUSE_BUTTON_RIGHT:
+            return 1;
+        case GLFW_MOUSE_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -122,6 +163,8 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSetScrollCallback(window, &OnScroll);
     glfwSetKeyCallback(window, &OnKey);
     glfwSetCharCallback(window, &OnChar);
+    glfwSetWindowRefreshCallback(window, &OnRefresh);
+    glfwSetWindowFocusCallback(window, &OnFocus);
     self->_dpi = MonitorDpi(window);
     self->RefreshSize();
     return self;
@@ -132,19 +175,56 @@ GlfwWindow::~GlfwWindow() {
     glfwTerminate();
 }
 
-GlfwWindow* GlfwWindow::From(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
+GlfwWindow* GlfwWindow::From(GLFWwindow* w) {
+    return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
+}
 
-bool GlfwWindow::ShouldClose() const { return glfwWindowShouldClose(_window); }
+bool GlfwWindow::ShouldClose() const {
+    return glfwWindowShouldClose(_window);
+}
 
-void GlfwWindow::RequestClose() { glfwSetWindowShouldClose(_window, GLFW_TRUE); }
+void GlfwWindow::RequestClose() {
+    glfwSetWindowShouldClose(_window, GLFW_TRUE);
+}
 
-void GlfwWindow::MakeCurrent() { glfwMakeContextCurrent(_window); }
+void GlfwWindow::MakeCurrent() {
+    glfwMakeContextCurrent(_window);
+}
 
-void GlfwWindow::SwapBuffers() { glfwSwapBuffers(_window); }
+void GlfwWindow::SwapBuffers() {
+    glfwSwapBuffers(_window);
+}
 
 void GlfwWindow::PollEvents() {
     glfwPollEvents();
     RefreshSize();
+}
+
+void GlfwWindow::WaitEvents(double seconds) {
+    if (seconds > 0)
+        glfwWaitEventsTimeout(seconds);
+    else
+        glfwPollEvents();
+    RefreshSize();
+}
+
+bool GlfwWindow::TakeRedrawRequest() {
+    bool r = _redraw;
+    _redraw = false;
+    return r;
+}
+
+void GlfwWindow::OnRefresh(GLFWwindow* w) {
+    if (GlfwWindow* self = From(w)) self->_redraw = true;
+}
+
+void GlfwWindow::OnFocus(GLFWwindow* w, int focused) {
+    if (GlfwWindow* self = From(w)) self->_redraw = true;
+    // Keys held while the focus left are released, so no modifier sticks.
+    if (!focused)
+        for (KeyCode k : {KeyCode::LeftShift, KeyCode::RightShift, KeyCode::LeftControl, KeyCode::RightControl,
+                          KeyCode::LeftAlt, KeyCode::RightAlt, KeyCode::LeftCommand, KeyCode::RightCommand})
+            if (Input::GetKey(k)) Input::SetKey(k, false, 0);
 }
 
 float GlfwWindow::MonitorDpi(GLFWwindow* window) {
@@ -165,6 +245,9 @@ float GlfwWindow::MonitorDpi(GLFWwindow* window) {
 void GlfwWindow::RefreshSize() {
     glfwGetFramebufferSize(_window, &_fbWidth, &_fbHeight);
     glfwGetWindowSize(_window, &_winWidth, &_winHeight);
+    if (_fbWidth != _lastFbWidth || _fbHeight != _lastFbHeight) _redraw = true;
+    _lastFbWidth = _fbWidth;
+    _lastFbHeight = _fbHeight;
     if (_fbWidth > 0 && _fbHeight > 0) Screen::Set(_fbWidth, _fbHeight, _dpi);
 }
 
@@ -186,28 +269,45 @@ void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
     Input::SetMouseButton(b, action == GLFW_PRESS);
 }
 
-void GlfwWindow::OnScroll(GLFWwindow* w, double dx, double dy) { Input::AddScroll(static_cast<float>(dy)); }
+void GlfwWindow::OnScroll(GLFWwindow* w, double dx, double dy) {
+    Input::AddScroll(static_cast<float>(dy));
+}
 
 void GlfwWindow::OnKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
     if (action == GLFW_REPEAT) return;
     KeyCode code = KeyFromGlfw(key);
-    if (code != KeyCode::None) Input::SetKey(code, action == GLFW_PRESS);
+    if (code != KeyCode::None) Input::SetKey(code, action == GLFW_PRESS, ModifiersFromGlfw(mods));
 }
 
-void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) { Input::AddText(Utf8(codepoint)); }
+void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) {
+    Input::AddText(Utf8(codepoint));
+}
 
 #else
 
-bool GlfwWindow::DisplayAvailable() { return false; }
+bool GlfwWindow::DisplayAvailable() {
+    return false;
+}
 std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options&, std::string& error) {
     error = "this build has no window support";
     return nullptr;
 }
 GlfwWindow::~GlfwWindow() = default;
-bool GlfwWindow::ShouldClose() const { return true; }
-void GlfwWindow::RequestClose() {}
-void GlfwWindow::PollEvents() {}
-void GlfwWindow::SwapBuffers() {}
-void GlfwWindow::MakeCurrent() {}
+bool GlfwWindow::ShouldClose() const {
+    return true;
+}
+void GlfwWindow::RequestClose() {
+}
+void GlfwWindow::PollEvents() {
+}
+void GlfwWindow::WaitEvents(double) {
+}
+bool GlfwWindow::TakeRedrawRequest() {
+    return false;
+}
+void GlfwWindow::SwapBuffers() {
+}
+void GlfwWindow::MakeCurrent() {
+}
 
 #endif
