@@ -1,5 +1,6 @@
 #include "core/ZarnCamera.h"
 
+#include "core/Surface.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -44,6 +45,48 @@ void ZarnCamera::Reflect(Reflector& r) {
     r.Field("panBounds", panBounds);
     r.Field("panSensitivity", panSensitivity);
     r.Field("zoomClamp", zoomClamp);
+    r.Field("keepInsideRoom", keepInsideRoom);
+    r.Field("roomMargin", roomMargin);
+}
+
+bool ZarnCamera::RoomBounds(Bounds& out) {
+    if (_roomKnown) {
+        out = _room;
+        return true;
+    }
+    // The room is what its own walls and floor span (surfaces of no product).
+    bool any = false;
+    for (Surface* s : gameObject()->world()->FindObjectsOfType<Surface>()) {
+        if (s->product || !s->isActiveAndEnabled()) continue;
+        for (int i = 0; i < 4; ++i) {
+            Vector3 corner = s->LocalToWorld({(i & 1 ? 0.5f : -0.5f) * s->size.x, (i & 2 ? 0.5f : -0.5f) * s->size.y});
+            if (!any)
+                _room = Bounds(corner, Vector3::zero());
+            else
+                _room.Encapsulate(corner);
+            any = true;
+        }
+    }
+    if (!any) return false;
+    Vector3 inset = Vector3::one() * roomMargin;
+    Vector3 size = Vector3::Max(_room.size() - inset * 2.0f, Vector3::zero());
+    _room = Bounds(_room.center, size);
+    _roomKnown = true;
+    out = _room;
+    return true;
+}
+
+float ZarnCamera::RoomDistanceLimit(const Bounds& room) const {
+    Vector3 back = ViewDirection() * -1.0f;
+    Vector3 lo = room.min(), hi = room.max();
+    float limit = Mathf::Infinity;
+    const float p[3] = {pivot.x, pivot.y, pivot.z}, d[3] = {back.x, back.y, back.z};
+    const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] > 1e-6f) limit = std::min(limit, (b[i] - p[i]) / d[i]);
+        if (d[i] < -1e-6f) limit = std::min(limit, (a[i] - p[i]) / d[i]);
+    }
+    return std::max(0.0f, limit);
 }
 
 void ZarnCamera::Awake() {
@@ -195,11 +238,20 @@ void ZarnCamera::DecideZoomOrPan() {
 }
 
 void ZarnCamera::Integrate() {
+    float zoomBefore = pyz.z;
     pyz.x -= orbitVel.y * pyzMultipliers.x;
     pyz.y += orbitVel.x * pyzMultipliers.y;
     pyz.z -= pyz.z * orbitVel.z * pyzMultipliers.z;
 
     pivot = panBounds.ClosestPoint(pivot + panVel);
+    Bounds room;
+    bool inRoom = keepInsideRoom && RoomBounds(room);
+    if (inRoom) {
+        pivot = room.ClosestPoint(pivot);
+        // Zooming out against a wall stops there instead of piling up unseen distance.
+        float limit = RoomDistanceLimit(room);
+        if (pyz.z > zoomBefore && pyz.z > limit) pyz.z = std::max(zoomBefore, limit);
+    }
 
     orbitVel = orbitVel * (1 - friction);
     panVel = panVel * (1 - friction);
@@ -225,6 +277,8 @@ void ZarnCamera::PlaceCamera() {
         case Orientation::CCW: roll = -90; break;
         case Orientation::UpsideDown: roll = 180; break;
     }
+    Bounds room;
+    if (keepInsideRoom && RoomBounds(room)) distance = std::min(distance, RoomDistanceLimit(room));
     Quaternion rotation = Quaternion::Euler(pyz.x, pyz.y, 0) * Quaternion::AngleAxis(roll, Vector3::forward());
     transform()->SetPositionAndRotation(pivot - ViewDirection() * distance, rotation);
     if (ortho) camera()->orthographicSize = pyz.z;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ZarnCameraFixture.h"
+#include "core/Surface.h"
 #include "core/ZarnCamera.h"
+#include "platform/math/Quaternion.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
 #include "platform/scene/GameObject.h"
@@ -336,3 +338,52 @@ TEST_F(ZarnCameraTest, ExtraInputSharesMomentumAndClamps) {
 }
 
 }  // namespace
+
+namespace StandardConfigurator::testing {
+namespace {
+
+// A 4 m x 3 m room, 2.5 m high, seen from inside: every orbit, tilt and zoom
+// leaves the camera between its walls, floor and ceiling.
+TEST_F(ZarnCameraFixture, CameraStaysInsideTheRoomAtEveryLimit) {
+    auto surface = [&](const char* name, Vector3 at, Vector3 euler, Vector2 size) {
+        GameObject* go = world.CreateGameObject(name);
+        go->transform()->SetPositionAndRotation(at, Quaternion::Euler(euler.x, euler.y, euler.z));
+        go->AddComponent<Surface>()->size = size;
+    };
+    surface("Floor", {0, 0, 0}, {-90, 0, 0}, {4, 3});
+    surface("BackWall", {0, 1.25f, -1.5f}, {0, 0, 0}, {4, 2.5f});
+    ZarnCamera* zc = MakeCamera({0, 1.2f, 1.2f}, {0, 0.8f, -0.5f});
+    zc->pitchClamp = {-80, 80};
+    zc->zoomClamp = {0.5f, 8};
+    const float margin = zc->roomMargin;
+    struct Gesture {
+        const char* name;
+        Vector2 orbit;
+        float zoom;
+    };
+    const Gesture gestures[] = {
+        {"zoomed out", {0, 0}, -0.5f},           {"orbit right", {40, 0}, -0.2f}, {"orbit left", {-40, 0}, -0.2f},
+        {"tilted to look down", {0, -40}, -0.2f}, {"tilted up", {0, 40}, -0.2f},  {"zoomed in", {0, 0}, 0.5f},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        for (int frame = 0; frame < 120; ++frame) {
+            zc->AddOrbitInput(g.orbit);
+            zc->AddZoomInput(g.zoom);
+            world.Tick();
+            Vector3 p = zc->transform()->position();
+            ASSERT_GE(p.x, -2 + margin - 1e-3f) << frame;
+            ASSERT_LE(p.x, 2 - margin + 1e-3f) << frame;
+            ASSERT_GE(p.y, margin - 1e-3f) << frame;
+            ASSERT_LE(p.y, 2.5f - margin + 1e-3f) << frame;
+            ASSERT_GE(p.z, -1.5f + margin - 1e-3f) << frame;
+            ASSERT_LE(p.z, 1.5f - margin + 1e-3f) << frame;
+        }
+    }
+    // Turned away from the wall again, the camera keeps the distance asked for.
+    EXPECT_GE(zc->pyz.z, 0.5f);
+    EXPECT_LE(zc->pyz.z, 8);
+}
+
+}  // namespace
+}  // namespace StandardConfigurator::testing
