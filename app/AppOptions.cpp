@@ -48,6 +48,20 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 error = "--size expects WIDTHxHEIGHT, for example 1280x720, not \"" + size + "\"";
                 return false;
             }
+        } else if (arg == "--dump-room") {
+            if (!value(dumpRoomPath)) return false;
+            if (dumpRoomPath.empty()) {
+                error = "--dump-room needs a file name";
+                return false;
+            }
+        } else if (arg == "--quality") {
+            if (!value(quality)) return false;
+            if (quality != "low" && quality != "medium" && quality != "high" && quality != "auto") {
+                error = "--quality expects low, medium, high or auto, not \"" + quality + "\"";
+                return false;
+            }
+        } else if (arg == "--demo-room") {
+            demoRoom = true;
         } else if (arg == "--frames" || arg == "--products") {
             std::string count;
             if (!value(count)) return false;
@@ -67,12 +81,17 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
 std::string AppOptions::Usage(const std::string& program) {
     return "usage: " + program +
            " [--content DIR] [--scene PATH] [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
+           "       [--dump-room FILE] [--quality low|medium|high|auto] [--demo-room]\n"
            "  --content DIR       content root (default: ./content)\n"
            "  --scene PATH        scene to open, relative to the content root (default: room/room.json)\n"
            "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
            "  --size WxH          window or screenshot size in pixels (default: 1280x720)\n"
            "  --frames N          close the window after N frames\n"
-           "  --products N        repeat the demo arrangement until N products stand in the room\n";
+           "  --products N        repeat the demo arrangement until N products stand in the room\n"
+           "  --dump-room FILE    on exit (and on SIGUSR1) write the room as JSON to FILE\n"
+           "  --quality NAME      rendering quality: low, medium, high or auto (default: renderQuality of the\n"
+           "                      settings file, else auto: low on a software renderer, else high)\n"
+           "  --demo-room         start straight in the furnished demo room\n";
 }
 
 std::string AppOptions::ResolveContentRoot(const std::string& fallback) const {

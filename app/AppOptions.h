@@ -8,6 +8,9 @@
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
 //   --products N             repeat the demo arrangement up to N products (load tests)
+//   --dump-room FILE         write the room as JSON to FILE on exit (and on SIGUSR1)
+//   --quality NAME           low, medium, high or auto (default: the settings file's "renderQuality", else auto)
+//   --demo-room              start straight in the furnished demo room, skipping any start-up flow
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
@@ -16,6 +19,9 @@ struct AppOptions {
     int height = 720;
     int frames = 0;  // 0: until the window is closed
     int products = 0;  // 0: the demo arrangement as authored
+    std::string dumpRoomPath;
+    std::string quality;  // empty: from the settings
+    bool demoRoom = false;
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.

@@ -7,7 +7,9 @@
 
 class World;
 class GlfwWindow;
+class GLRenderBackend;
 class HeadlessContext;
+class RenderQuality;
 
 // Runs the app: loads the content and the scene into a world, then either
 // opens the desktop window and runs the frame loop (input, World::Tick,
@@ -29,11 +31,16 @@ public:
     // Where a screenshot goes when there is no display and none was asked for.
     static constexpr const char* kFallbackScreenshot = "skarvo-screenshot.png";
 
+    // The quality level named on the command line, else by the settings file's
+    // "renderQuality", else auto; auto and unknown names pick by `renderer`.
+    static RenderQuality ChooseQuality(const AppOptions& options, const std::string& renderer);
+
 private:
     bool StartWorld();
-    int RunWindow(GlfwWindow& window);
+    int RunWindow(GlfwWindow& window, GLRenderBackend& backend);
     int RunHeadless(const std::string& path);
     bool Tick(float dt);
+    void DumpRoom();
 
     AppOptions _options;
     std::string _contentRoot;

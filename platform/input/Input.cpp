@@ -30,6 +30,10 @@ bool Input::GetKeyUp(KeyCode k) {
 }
 
 void Input::SetMousePosition(Vector2 p) {
+    if (!_deferred.empty()) {
+        _deferred.push_back({-1, false, p});
+        return;
+    }
     if (p.x != _nextMouse.x || p.y != _nextMouse.y) _nextHadInput = true;
     _nextMouse = p;
 }
@@ -51,10 +55,25 @@ void Input::AddText(const std::string& text) {
 
 void Input::SetMouseButton(int b, bool down) {
     if (!InRange(b, kButtons)) return;
+    if (!_deferred.empty()) {
+        _deferred.push_back({b, down, {}});
+        return;
+    }
     Edge& e = _buttons[b];
     if (down == e.nextHeld) return;
+    // A second change of the same button before the frame waits for the next
+    // frame, so a press, a drag and a release that all come during one slow
+    // frame still arrive as a press and a drag, then a release. A tap without
+    // movement stays within one frame.
+    bool secondChange = e.nextDown || e.nextUp;
+    bool tap = !down && e.nextDown && Vector2::Distance(_nextMouse, _nextPressAt[b]) <= kTapSlop;
+    if (secondChange && !tap) {
+        _deferred.push_back({b, down, {}});
+        return;
+    }
     e.nextHeld = down;
     (down ? e.nextDown : e.nextUp) = true;
+    if (down) _nextPressAt[b] = _nextMouse;
     if (b == 0 && down) _nextMousePress = _nextMouse;
     _nextHadInput = true;
 }
@@ -153,6 +172,15 @@ void Input::BeginFrame() {
     _nextKeyEvents.clear();
     _hadInput = _nextHadInput;
     _nextHadInput = false;
+    // Replayed for the next frame (and deferred again where they must wait another).
+    std::vector<Deferred> held;
+    held.swap(_deferred);
+    for (const Deferred& d : held) {
+        if (d.button < 0)
+            SetMousePosition(d.position);
+        else
+            SetMouseButton(d.button, d.down);
+    }
     // Held touches are input for as long as they last.
     if (!_nextTouches.empty()) _nextHadInput = true;
     SnapshotPointer();
@@ -173,5 +201,6 @@ void Input::Reset() {
     _nextKeyEvents.clear();
     _pointer = Pointer{};
     _nextMousePress = {};
+    _deferred.clear();
     _hadInput = _nextHadInput = false;
 }

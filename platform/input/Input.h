@@ -35,6 +35,8 @@ public:
 
     // Anything was fed for this frame (pointer moved, button, wheel, key, touch, text).
     static bool hadInput() { return _hadInput; }
+    // Pointer events fed already that wait for a later frame (see SetMouseButton).
+    static bool hasDeferredInput() { return !_deferred.empty(); }
 
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
@@ -53,6 +55,9 @@ public:
 
     // ---- feeding ----
     static void SetMousePosition(Vector2 p);
+    // A second change of a button before the same frame (a release after a
+    // press that moved, a press after a release) is held for the next frame,
+    // with the movement after it.
     static void SetMouseButton(int button, bool down);
     static void AddScroll(float delta);
     // A key event; its modifiers are the modifier keys fed so far.
@@ -80,6 +85,12 @@ private:
     static void Snapshot(Edge& e);
     static void SnapshotPointer();
     static bool HeldNext(KeyCode key);
+    struct Deferred {
+        int button;  // -1: a move to `position`
+        bool down;
+        Vector2 position;
+    };
+    static constexpr float kTapSlop = 2.0f;
 
     static inline Edge _buttons[kButtons] = {};
     static inline Edge _keys[kKeys] = {};
@@ -90,5 +101,7 @@ private:
     static inline std::vector<KeyEvent> _keyEvents, _nextKeyEvents;
     static inline Pointer _pointer{};
     static inline Vector2 _nextMousePress;  // mouse position when button 0 went down
+    static inline Vector2 _nextPressAt[kButtons] = {};
+    static inline std::vector<Deferred> _deferred;
     static inline bool _hadInput = false, _nextHadInput = false;
 };

@@ -30,7 +30,8 @@ void Log::Error(const std::string& m, const Object* c) { Write(Level::Error, m, 
 void Log::Write(Level level, const std::string& message, const Object* context) {
     if (g_echo) {
         const char* tag = level == Level::Info ? "info" : (level == Level::Warning ? "warning" : "error");
-        if (context && context->IsAlive())
+        // A component's own name is empty; nothing is printed for it.
+        if (context && context->IsAlive() && !context->name.empty())
             std::fprintf(stderr, "[%s] %s (%s)\n", tag, message.c_str(), context->name.c_str());
         else
             std::fprintf(stderr, "[%s] %s\n", tag, message.c_str());

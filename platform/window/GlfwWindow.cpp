@@ -256,6 +256,7 @@ void GlfwWindow::OnCursor(GLFWwindow* w, double x, double y) {
     if (!self || self->_winWidth <= 0 || self->_winHeight <= 0) return;
     double sx = static_cast<double>(self->_fbWidth) / self->_winWidth;
     double sy = static_cast<double>(self->_fbHeight) / self->_winHeight;
+    self->_cursorKnown = true;
     // Window coordinates run from the top; the engine's from the bottom.
     Input::SetMousePosition(Vector2(static_cast<float>(x * sx), static_cast<float>(self->_fbHeight - y * sy)));
 }
@@ -263,9 +264,15 @@ void GlfwWindow::OnCursor(GLFWwindow* w, double x, double y) {
 void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
     int b = ButtonFromGlfw(button);
     if (b < 0) return;
-    double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
-    OnCursor(w, x, y);
+    // The cursor callbacks have brought the position up to this event. Asking
+    // the window system now would give where the pointer is by the time the
+    // events are read, far along a drag when frames are slow.
+    GlfwWindow* self = From(w);
+    if (self && !self->_cursorKnown) {
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        OnCursor(w, x, y);
+    }
     Input::SetMouseButton(b, action == GLFW_PRESS);
 }
 

@@ -60,4 +60,5 @@ private:
     int _lastFbWidth = 0, _lastFbHeight = 0;
     float _dpi = 0;
     bool _redraw = true;
+    bool _cursorKnown = false;
 };

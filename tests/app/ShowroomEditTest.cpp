@@ -135,3 +135,32 @@ TEST_F(ShowroomEditTest, DraggingACabinetSlidesItAlongTheFloorLineAsOneUndoStep)
 }
 
 }  // namespace
+
+namespace {
+
+// At the software renderer's frame rate a whole drag (press, movement,
+// release) arrives while one frame is drawn; the cabinet still goes where
+// the pointer went.
+TEST_F(ShowroomEditTest, ADragFedDuringOneSlowFrameStillMovesTheCabinet) {
+    SkarvoProduct* cabinet = nullptr;
+    for (Product* p : arrangement->cabinets())
+        if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() &&
+                                                       s->GetHMaterial()->id == "31")
+            cabinet = s;
+    ASSERT_NE(cabinet, nullptr);
+    SurfaceCollider* col = cabinet->surfaceCollider();
+    const Vector2 start = col->localPos();
+    Camera* cam = Camera::main();
+    Vector2 grab = cam->WorldToScreenPoint(cabinet->transform()->position() + Vector3(0, 0.45f, 0.3f)).xy();
+    Input::SetMousePosition(grab);
+    Input::SetMouseButton(0, true);
+    for (int i = 1; i <= 10; ++i) Input::SetMousePosition(grab - Vector2(2.0f * i, 0));
+    Input::SetMouseButton(0, false);
+    world.Tick(1.2f);
+    world.Tick(0.001f);
+    world.Tick(0.001f);
+    EXPECT_GT(std::fabs(col->localPos().x - start.x), 0.1f);
+    EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+}
+
+}  // namespace

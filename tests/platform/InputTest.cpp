@@ -55,6 +55,35 @@ TEST_F(InputTest, MousePressKeepsWhereTheButtonWentDown) {
     EXPECT_TRUE(Input::GetPointer());
 }
 
+// A whole drag fed during one slow frame still arrives as a drag: press and
+// movement in one frame, the release in the next. A tap stays in one frame.
+TEST_F(InputTest, ReleaseAfterMovementWaitsForTheNextFrame) {
+    Input::SetMousePosition({100, 100});
+    Input::SetMouseButton(0, true);
+    for (int x = 110; x <= 300; x += 10) Input::SetMousePosition({static_cast<float>(x), 100});
+    Input::SetMouseButton(0, false);
+    Input::SetMousePosition({320, 100});
+    EXPECT_TRUE(Input::hasDeferredInput());
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_FALSE(Input::GetPointerUp());
+    EXPECT_EQ(Input::pointerPressPosition(), Vector2(100, 100));
+    EXPECT_EQ(Input::pointerPosition(), Vector2(300, 100));
+    EXPECT_FALSE(Input::hasDeferredInput());
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_FALSE(Input::GetPointer());
+    EXPECT_EQ(Input::pointerPosition(), Vector2(320, 100));
+
+    Input::SetMouseButton(0, true);
+    Input::SetMouseButton(0, false);
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_FALSE(Input::hasDeferredInput());
+}
+
 TEST_F(InputTest, KeyEventsKeepTheirOrderAndModifiers) {
     Input::SetKey(KeyCode::LeftControl, true);
     Input::SetKey(KeyCode::Z, true);
