@@ -9,6 +9,7 @@
 #include "platform/render/GLHeaders.h"
 #include "platform/render/GLMesh.h"
 #include "platform/render/GLOverlayRenderer.h"
+#include "platform/render/GLHighlightPass.h"
 #include "platform/render/GLPostProcess.h"
 #include "platform/render/GLShaderProgram.h"
 #include "platform/render/GLShaderSources.h"
@@ -111,6 +112,7 @@ GLRenderBackend::~GLRenderBackend() {
     _white.reset();
     _overlay.reset();
     _post.reset();
+    _highlight.reset();
     if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
     *_alive = false;
 }
@@ -149,6 +151,11 @@ bool GLRenderBackend::Init(std::string& error) {
     _post = std::make_unique<GLPostProcess>(_alive);
     if (!_post->Init(why)) {
         error = "post-process shader: " + why;
+        return false;
+    }
+    _highlight = std::make_unique<GLHighlightPass>();
+    if (!_highlight->Init(why)) {
+        error = "highlight shader: " + why;
         return false;
     }
 
@@ -492,6 +499,14 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
 
     DrawItems(list.opaque, false);
     DrawItems(list.transparent, true);
+    std::vector<const DrawList::Item*> tinted;
+    for (const auto* items : {&list.opaque, &list.transparent})
+        for (const auto& item : *items)
+            if (item.highlight.a > 0) tinted.push_back(&item);
+    if (!tinted.empty()) {
+        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) { MeshFor(mesh)->Draw(); });
+        _lastMaterial = nullptr;
+    }
     stats.drawCalls += static_cast<int>(list.size());
     glDisable(GL_SCISSOR_TEST);
 

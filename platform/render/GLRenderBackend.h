@@ -8,6 +8,7 @@
 class GLFramebuffer;
 class GLOverlayRenderer;
 class GLPostProcess;
+class GLHighlightPass;
 class GLMesh;
 class GLShaderProgram;
 class GLTexture;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<GLTexture> _white;
     std::unique_ptr<GLOverlayRenderer> _overlay;
     std::unique_ptr<GLPostProcess> _post;
+    std::unique_ptr<GLHighlightPass> _highlight;
     std::string _rendererName;
     unsigned _emptyVao = 0;
     float _maxAnisotropy = 1;

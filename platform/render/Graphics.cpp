@@ -23,6 +23,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIDrawList.h"
+#include "platform/ui/UIImage.h"
 
 namespace {
 std::unique_ptr<RenderBackend>& BackendSlot() {
@@ -114,6 +115,7 @@ public:
             AddMaterial(item.material);
             Add(item.localToWorld);
             Add(item.receiveShadows);
+            Add(item.highlight);
         }
     }
     uint64_t value() const { return _h; }
@@ -294,7 +296,10 @@ uint64_t Graphics::FrameSignature() {
     UIDrawList widgets = BuildDrawList();
     for (const auto& t : widgets.textures) {
         d.Add(t.key);
-        d.Add(t.image.get());
+        if (t.image) {
+            d.Add(t.image->id());
+            d.Add(t.image->version());
+        }
         d.AddTexture(t.texture);
     }
     for (const auto& q : widgets.quads) {

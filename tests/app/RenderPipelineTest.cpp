@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawListBuilder.h"
@@ -15,6 +17,7 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/system/Log.h"
 #include "platform/ui/UICamera.h"
 
 namespace {
@@ -169,6 +172,34 @@ TEST_F(RenderPipelineTest, TextureReadsTheActiveTargetIntoItsOwnFormat) {
     RenderTarget::SetActive(&target);
     EXPECT_FALSE(shot.ReadPixels(Rect(8, 0, 16, 8), 0, 0));
     RenderTarget::SetActive(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The window draws only when its signature changes: an idle room keeps it,
+// a moved product or a highlight changes it.
+TEST(FrameSignatureTest, StaysWhileNothingChangesAndMovesWithTheRoom) {
+    Log::SetEcho(false);
+    Screen::Set(640, 360, 96);
+    World world(std::string(SKARVO_SOURCE_DIR) + "/content");
+    std::string error;
+    ASSERT_TRUE(world.LoadScene("room/room.json", &error)) << error;
+    for (int i = 0; i < 4; ++i) world.Tick(1.0f / 60);
+    uint64_t idle = Graphics::FrameSignature();
+    for (int i = 0; i < 3; ++i) {
+        world.Tick(1.0f / 60);
+        EXPECT_EQ(Graphics::FrameSignature(), idle) << "frame " << i;
+    }
+    MeshRenderer* r = world.FindObjectsOfType<MeshRenderer>().back();
+    r->highlight = Color(0, 0, 1, 0.3f);
+    EXPECT_NE(Graphics::FrameSignature(), idle);
+    r->highlight = Color(0, 0, 0, 0);
+    EXPECT_EQ(Graphics::FrameSignature(), idle);
+    r->transform()->SetPosition(r->transform()->position() + Vector3(0.1f, 0, 0));
+    EXPECT_NE(Graphics::FrameSignature(), idle);
+    Log::SetEcho(true);
 }
 
 }  // namespace

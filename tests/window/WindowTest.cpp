@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -202,6 +204,58 @@ TEST_F(WindowTest, OrbitAndZoomToEveryLimitKeepTheCameraInTheRoom) {
     ASSERT_TRUE(session.Xdo({"click", "--repeat", "60", "--delay", "30", "4"}));
     Pause(800);
     inside(session.Dump(), "zoomed in");
+}
+
+}  // namespace
+
+namespace {
+
+// Mean absolute difference of two RGBA pictures (rows top first) over a box around `at`.
+double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width, int height,
+                  Vector2 at, int half) {
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(at.y) - half); y < std::min(height, static_cast<int>(at.y) + half); ++y)
+        for (int x = std::max(0, static_cast<int>(at.x) - half); x < std::min(width, static_cast<int>(at.x) + half);
+             ++x) {
+            size_t i = (static_cast<size_t>(y) * width + x) * 4;
+            for (int c = 0; c < 3; ++c) sum += std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c]));
+            ++n;
+        }
+    return n ? sum / (3.0 * n) : 0;
+}
+
+TEST_F(WindowTest, AClickedProductIsHighlightedUntilEscape) {
+    Open(960, 540);
+    int cabinet = RightmostTallCabinet(room);
+    ASSERT_GE(cabinet, 0);
+    Vector2 grip = Point(At(room, cabinet)["grip"]);
+    // The pointer rests away from the room's products, so no hover tint is in the pictures.
+    ASSERT_TRUE(session.Xdo({"mousemove", "480", "520"}));
+    Pause(1500);
+    ASSERT_FALSE(session.Dump().is_null());  // drawn and settled
+    std::vector<unsigned char> before, selected, cleared;
+    int w = 0, h = 0;
+    ASSERT_TRUE(session.Screenshot("highlight-before", before, w, h));
+    ASSERT_TRUE(session.Click(grip));
+    ASSERT_TRUE(session.Xdo({"mousemove", "480", "520"}));
+    Pause(1500);
+    Json d = session.Dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["selection"], cabinet);
+    ASSERT_TRUE(session.Screenshot("highlight-selected", selected, w, h));
+    ASSERT_TRUE(session.Chord({}, "Escape"));
+    Pause(1500);
+    d = session.Dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_TRUE(d["selection"].is_null());
+    ASSERT_TRUE(session.Screenshot("highlight-cleared", cleared, w, h));
+
+    Vector2 middle = Point(At(room, cabinet)["screen"]);
+    EXPECT_GT(Difference(before, selected, w, h, middle, 12), 12.0) << "the selected cabinet looks the same";
+    EXPECT_LT(Difference(before, cleared, w, h, middle, 12), 3.0) << "the highlight stays after Escape";
+    // Far from it nothing changed.
+    EXPECT_LT(Difference(before, selected, w, h, {100, 480}, 20), 3.0);
 }
 
 }  // namespace
