@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -152,17 +153,22 @@ int AppShell::RunWindow(GlfwWindow& window, GLRenderBackend& backend) {
     FrameScheduler scheduler(quality);
     // Smoke runs with a frame count draw every turn, without waiting.
     const bool counted = _options.frames > 0;
+    bool dumpDue = false;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;
     for (int frame = 0; !window.ShouldClose(); ++frame) {
         if (counted && frame >= _options.frames) break;
         double now = std::chrono::duration<double>(Clock::now() - start).count();
-        window.WaitEvents(counted || Input::hasDeferredInput() ? 0 : scheduler.WaitSeconds(now));
+        // Input already waiting (a release held back from a slow frame) is taken at once, in a frame
+        // with a physics step, so the drop is judged by contacts at the place it was dragged to.
+        bool pending = Input::hasPendingInput();
+        window.WaitEvents(counted || pending || dumpDue ? 0 : scheduler.WaitSeconds(now));
         if (g_closeRequested) window.RequestClose();
         auto tickTime = Clock::now();
         float dt = std::chrono::duration<float>(tickTime - last).count();
         last = tickTime;
+        if (pending) dt = std::max(dt, _world->fixedDeltaTime);
         Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
         now = std::chrono::duration<double>(tickTime - start).count();
         bool forced = window.TakeRedrawRequest() | Graphics::TakeRedrawRequest();
@@ -173,7 +179,14 @@ int AppShell::RunWindow(GlfwWindow& window, GLRenderBackend& backend) {
             Graphics::RenderFrame();
             window.SwapBuffers();
         }
-        if (g_dumpRequested.exchange(false)) DumpRoom();
+        // A dump asked for now describes the room after the input sent before the
+        // request, which the next turn reads: written once a turn has run since
+        // and no input is waiting any more.
+        if (dumpDue && !Input::hasPendingInput()) {
+            DumpRoom();
+            dumpDue = false;
+        }
+        if (g_dumpRequested.exchange(false)) dumpDue = true;
     }
     DumpRoom();
     return 0;

@@ -35,8 +35,8 @@ public:
 
     // Anything was fed for this frame (pointer moved, button, wheel, key, touch, text).
     static bool hadInput() { return _hadInput; }
-    // Pointer events fed already that wait for a later frame (see SetMouseButton).
-    static bool hasDeferredInput() { return !_deferred.empty(); }
+    // Input fed already for the next frame, or waiting for a later one (see SetMouseButton).
+    static bool hasPendingInput() { return _nextHadInput || !_deferred.empty(); }
 
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);

@@ -63,14 +63,14 @@ TEST_F(InputTest, ReleaseAfterMovementWaitsForTheNextFrame) {
     for (int x = 110; x <= 300; x += 10) Input::SetMousePosition({static_cast<float>(x), 100});
     Input::SetMouseButton(0, false);
     Input::SetMousePosition({320, 100});
-    EXPECT_TRUE(Input::hasDeferredInput());
+    EXPECT_TRUE(Input::hasPendingInput());
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetPointerDown());
     EXPECT_TRUE(Input::GetPointer());
     EXPECT_FALSE(Input::GetPointerUp());
     EXPECT_EQ(Input::pointerPressPosition(), Vector2(100, 100));
     EXPECT_EQ(Input::pointerPosition(), Vector2(300, 100));
-    EXPECT_FALSE(Input::hasDeferredInput());
+    EXPECT_TRUE(Input::hasPendingInput());  // the release, for the next frame
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetPointerUp());
     EXPECT_FALSE(Input::GetPointer());
@@ -81,7 +81,7 @@ TEST_F(InputTest, ReleaseAfterMovementWaitsForTheNextFrame) {
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetPointerDown());
     EXPECT_TRUE(Input::GetPointerUp());
-    EXPECT_FALSE(Input::hasDeferredInput());
+    EXPECT_FALSE(Input::hasPendingInput());
 }
 
 TEST_F(InputTest, KeyEventsKeepTheirOrderAndModifiers) {
