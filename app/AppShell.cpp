@@ -154,6 +154,18 @@ int AppShell::RunWindow(GlfwWindow& window, GLRenderBackend& backend) {
     // Smoke runs with a frame count draw every turn, without waiting.
     const bool counted = _options.frames > 0;
     bool dumpDue = false;
+    // A software renderer compiles its shaders for each kind of frame on first use, which can take
+    // seconds: both kinds are drawn once now, before the room is shown, not in the middle of a drag.
+    if (!counted) {
+        Tick(1.0f / 60);
+        if (quality.adapts()) {
+            ApplyFrame(backend, quality.moving);
+            Graphics::RenderFrame();
+        }
+        ApplyFrame(backend, quality.still);
+        Graphics::RenderFrame();
+        window.SwapBuffers();
+    }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;

@@ -20,7 +20,7 @@ public:
     static constexpr double kIdleWait = 0.25;
     static constexpr double kActiveWait = 1.0 / 60;
 
-    explicit FrameScheduler(RenderQuality quality, double settleSeconds = 0.3)
+    explicit FrameScheduler(RenderQuality quality, double settleSeconds = 0.5)
         : _quality(quality), _settle(settleSeconds) {}
 
     // `forced`: the window was exposed or resized; `holding`: a pointer button is down.

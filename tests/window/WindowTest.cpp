@@ -151,12 +151,12 @@ TEST_F(WindowTest, UndoAndRedoAnswerEveryHumanSpeedShortcut) {
     int undone = 0, redone = 0;
     for (int i = 0; i < 25; ++i) {
         ASSERT_TRUE(session.Chord({"ctrl"}, "z"));
-        Pause(250);
+        Pause(150);
         Json d = session.Dump();
         ASSERT_FALSE(d.is_null());
         if (std::fabs(WallX(At(d, cabinet)) - start) < 1e-3f) ++undone;
         ASSERT_TRUE(session.Chord({"ctrl", "shift"}, "z"));
-        Pause(250);
+        Pause(150);
         d = session.Dump();
         ASSERT_FALSE(d.is_null());
         if (std::fabs(WallX(At(d, cabinet)) - end) < 1e-3f) ++redone;
