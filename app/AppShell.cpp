@@ -8,29 +8,41 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <thread>
 
 #include "app/DemoArrangement.h"
 #include "app/FrameScheduler.h"
 #include "app/MouseCameraControl.h"
 #include "app/RoomDump.h"
+#include "app/SceneSnapshotKeeper.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
+#include "platform/input/Input.h"
+#include "platform/input/Screen.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
 #include "platform/render/RenderQuality.h"
-#include "platform/input/Input.h"
+#include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/window/GlfwWindow.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+#include "ui/LoadingScreen.h"
+#include "ui/StartupState.h"
+
 namespace {
 // Frames run before a headless capture, so start hooks and first layouts have happened.
 constexpr int kWarmUpFrames = 3;
 constexpr float kMaxFrameTime = 0.1f;
+// Window fades take at most 0.25 s.
+constexpr float kSettleTime = 0.4f;
 
 // Set from signal handlers, read by the frame loop.
 std::atomic<bool> g_dumpRequested{false};
@@ -39,13 +51,19 @@ std::atomic<bool> g_closeRequested{false};
 void OnDumpSignal(int) { g_dumpRequested = true; }
 void OnCloseSignal(int) { g_closeRequested = true; }
 
-bool PointerHeld() { return Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::GetMouseButton(2) || Input::touchCount() > 0; }
+bool PointerHeld() {
+    return Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::GetMouseButton(2) || Input::touchCount() > 0;
+}
 
 void ApplyFrame(GLRenderBackend& backend, const RenderQuality::Frame& f) {
     backend.options.samples = f.samples;
     backend.options.ambientOcclusion = f.ambientOcclusion;
     backend.options.renderScale = f.scale;
     backend.options.smoothEdges = f.smoothEdges;
+}
+
+double NowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // A "VmRSS:" style line of /proc/self/status in megabytes; 0 where there is none.
@@ -59,12 +77,14 @@ double StatusMegabytes(const std::string& key) {
 }  // namespace
 
 AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
-    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {}
+    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {
+}
 
 AppShell::~AppShell() {
     // The world's meshes and textures release their GL objects while the backend still exists.
     _world.reset();
     Graphics::SetBackend(nullptr);
+    _window.reset();
 }
 
 bool AppShell::StartWorld() {
@@ -75,9 +95,57 @@ bool AppShell::StartWorld() {
         return false;
     }
     if (_options.products > 0)
-        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>()) a->productTarget = _options.products;
+        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>())
+            a->productTarget = _options.products;
+    if (!_options.demoRoom && !AddInterface()) return false;
+    if (!_options.sceneID.empty() || !_options.sceneFile.empty() || !_options.saveSceneFile.empty()) {
+        auto* keeper = _world->CreateGameObject("Scene Snapshots")->AddComponent<SceneSnapshotKeeper>();
+        keeper->sceneID = _options.sceneID;
+        keeper->sceneFile = _options.sceneFile;
+        keeper->saveFile = _options.saveSceneFile;
+    }
     if (onWorldReady) onWorldReady(*_world);
     return true;
+}
+
+bool AppShell::AddInterface() {
+    std::string error;
+    GameObject* interface = _world->assets().LoadTemplate(kInterface, &error);
+    if (!interface) {
+        std::fprintf(stderr, "skarvo: cannot load the interface %s: %s\n", kInterface, error.c_str());
+        return false;
+    }
+    LoadingScreen::countryOverride = _options.country;
+    _world->Instantiate(interface);
+    return true;
+}
+
+bool AppShell::CaptureDue(float elapsed, int frames) const {
+    if (frames < kWarmUpFrames) return false;
+    if (_options.after.empty()) return true;
+    if (_options.afterSeconds >= 0) return elapsed >= _options.afterSeconds;
+    if (_options.demoRoom) return true;  // no start-up flow to wait for
+    StartupState::Step now = StartupState::Current();
+    if (_options.after == "ready") return StartupState::WaitsForUser(now);
+    StartupState::Step wanted;
+    return StartupState::Parse(_options.after, wanted) && now == wanted;
+}
+
+void AppShell::WaitForStoredScene() {
+    auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (keeper && keeper->busy() && std::chrono::steady_clock::now() < until) {
+        Tick(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The replaced room goes at the end of a frame; the new one has started after another.
+    for (int i = 0; keeper && i < kWarmUpFrames; ++i)
+        Tick(1.0f / 60);
+}
+
+void AppShell::EndWorld() {
+    if (!_world || _options.saveSceneFile.empty()) return;
+    if (auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>()) keeper->Save(_options.saveSceneFile);
 }
 
 bool AppShell::Tick(float dt) {
@@ -108,8 +176,8 @@ int AppShell::Run() {
     wo.width = _options.width;
     wo.height = _options.height;
     std::string error;
-    std::unique_ptr<GlfwWindow> window = GlfwWindow::Create(wo, error);
-    if (!window) {
+    _window = GlfwWindow::Create(wo, error);
+    if (!_window) {
         std::fprintf(stderr, "skarvo: %s; writing a screenshot to %s instead\n", error.c_str(), kFallbackScreenshot);
         return RunHeadless(kFallbackScreenshot);
     }
@@ -118,12 +186,100 @@ int AppShell::Run() {
         std::fprintf(stderr, "skarvo: cannot render in the window: %s\n", error.c_str());
         return 1;
     }
-    GLRenderBackend& gl = *backend;
+    _gl = backend.get();
     Graphics::SetBackend(std::move(backend));
-    int code = StartWorld() ? RunWindow(*window, gl) : 1;
+    int code = StartWorld() ? RunWindow() : 1;
+#ifdef __EMSCRIPTEN__
+    if (code == 0) return 0;  // the page keeps the window and the world
+#endif
+    EndWorld();
     _world.reset();
     Graphics::SetBackend(nullptr);
+    _window.reset();
     return code;
+}
+
+void AppShell::ReportStartupStep() {
+    if (_options.demoRoom) return;
+    int now = static_cast<int>(StartupState::Current());
+    if (now == _reportedStep) return;
+    _reportedStep = now;
+    std::printf("skarvo: start-up step \"%s\"\n", StartupState::Name(static_cast<StartupState::Step>(now)));
+    std::fflush(stdout);
+}
+
+int AppShell::RunWindow() {
+    // The mouse drives the orbit camera on the desktop; touch screens drive it directly.
+    if (auto* orbit = StandardConfigurator::ZarnCamera::instance)
+        if (!orbit->gameObject()->GetComponent<MouseCameraControl>())
+            orbit->gameObject()->AddComponent<MouseCameraControl>();
+    RenderQuality quality = ChooseQuality(_options, _gl->rendererName());
+    Log::Info(std::string("Render quality: ") + RenderQuality::Name(quality.level) + " on " + _gl->rendererName());
+    _scheduler = std::make_unique<FrameScheduler>(quality);
+    _startSeconds = NowSeconds();
+    // A software renderer compiles its shaders for each kind of frame on first use, which can take
+    // seconds: both kinds are drawn once now, before the room is shown, not in the middle of a drag.
+    if (_options.frames <= 0) {
+        Tick(1.0f / 60);
+        if (quality.adapts()) {
+            ApplyFrame(*_gl, quality.moving);
+            Graphics::RenderFrame();
+        }
+        ApplyFrame(*_gl, quality.still);
+        Graphics::RenderFrame();
+        _window->SwapBuffers();
+    }
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            static_cast<AppShell*>(self)->WindowFrame();
+        },
+        this, 0, false);
+#else
+    for (int frame = 0; !_window->ShouldClose(); ++frame) {
+        if (_options.frames > 0 && frame >= _options.frames) break;
+        WindowFrame();
+    }
+    DumpRoom();
+#endif
+    return 0;
+}
+
+void AppShell::WindowFrame() {
+    const bool counted = _options.frames > 0;
+    // Input already waiting (a release held back from a slow frame) is taken at once, in a frame
+    // with a physics step, so the drop is judged by contacts at the place it was dragged to.
+    const bool pending = Input::hasPendingInput();
+#ifdef __EMSCRIPTEN__
+    _window->PollEvents();
+#else
+    // Sleeps until input comes, or the scheduler wants another turn: an idle window costs nothing.
+    double wait = counted || pending || _dumpDue ? 0 : _scheduler->WaitSeconds(NowSeconds() - _startSeconds);
+    _window->WaitEvents(wait);
+#endif
+    if (g_closeRequested) _window->RequestClose();
+    double now = NowSeconds();
+    float dt = _lastFrameSeconds < 0 ? 0 : static_cast<float>(now - _lastFrameSeconds);
+    _lastFrameSeconds = now;
+    if (pending) dt = std::max(dt, _world->fixedDeltaTime);
+    Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
+    ReportStartupStep();
+    bool forced = _window->TakeRedrawRequest() | Graphics::TakeRedrawRequest();
+    FrameScheduler::Decision d = _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
+    if (counted) d = {true, false};
+    if (d.render) {
+        ApplyFrame(*_gl, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);
+        Graphics::RenderFrame();
+        _window->SwapBuffers();
+    }
+    // A dump asked for now describes the room after the input sent before the
+    // request, which the next turn reads: written once a turn has run since
+    // and no input is waiting any more.
+    if (_dumpDue && !Input::hasPendingInput()) {
+        DumpRoom();
+        _dumpDue = false;
+    }
+    if (g_dumpRequested.exchange(false)) _dumpDue = true;
 }
 
 RenderQuality AppShell::ChooseQuality(const AppOptions& options, const std::string& renderer) {
@@ -143,65 +299,28 @@ void AppShell::DumpRoom() {
     if (!RoomDump::Write(*_world, _options.dumpRoomPath, error)) Log::Error("Room dump failed: " + error);
 }
 
-int AppShell::RunWindow(GlfwWindow& window, GLRenderBackend& backend) {
-    // The mouse drives the orbit camera on the desktop; touch screens drive it directly.
-    if (auto* orbit = StandardConfigurator::ZarnCamera::instance)
-        if (!orbit->gameObject()->GetComponent<MouseCameraControl>())
-            orbit->gameObject()->AddComponent<MouseCameraControl>();
-    RenderQuality quality = ChooseQuality(_options, backend.rendererName());
-    Log::Info(std::string("Render quality: ") + RenderQuality::Name(quality.level) + " on " + backend.rendererName());
-    FrameScheduler scheduler(quality);
-    // Smoke runs with a frame count draw every turn, without waiting.
-    const bool counted = _options.frames > 0;
-    bool dumpDue = false;
-    // A software renderer compiles its shaders for each kind of frame on first use, which can take
-    // seconds: both kinds are drawn once now, before the room is shown, not in the middle of a drag.
-    if (!counted) {
-        Tick(1.0f / 60);
-        if (quality.adapts()) {
-            ApplyFrame(backend, quality.moving);
-            Graphics::RenderFrame();
-        }
-        ApplyFrame(backend, quality.still);
-        Graphics::RenderFrame();
-        window.SwapBuffers();
-    }
+void AppShell::WaitForCapture() {
+    // Answers from the service arrive between frames, so frames run in real time.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;
-    for (int frame = 0; !window.ShouldClose(); ++frame) {
-        if (counted && frame >= _options.frames) break;
-        double now = std::chrono::duration<double>(Clock::now() - start).count();
-        // Input already waiting (a release held back from a slow frame) is taken at once, in a frame
-        // with a physics step, so the drop is judged by contacts at the place it was dragged to.
-        bool pending = Input::hasPendingInput();
-        window.WaitEvents(counted || pending || dumpDue ? 0 : scheduler.WaitSeconds(now));
-        if (g_closeRequested) window.RequestClose();
-        auto tickTime = Clock::now();
-        float dt = std::chrono::duration<float>(tickTime - last).count();
-        last = tickTime;
-        if (pending) dt = std::max(dt, _world->fixedDeltaTime);
+    float settle = -1;  // once due, a little longer so window fades have finished
+    for (int frame = 0;; ++frame) {
+        auto now = Clock::now();
+        float elapsed = std::chrono::duration<float>(now - start).count();
+        float dt = frame == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
+        last = now;
         Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
-        now = std::chrono::duration<double>(tickTime - start).count();
-        bool forced = window.TakeRedrawRequest() | Graphics::TakeRedrawRequest();
-        FrameScheduler::Decision d = scheduler.Next(now, Graphics::FrameSignature(), forced, PointerHeld());
-        if (counted) d = {true, false};
-        if (d.render) {
-            ApplyFrame(backend, d.moving ? quality.moving : quality.still);
-            Graphics::RenderFrame();
-            window.SwapBuffers();
+        if (settle < 0 && CaptureDue(elapsed, frame + 1))
+            settle = _options.after.empty() ? elapsed : elapsed + kSettleTime;
+        if (settle >= 0 && elapsed >= settle) return;
+        if (elapsed > _options.timeout && !_options.after.empty() && _options.afterSeconds < 0 && settle < 0) {
+            std::fprintf(stderr, "skarvo: the start-up flow did not reach \"%s\" within %.0f s (it shows \"%s\")\n",
+                         _options.after.c_str(), _options.timeout, StartupState::Name(StartupState::Current()));
+            return;
         }
-        // A dump asked for now describes the room after the input sent before the
-        // request, which the next turn reads: written once a turn has run since
-        // and no input is waiting any more.
-        if (dumpDue && !Input::hasPendingInput()) {
-            DumpRoom();
-            dumpDue = false;
-        }
-        if (g_dumpRequested.exchange(false)) dumpDue = true;
+        if (!_options.after.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
-    DumpRoom();
-    return 0;
 }
 
 int AppShell::RunHeadless(const std::string& path) {
@@ -220,18 +339,24 @@ int AppShell::RunHeadless(const std::string& path) {
         return 1;
     }
     Graphics::SetBackend(std::move(backend));
+    // The interface lays itself out for the picture's size.
+    Screen::Set(_options.width, _options.height, Screen::dpi());
     int code = 1;
     if (StartWorld()) {
-        for (int i = 0; i < kWarmUpFrames; ++i) Tick(1.0f / 60);
+        WaitForCapture();
+        WaitForStoredScene();
         if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
-            std::printf("skarvo: wrote %s (%dx%d)\n", path.c_str(), _options.width, _options.height);
+            std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
+            if (!_options.demoRoom) std::printf(", start-up at \"%s\"", StartupState::Name(StartupState::Current()));
+            std::printf("\n");
             std::printf("skarvo: %d products; resident memory %.1f MB, peak %.1f MB\n",
                         DemoArrangement::ActiveProductCount(), StatusMegabytes("VmRSS:"), StatusMegabytes("VmHWM:"));
-            code = 0;
             DumpRoom();
+            code = 0;
         } else {
             std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());
         }
+        EndWorld();
     }
     _world.reset();
     Graphics::SetBackend(nullptr);

@@ -6,6 +6,7 @@
 #include "app/AppOptions.h"
 
 class World;
+class FrameScheduler;
 class GlfwWindow;
 class GLRenderBackend;
 class HeadlessContext;
@@ -25,11 +26,14 @@ public:
     // Called every frame after World::Tick, before rendering.
     std::function<void(World&)> onFrame;
 
-    // Process exit code.
+    // Process exit code. In the web build the browser runs the frames: Run
+    // returns once the first is scheduled and the shell lives on with the page.
     int Run();
 
     // Where a screenshot goes when there is no display and none was asked for.
     static constexpr const char* kFallbackScreenshot = "skarvo-screenshot.png";
+    // The windows, popup and start-up flow laid over the room.
+    static constexpr const char* kInterface = "ui/interface.json";
 
     // The quality level named on the command line, else by the settings file's
     // "renderQuality", else auto; auto and unknown names pick by `renderer`.
@@ -37,12 +41,33 @@ public:
 
 private:
     bool StartWorld();
-    int RunWindow(GlfwWindow& window, GLRenderBackend& backend);
+    bool AddInterface();
+    // Runs frames until the capture is due (--after), or the time-out.
+    void WaitForCapture();
+    bool CaptureDue(float elapsed, int frames) const;
+    // Prints each new step of the start-up flow (for scripts and tests driving the window).
+    void ReportStartupStep();
+    // Before the world ends: the room's snapshot to --save-scene.
+    void EndWorld();
+    // Headless: frames until a stored scene asked for has arrived (or failed).
+    void WaitForStoredScene();
+    int RunWindow();
+    // One turn of the window loop: waits for events (or the scheduler), ticks, and
+    // renders when something changed, cheaply while it moves.
+    void WindowFrame();
+    // The room to --dump-room, when asked for.
+    void DumpRoom();
     int RunHeadless(const std::string& path);
     bool Tick(float dt);
-    void DumpRoom();
 
     AppOptions _options;
     std::string _contentRoot;
     std::unique_ptr<World> _world;
+    int _reportedStep = -1;
+    std::unique_ptr<GlfwWindow> _window;
+    double _lastFrameSeconds = -1;
+    GLRenderBackend* _gl = nullptr;  // owned by Graphics
+    std::unique_ptr<FrameScheduler> _scheduler;
+    double _startSeconds = 0;
+    bool _dumpDue = false;
 };

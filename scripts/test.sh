@@ -5,5 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+# The web build and its browser checks, which the browser tests load.
+"$root/scripts/build-web.sh"
 cd "$build"
 ctest --output-on-failure -j "${SKARVO_JOBS:-$(nproc)}" --timeout 600

@@ -12,9 +12,18 @@
 #include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+
+#include "platform/web/BrowserTouchInput.h"
+#endif
+
 namespace {
 
 std::string g_lastError;
+#ifdef __EMSCRIPTEN__
+constexpr const char* kCanvas = "#canvas";
+#endif
 
 void OnGlfwError(int code, const char* description) {
     g_lastError = description ? description : "unknown error";
@@ -124,6 +133,9 @@ std::string Utf8(unsigned int cp) {
 }  // namespace
 
 bool GlfwWindow::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
 #if defined(__APPLE__) || defined(_WIN32)
@@ -146,7 +158,12 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     // The renderer draws into its own multisampled buffers and copies the result here.
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_SAMPLES, 0);
+#ifdef GLFW_SCALE_TO_MONITOR
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+#endif
+#ifdef __EMSCRIPTEN__
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);  // an opaque canvas over the page
+#endif
     GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!window) {
         error = "cannot open a window: " + g_lastError;
@@ -166,6 +183,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSetWindowRefreshCallback(window, &OnRefresh);
     glfwSetWindowFocusCallback(window, &OnFocus);
     self->_dpi = MonitorDpi(window);
+#ifdef __EMSCRIPTEN__
+    BrowserTouchInput::Install(kCanvas);
+#endif
     self->RefreshSize();
     return self;
 }
@@ -197,6 +217,9 @@ void GlfwWindow::SwapBuffers() {
 
 void GlfwWindow::PollEvents() {
     glfwPollEvents();
+#ifdef __EMSCRIPTEN__
+    BrowserTouchInput::FeedFrame();
+#endif
     RefreshSize();
 }
 
@@ -228,6 +251,9 @@ void GlfwWindow::OnFocus(GLFWwindow* w, int focused) {
 }
 
 float GlfwWindow::MonitorDpi(GLFWwindow* window) {
+#ifdef __EMSCRIPTEN__
+    return static_cast<float>(96 * emscripten_get_device_pixel_ratio());
+#endif
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     if (!monitor) return 0;
     int widthMm = 0, heightMm = 0;
@@ -243,6 +269,24 @@ float GlfwWindow::MonitorDpi(GLFWwindow* window) {
 }
 
 void GlfwWindow::RefreshSize() {
+#ifdef __EMSCRIPTEN__
+    // The canvas follows its size on the page, in device pixels; pointer
+    // positions already arrive in canvas pixels.
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    double ratio = emscripten_get_device_pixel_ratio();
+    int width = static_cast<int>(cssWidth * ratio + 0.5), height = static_cast<int>(cssHeight * ratio + 0.5);
+    int current = 0, currentHeight = 0;
+    emscripten_get_canvas_element_size(kCanvas, &current, &currentHeight);
+    if (width > 0 && height > 0 && (width != current || height != currentHeight))
+        emscripten_set_canvas_element_size(kCanvas, width, height);
+    emscripten_get_canvas_element_size(kCanvas, &_fbWidth, &_fbHeight);
+    _winWidth = _fbWidth;
+    _winHeight = _fbHeight;
+    _dpi = static_cast<float>(96 * ratio);
+    if (_fbWidth > 0 && _fbHeight > 0) Screen::Set(_fbWidth, _fbHeight, _dpi);
+    return;
+#endif
     glfwGetFramebufferSize(_window, &_fbWidth, &_fbHeight);
     glfwGetWindowSize(_window, &_winWidth, &_winHeight);
     if (_fbWidth != _lastFbWidth || _fbHeight != _lastFbHeight) _redraw = true;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "RenderFixture.h"
 #include "platform/render/Camera.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
-float Luma(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luma(const Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 class RoomRenderTest : public RenderFixture {};
 
@@ -69,10 +72,11 @@ TEST_F(RoomRenderTest, ObjectsCastShadowsOnTheFloor) {
     for (Light* l : world->FindObjectsOfType<Light>())
         if (l->shadows) sun = l;
     ASSERT_NE(sun, nullptr);
-    GameObject* post = AddBox("Post", {0, 0.5f, -1.2f}, {0.3f, 1.0f, 0.3f}, MakeMaterial(Color(0.9f, 0.9f, 0.9f)));
+    // In the sunlight that comes in through the window.
+    GameObject* post = AddBox("Post", {-2.2f, 0.25f, -1.0f}, {0.2f, 0.5f, 0.2f}, MakeMaterial(Color(0.9f, 0.9f, 0.9f)));
     // Where the sun puts the shadow of the post's top centre on the floor.
     Vector3 dir = sun->transform()->forward();
-    Vector3 top{0, 1.0f, -1.2f};
+    Vector3 top{-2.2f, 0.5f, -1.0f};
     Vector3 onFloor = top + dir * (top.y / -dir.y);
     Vector2 p = mainCamera()->WorldToScreenPoint(onFloor).xy();
 
@@ -82,6 +86,34 @@ TEST_F(RoomRenderTest, ObjectsCastShadowsOnTheFloor) {
     ASSERT_TRUE(Render());
     Color open = MeanAround(p, 3);
     EXPECT_LT(Luma(shaded), Luma(open) - 0.08f) << Luma(shaded) << " vs " << Luma(open);
+}
+
+TEST_F(RoomRenderTest, NearestLightsWinWhenMoreReachAnObjectThanItTakes) {
+    ASSERT_TRUE(LoadRoom());
+    GameObject* box = AddBox("Box", {0, 0.5f, -1.2f}, {0.5f, 0.5f, 0.5f}, MakeMaterial(Color(0.6f, 0.6f, 0.6f)));
+    // Faint lights far away, all in range, made before the one close to the box.
+    for (int i = 0; i < 24; ++i) {
+        GameObject* go = world->CreateGameObject("Far" + std::to_string(i));
+        go->transform()->SetPosition({-3.0f + 0.25f * i, 2.6f, 2.0f});
+        auto* l = go->AddComponent<Light>();
+        l->lightType = LightType::Point;
+        l->intensity = 0.01f;
+        l->range = 12;
+    }
+    GameObject* near = world->CreateGameObject("Near");
+    near->transform()->SetPosition({0, 0.5f, -0.7f});
+    auto* l = near->AddComponent<Light>();
+    l->lightType = LightType::Point;
+    l->intensity = 1.5f;
+    l->range = 1;
+    world->Tick();
+    Rect front = ProjectedRect(box->GetComponent<MeshRenderer>()->bounds(), 0.35f);
+    ASSERT_TRUE(Render());
+    float lit = Luma(Mean(front));
+    near->SetActive(false);
+    ASSERT_TRUE(Render());
+    float unlit = Luma(Mean(front));
+    EXPECT_GT(lit, unlit + 0.1f) << lit << " vs " << unlit;
 }
 
 TEST_F(RoomRenderTest, SampleFurnitureLoadsAndRenders) {

@@ -30,7 +30,8 @@ TEST_F(DemoSeriesTest, TemplatesMatchTheServicesCatalogue) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->key.Fallback(), entry["names"]["en"].get<std::string>());
         std::vector<std::string> offered;
-        for (SkarvoMaterial* m : t->GetAvailableMaterials()) offered.push_back(m->id);
+        for (SkarvoMaterial* m : t->GetAvailableMaterials())
+            offered.push_back(m->id);
         EXPECT_EQ(offered, entry["materials"].get<std::vector<std::string>>());
         EXPECT_EQ(t->extraFreeVarenr, entry.value("extraFreeVarenr", std::vector<std::string>{}));
         const auto& number = entry["itemNumber"];
@@ -68,7 +69,15 @@ TEST_F(DemoSeriesTest, EveryTemplateInEveryMaterialIsPricedInEveryCountry) {
                 p->hMaterial = m;
                 std::string number = p->GetVarenr();
                 if (number == "n/a") {
-                    EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
+                    // A ready-made group is priced by what it brings in.
+                    if (p->spawnInstead.empty()) EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
+                    for (const SerializedProduct& r : p->spawnInstead) {
+                        SkarvoProduct* part = Template(r.productKey);
+                        ASSERT_NE(part, nullptr);
+                        part->hMaterial = Mat(r.materialKey);
+                        EXPECT_TRUE(prices.Has(part->GetVarenr())) << p->GetKey() << ": " << r.productKey;
+                        part->hMaterial = nullptr;
+                    }
                     continue;
                 }
                 EXPECT_TRUE(prices.Has(number)) << p->GetKey() << " in " << (m ? m->id : "none") << ": " << number;
@@ -95,7 +104,8 @@ TEST_F(DemoSeriesTest, SnapPointIdsOfTheGalleryScenes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         std::vector<int> ids;
-        for (SnapPoint* p : Template(c.key)->snapPoints()) ids.push_back(dynamic_cast<SkarvoSnapPoint*>(p)->id);
+        for (SnapPoint* p : Template(c.key)->snapPoints())
+            ids.push_back(dynamic_cast<SkarvoSnapPoint*>(p)->id);
         std::vector<int> sorted = ids, expected = c.ids;
         std::sort(sorted.begin(), sorted.end());
         std::sort(expected.begin(), expected.end());

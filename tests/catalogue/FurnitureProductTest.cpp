@@ -134,8 +134,9 @@ TEST_F(FurnitureProductTest, AvailableAccessoriesOfTheCurrentSeries) {
 TEST_F(FurnitureProductTest, OccupiedPointShowsItsObject) {
     AddRoom();
     SkarvoProduct* module = OnWall("WALL_MODULE_70", {0, 0.4f});
-    GameObject* glow = Point(module, 30)->activateWhenOccupied.get();
-    ASSERT_NE(glow, nullptr);
+    GameObject* glow = world.CreateGameObject("Glow", module->transform());
+    glow->SetActive(false);
+    Point(module, 30)->activateWhenOccupied = glow;
     world.Tick();
     EXPECT_FALSE(glow->activeSelf());
     SkarvoProduct* light = On(module, 30, "LED_LIGHT_70");

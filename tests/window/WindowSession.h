@@ -21,7 +21,7 @@ public:
     // Empty when Xvfb, xdotool and import are all installed, else what is missing.
     static std::string MissingTools();
 
-    bool Start(std::string& error, int width = 960, int height = 540);
+    bool Start(std::string& error, int width = 1280, int height = 720);
     void Stop();
 
     // The room as the app sees it now; null on failure.

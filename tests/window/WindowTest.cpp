@@ -82,7 +82,7 @@ TEST_F(WindowTest, LeftDragMovesACabinetAlongTheWallWithThePointer) {
 }
 
 TEST_F(WindowTest, CabinetDroppedOntoItsNeighbourIsPushedBack) {
-    Open(960, 540);
+    Open(1280, 720);
     int right = RightmostTallCabinet(room);
     ASSERT_GE(right, 0);
     // Its neighbour on the left, 35 cm wide too.
@@ -136,7 +136,7 @@ TEST_F(WindowTest, ShelfDraggedIntoAnotherCabinetHangsThere) {
 // At the software renderer's frame rate a shortcut often begins and ends
 // between two frames; every one of them must count.
 TEST_F(WindowTest, UndoAndRedoAnswerEveryHumanSpeedShortcut) {
-    Open(960, 540);
+    Open(1280, 720);
     int cabinet = RightmostTallCabinet(room);
     ASSERT_GE(cabinet, 0);
     Vector2 grip = Point(At(room, cabinet)["grip"]);
@@ -166,7 +166,7 @@ TEST_F(WindowTest, UndoAndRedoAnswerEveryHumanSpeedShortcut) {
 }
 
 TEST_F(WindowTest, OrbitAndZoomToEveryLimitKeepTheCameraInTheRoom) {
-    Open(960, 540);
+    Open(1280, 720);
     ASSERT_TRUE(room.contains("room"));
     const Json box = room["room"];
     auto inside = [&](const Json& d, const char* step) {
@@ -226,7 +226,7 @@ double Difference(const std::vector<unsigned char>& a, const std::vector<unsigne
 }
 
 TEST_F(WindowTest, AClickedProductIsHighlightedUntilEscape) {
-    Open(960, 540);
+    Open(1280, 720);
     int cabinet = RightmostTallCabinet(room);
     ASSERT_GE(cabinet, 0);
     Vector2 grip = Point(At(room, cabinet)["grip"]);
