@@ -48,8 +48,12 @@ constexpr float kSettleTime = 0.4f;
 std::atomic<bool> g_dumpRequested{false};
 std::atomic<bool> g_closeRequested{false};
 
-void OnDumpSignal(int) { g_dumpRequested = true; }
-void OnCloseSignal(int) { g_closeRequested = true; }
+void OnDumpSignal(int) {
+    g_dumpRequested = true;
+}
+void OnCloseSignal(int) {
+    g_closeRequested = true;
+}
 
 bool PointerHeld() {
     return Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::GetMouseButton(2) || Input::touchCount() > 0;
@@ -265,7 +269,8 @@ void AppShell::WindowFrame() {
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
     bool forced = _window->TakeRedrawRequest() | Graphics::TakeRedrawRequest();
-    FrameScheduler::Decision d = _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
+    FrameScheduler::Decision d =
+        _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};
     if (d.render) {
         ApplyFrame(*_gl, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);

@@ -65,7 +65,8 @@ void ControlsHint::Place() {
     // Centred on the window's width, whatever it is now.
     if (UILabel* l = _label.get())
         l->transform()->SetPosition({Screen::width() * 0.5f, static_cast<float>(kBottom + kPadding), 0});
-    if (UITexture* p = _plate.get()) p->transform()->SetPosition({Screen::width() * 0.5f, static_cast<float>(kBottom), 0});
+    if (UITexture* p = _plate.get())
+        p->transform()->SetPosition({Screen::width() * 0.5f, static_cast<float>(kBottom), 0});
 }
 
 void ControlsHint::Update() {

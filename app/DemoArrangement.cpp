@@ -28,7 +28,8 @@ void DemoArrangement::Start() {
     if (productTarget > builder.placedCount()) builder.FillTo(*a, productTarget);
     _placed = builder.placedCount();
     _cabinets.clear();
-    for (StandardConfigurator::Product* p : builder.roots()) _cabinets.emplace_back(p);
+    for (StandardConfigurator::Product* p : builder.roots())
+        _cabinets.emplace_back(p);
     // The room as it opens is where undo stops.
     StandardConfigurator::RuntimeUndo::ClearHistory();
     _reportPending = true;

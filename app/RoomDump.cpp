@@ -1,13 +1,13 @@
 #include "app/RoomDump.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/ClickedProductEraser.h"
+#include "app/SelectionHighlight.h"
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
@@ -32,8 +32,12 @@ using StandardConfigurator::Product;
 
 namespace {
 
-Json Vec(const Vector3& v) { return Json::array({v.x, v.y, v.z}); }
-Json Vec(const Vector2& v) { return Json::array({v.x, v.y}); }
+Json Vec(const Vector3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
+Json Vec(const Vector2& v) {
+    return Json::array({v.x, v.y});
+}
 
 std::vector<SkarvoProduct*> ActiveProducts() {
     std::vector<SkarvoProduct*> out;
@@ -71,8 +75,9 @@ bool GripPoint(Product* p, Camera& camera, const Bounds& b, Vector2& out) {
         lo = Vector2(std::min(lo.x, s.x), std::min(lo.y, s.y));
         hi = Vector2(std::max(hi.x, s.x), std::max(hi.y, s.y));
     }
-    uint32_t mask = StandardConfigurator::ClickManager::instance ? StandardConfigurator::ClickManager::instance->layerMask
-                                                                 : 0xFFFFFFFFu;
+    uint32_t mask = StandardConfigurator::ClickManager::instance
+                        ? StandardConfigurator::ClickManager::instance->layerMask
+                        : 0xFFFFFFFFu;
     constexpr int kSteps = 15;
     float best = 1e9f;
     Vector2 middle = (lo + hi) * 0.5f;
@@ -116,7 +121,8 @@ Json RoomDump::Build(World& world) {
     Json root = Json::object();
     std::vector<SkarvoProduct*> products = ActiveProducts();
     std::map<Product*, int> index;
-    for (size_t i = 0; i < products.size(); ++i) index[products[i]] = static_cast<int>(i);
+    for (size_t i = 0; i < products.size(); ++i)
+        index[products[i]] = static_cast<int>(i);
     Camera* camera = Camera::main();
     Json list = Json::array();
     for (size_t i = 0; i < products.size(); ++i) {
@@ -140,15 +146,24 @@ Json RoomDump::Build(World& world) {
     }
     root["products"] = list;
 
-    ClickedProductEraser* eraser = world.FindObjectOfType<ClickedProductEraser>();
-    SkarvoProduct* selected = eraser ? eraser->selected() : nullptr;
+    Product* selected = SelectionHighlight::Selected(world);
     root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
 
-    SkarvoProductOverview bill(SkarvoProductOverview::PricedProducts(), [](SkarvoProduct* p) { return p->GetVarenr(); }, [](SkarvoProduct*) { return 0; },
-                               [](SkarvoProduct* p) { return p->GetBundleCount(); },
-                               CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
+    SkarvoProductOverview bill(
+        SkarvoProductOverview::PricedProducts(),
+        [](SkarvoProduct* p) {
+            return p->GetVarenr();
+        },
+        [](SkarvoProduct*) {
+            return 0;
+        },
+        [](SkarvoProduct* p) {
+            return p->GetBundleCount();
+        },
+        CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
     Json lines = Json::array();
-    for (const auto& line : bill.products) lines.push_back(Json{{"item", line.id}, {"count", line.count}});
+    for (const auto& line : bill.products)
+        lines.push_back(Json{{"item", line.id}, {"count", line.count}});
     root["bill"] = lines;
 
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance) {

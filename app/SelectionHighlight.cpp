@@ -17,6 +17,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
+#include "ui/ProductInspector.h"
 
 using StandardConfigurator::Product;
 
@@ -45,7 +46,8 @@ Product* SelectionHighlight::FindHovered() {
 void SelectionHighlight::Tint(Product* product, const Color& color, std::vector<Ref<MeshRenderer>>& out) {
     if (!product) return;
     std::vector<Product*> group{product};
-    for (Product* p : product->GetSupportedProducts(true)) group.push_back(p);
+    for (Product* p : product->GetSupportedProducts(true))
+        group.push_back(p);
     for (Product* p : group) {
         std::vector<MeshRenderer*> renderers;
         p->gameObject()->GetComponentsInChildren(renderers);
@@ -63,10 +65,15 @@ void SelectionHighlight::ClearTints() {
     _tinted.clear();
 }
 
+Product* SelectionHighlight::Selected(World& world) {
+    // The product inspector shows the selection where there is one; else the stand-in holds it.
+    if (ProductInspector* inspector = ProductInspector::instance()) return inspector->currentProduct();
+    auto* eraser = world.FindObjectOfType<ClickedProductEraser>();
+    return eraser ? eraser->selected() : nullptr;
+}
+
 void SelectionHighlight::LateUpdate() {
-    if (!_eraser) _eraser = World::Current().FindObjectOfType<ClickedProductEraser>();
-    ClickedProductEraser* eraser = _eraser.get();
-    Product* selected = eraser ? eraser->selected() : nullptr;
+    Product* selected = Selected(World::Current());
     if (selected && !selected->gameObject()->activeInHierarchy()) selected = nullptr;
     Product* hovered = FindHovered();
     _hovered = hovered;
@@ -80,4 +87,6 @@ void SelectionHighlight::LateUpdate() {
     _tinted = std::move(now);
 }
 
-void SelectionHighlight::OnDisable() { ClearTints(); }
+void SelectionHighlight::OnDisable() {
+    ClearTints();
+}

@@ -6,8 +6,8 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
-class ClickedProductEraser;
 class MeshRenderer;
+class World;
 
 namespace StandardConfigurator {
 class Product;
@@ -28,6 +28,9 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
 
+    // The selected product: the one the product inspector shows, else the one last clicked.
+    static StandardConfigurator::Product* Selected(World& world);
+
     // The product under the pointer now, or the one being dragged.
     StandardConfigurator::Product* hovered() const { return _hovered.get(); }
 
@@ -36,7 +39,6 @@ private:
     void Tint(StandardConfigurator::Product* product, const Color& color, std::vector<Ref<MeshRenderer>>& out);
     void ClearTints();
 
-    Ref<ClickedProductEraser> _eraser;
     Ref<StandardConfigurator::Product> _hovered;
     std::vector<Ref<MeshRenderer>> _tinted;
 };

@@ -1,9 +1,9 @@
 #include "core/ZarnCamera.h"
 
-#include "core/Surface.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include "core/Surface.h"
 
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
@@ -23,7 +23,10 @@ SKARVO_DEFINE_TYPE(ZarnCamera)
 ZarnCamera* ZarnCamera::instance = nullptr;
 
 namespace {
-const bool g_reset = (World::AddResetHook([] { ZarnCamera::instance = nullptr; }), true);
+const bool g_reset = (World::AddResetHook([] {
+                          ZarnCamera::instance = nullptr;
+                      }),
+                      true);
 
 // Inch thresholds need some density when the screen reports none.
 constexpr float kFallbackDpi = 250.0f;
@@ -272,10 +275,18 @@ void ZarnCamera::PlaceCamera() {
     float distance = ortho ? orthographicDistance : pyz.z;
     float roll = 0;
     switch (orientationOffset) {
-        case Orientation::Normal: roll = 0; break;
-        case Orientation::CW: roll = 90; break;
-        case Orientation::CCW: roll = -90; break;
-        case Orientation::UpsideDown: roll = 180; break;
+        case Orientation::Normal:
+            roll = 0;
+            break;
+        case Orientation::CW:
+            roll = 90;
+            break;
+        case Orientation::CCW:
+            roll = -90;
+            break;
+        case Orientation::UpsideDown:
+            roll = 180;
+            break;
     }
     Bounds room;
     if (keepInsideRoom && RoomBounds(room)) distance = std::min(distance, RoomDistanceLimit(room));
@@ -286,10 +297,14 @@ void ZarnCamera::PlaceCamera() {
 
 Vector2 ZarnCamera::Turn(Vector2 v, Orientation orientation) {
     switch (orientation) {
-        case Orientation::Normal: return v;
-        case Orientation::CW: return {-v.y, v.x};
-        case Orientation::CCW: return {v.y, -v.x};
-        case Orientation::UpsideDown: return {-v.x, -v.y};
+        case Orientation::Normal:
+            return v;
+        case Orientation::CW:
+            return {-v.y, v.x};
+        case Orientation::CCW:
+            return {v.y, -v.x};
+        case Orientation::UpsideDown:
+            return {-v.x, -v.y};
     }
     return v;
 }
@@ -304,7 +319,8 @@ Vector2 ZarnCamera::FingerPosition(int32_t fingerId) {
 
 Vector2 ZarnCamera::AveragePosition() {
     Vector2 sum = Vector2::zero();
-    for (int32_t id : trackedFingerIDs) sum = sum + FingerPosition(id);
+    for (int32_t id : trackedFingerIDs)
+        sum = sum + FingerPosition(id);
     return trackedFingerIDs.empty() ? sum : sum / static_cast<float>(trackedFingerIDs.size());
 }
 

@@ -6,7 +6,6 @@
 // 1920x1080); peak memory is reported as a counter.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -52,8 +51,6 @@ void RunFrames(benchmark::State& state, bool moving) {
     backend->options.ambientOcclusion = f.ambientOcclusion;
     backend->options.renderScale = f.scale;
     backend->options.smoothEdges = f.smoothEdges;
-    if (const char* sm = std::getenv("SM")) backend->options.shadowMapSize = std::atoi(sm);
-    if (const char* sc = std::getenv("SC")) backend->options.renderScale = std::atof(sc);
     state.SetLabel(backend->rendererName());
     Graphics::SetBackend(std::move(made));
     Screen::Set(width, height, 96);
@@ -79,8 +76,12 @@ void RunFrames(benchmark::State& state, bool moving) {
     Graphics::SetBackend(nullptr);
 }
 
-void BM_GLFrameInteractive(benchmark::State& state) { RunFrames(state, true); }
-void BM_GLFrameFull(benchmark::State& state) { RunFrames(state, false); }
+void BM_GLFrameInteractive(benchmark::State& state) {
+    RunFrames(state, true);
+}
+void BM_GLFrameFull(benchmark::State& state) {
+    RunFrames(state, false);
+}
 
 BENCHMARK(BM_GLFrameInteractive)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GLFrameFull)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

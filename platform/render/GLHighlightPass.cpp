@@ -75,8 +75,11 @@ void GLHighlightPass::Draw(const std::vector<const DrawList::Item*>& items, cons
 
 GLHighlightPass::GLHighlightPass() = default;
 GLHighlightPass::~GLHighlightPass() = default;
-bool GLHighlightPass::Init(std::string&) { return false; }
+bool GLHighlightPass::Init(std::string&) {
+    return false;
+}
 void GLHighlightPass::Draw(const std::vector<const DrawList::Item*>&, const Matrix4x4&, const Vector3&,
-                           const std::function<void(const Mesh&)>&) {}
+                           const std::function<void(const Mesh&)>&) {
+}
 
 #endif

@@ -53,7 +53,8 @@ void main() {
 
 }  // namespace
 
-GLPostProcess::GLPostProcess(std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {}
+GLPostProcess::GLPostProcess(std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {
+}
 
 GLPostProcess::~GLPostProcess() = default;
 
@@ -99,9 +100,14 @@ bool GLPostProcess::Apply(GLFramebuffer& scene, int sceneWidth, int sceneHeight,
 
 #else
 
-GLPostProcess::GLPostProcess(std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {}
+GLPostProcess::GLPostProcess(std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {
+}
 GLPostProcess::~GLPostProcess() = default;
-bool GLPostProcess::Init(std::string&) { return false; }
-bool GLPostProcess::Apply(GLFramebuffer&, int, int, unsigned, int, int, bool, unsigned) { return false; }
+bool GLPostProcess::Init(std::string&) {
+    return false;
+}
+bool GLPostProcess::Apply(GLFramebuffer&, int, int, unsigned, int, int, bool, unsigned) {
+    return false;
+}
 
 #endif

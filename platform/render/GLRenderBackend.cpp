@@ -7,9 +7,9 @@
 #include "platform/math/Mathf.h"
 #include "platform/render/GLFramebuffer.h"
 #include "platform/render/GLHeaders.h"
+#include "platform/render/GLHighlightPass.h"
 #include "platform/render/GLMesh.h"
 #include "platform/render/GLOverlayRenderer.h"
-#include "platform/render/GLHighlightPass.h"
 #include "platform/render/GLPostProcess.h"
 #include "platform/render/GLShaderProgram.h"
 #include "platform/render/GLShaderSources.h"
@@ -248,8 +248,8 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
     _sceneHeight = std::max(1, static_cast<int>(std::lround(_height * scale)));
     _postProcess = !target && (_sceneWidth != _width || _sceneHeight != _height || options.smoothEdges);
     _resolved = nullptr;
-    _inFrame = Ensure(_scene, static_cast<int>(GLFramebuffer::Kind::ColorDepth), _sceneWidth, _sceneHeight,
-                      samples) != nullptr;
+    _inFrame = Ensure(_scene, static_cast<int>(GLFramebuffer::Kind::ColorDepth), _sceneWidth, _sceneHeight, samples) !=
+               nullptr;
     if (!_inFrame) return;
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     glViewport(0, 0, _sceneWidth, _sceneHeight);
@@ -568,8 +568,8 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     if (!_inFrame) return;
     if (_resolved) return;  // the overlay is drawn already
     float sx = static_cast<float>(_sceneWidth) / _width, sy = static_cast<float>(_sceneHeight) / _height;
-    PixelRect vp = Round(Rect(view.viewport.x * sx, view.viewport.y * sy, view.viewport.width * sx,
-                              view.viewport.height * sy));
+    PixelRect vp =
+        Round(Rect(view.viewport.x * sx, view.viewport.y * sy, view.viewport.width * sx, view.viewport.height * sy));
     if (vp.w <= 0 || vp.h <= 0) return;
     _lastMaterial = nullptr;
 
@@ -645,7 +645,9 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
         for (const auto& item : *items)
             if (item.highlight.a > 0) tinted.push_back(&item);
     if (!tinted.empty()) {
-        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) { MeshFor(mesh)->Draw(); });
+        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) {
+            MeshFor(mesh)->Draw();
+        });
         _lastMaterial = nullptr;
     }
     stats.drawCalls += static_cast<int>(list.size());
@@ -669,15 +671,19 @@ void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
         glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     }
     glViewport(0, 0, _width, _height);
-    _overlay->Draw(list, _width, _height, _white->id(), [this](Texture2D* t) { return TextureFor(t, _white->id()); },
-                   stats);
+    _overlay->Draw(
+        list, _width, _height, _white->id(),
+        [this](Texture2D* t) {
+            return TextureFor(t, _white->id());
+        },
+        stats);
 }
 
 GLFramebuffer* GLRenderBackend::Resolve() {
     if (_resolved) return _resolved;
-    GLFramebuffer* out = _target ? TargetFramebuffer(*_target)
-                                 : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width,
-                                          _height, 1);
+    GLFramebuffer* out =
+        _target ? TargetFramebuffer(*_target)
+                : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1);
     if (!out) return nullptr;
     glDisable(GL_SCISSOR_TEST);
     bool drawn = _postProcess && _post->Apply(*_scene, _sceneWidth, _sceneHeight, out->fbo(), out->width(),

@@ -1,9 +1,9 @@
 #include "platform/render/Graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
-#include <cmath>
 #include <vector>
 
 #include "platform/input/Screen.h"
@@ -13,12 +13,12 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/Texture2D.h"
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/RenderView.h"
 #include "platform/render/SceneLighting.h"
+#include "platform/render/Texture2D.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UICamera.h"
@@ -53,10 +53,12 @@ public:
     template <class T>
     void Add(const T& value) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i) _h = (_h ^ p[i]) * 1099511628211ull;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            _h = (_h ^ p[i]) * 1099511628211ull;
     }
     void Add(const std::string& s) {
-        for (unsigned char c : s) _h = (_h ^ c) * 1099511628211ull;
+        for (unsigned char c : s)
+            _h = (_h ^ c) * 1099511628211ull;
         Add(s.size());
     }
     void Add(const Color& c) {
@@ -82,7 +84,8 @@ public:
     }
     void Add(const Matrix4x4& m) {
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) Add(m.at(r, c));
+            for (int c = 0; c < 4; ++c)
+                Add(m.at(r, c));
     }
     void AddTexture(const Texture2D* t) {
         Add(t);
@@ -99,8 +102,10 @@ public:
         Add(m->mainTextureScale);
         Add(m->mainTextureOffset);
         AddTexture(m->GetTexture("_MainTex"));
-        for (const auto& c : m->colors) Add(c.value);
-        for (const auto& f : m->floats) Add(f.value);
+        for (const auto& c : m->colors)
+            Add(c.value);
+        for (const auto& f : m->floats)
+            Add(f.value);
         for (const auto& t : m->textures) {
             AddTexture(t.value.get());
             Add(t.scale);
@@ -124,16 +129,22 @@ private:
     uint64_t _h = 1469598103934665603ull;
 };
 
-float ToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+float ToLinear(float v) {
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
 }  // namespace
 
-RenderBackend& Graphics::backend() { return *BackendSlot(); }
+RenderBackend& Graphics::backend() {
+    return *BackendSlot();
+}
 
 void Graphics::SetBackend(std::unique_ptr<RenderBackend> backend) {
     BackendSlot() = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
-Color Graphics::ToLinear(const Color& c) { return {::ToLinear(c.r), ::ToLinear(c.g), ::ToLinear(c.b), c.a}; }
+Color Graphics::ToLinear(const Color& c) {
+    return {::ToLinear(c.r), ::ToLinear(c.g), ::ToLinear(c.b), c.a};
+}
 
 int Graphics::AddOverlay(Overlay fn) {
     int id = ++g_nextOverlay;
@@ -142,12 +153,15 @@ int Graphics::AddOverlay(Overlay fn) {
 }
 
 void Graphics::RemoveOverlay(int id) {
-    std::erase_if(Overlays(), [id](const OverlayEntry& e) { return e.id == id; });
+    std::erase_if(Overlays(), [id](const OverlayEntry& e) {
+        return e.id == id;
+    });
 }
 
 void Graphics::RunOverlays(int width, int height) {
     auto copy = Overlays();  // an overlay may remove itself
-    for (auto& e : copy) e.fn(backend(), width, height);
+    for (auto& e : copy)
+        e.fn(backend(), width, height);
 }
 
 RenderView Graphics::MakeView(Camera& camera, int width, int height) {
@@ -225,7 +239,9 @@ void Graphics::RenderFrame(RenderTarget* target) {
     SceneLighting lighting;
     if (world) {
         cameras = world->FindObjectsOfType<Camera>();
-        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
+            return a->depth < b->depth;
+        });
         GatherLighting(*world, lighting);
         // Cameras with their own target first, so the frame can show what they drew.
         for (Camera* cam : cameras) {

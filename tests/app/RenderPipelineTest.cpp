@@ -7,12 +7,12 @@
 #include "platform/render/DrawListBuilder.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Graphics.h"
-#include "platform/render/RenderBackend.h"
-#include "platform/render/RenderView.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ProceduralMesh.h"
+#include "platform/render/RenderBackend.h"
 #include "platform/render/RenderTarget.h"
+#include "platform/render/RenderView.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
@@ -110,9 +110,9 @@ TEST_F(RenderPipelineTest, CamerasRunInDepthOrderInsideTheirViewports) {
         Color left, right;
     };
     const Case cases[] = {
-        {0, 1, 2, red, blue},  // the right half draws over the full view
-        {1, 0, 2, red, red},   // the full view draws last and covers it
-        {0, 1, -1, red, blue}, // a camera that keeps colour changes nothing
+        {0, 1, 2, red, blue},   // the right half draws over the full view
+        {1, 0, 2, red, red},    // the full view draws last and covers it
+        {0, 1, -1, red, blue},  // a camera that keeps colour changes nothing
     };
     for (const Case& c : cases) {
         Camera* full = AddCamera("Full", c.fullDepth, red);
@@ -126,7 +126,8 @@ TEST_F(RenderPipelineTest, CamerasRunInDepthOrderInsideTheirViewports) {
         EXPECT_EQ(PixelAt(rgba, 100, 10, 25), c.left) << c.fullDepth << "/" << c.rightDepth;
         EXPECT_EQ(PixelAt(rgba, 100, 90, 25), c.right) << c.fullDepth << "/" << c.rightDepth;
         EXPECT_EQ(Graphics::stats().cameras, 3);
-        for (Camera* cam : {full, right, overlay}) world.DestroyImmediate(cam->gameObject());
+        for (Camera* cam : {full, right, overlay})
+            world.DestroyImmediate(cam->gameObject());
     }
 }
 
@@ -186,7 +187,8 @@ TEST(FrameSignatureTest, StaysWhileNothingChangesAndMovesWithTheRoom) {
     World world(std::string(SKARVO_SOURCE_DIR) + "/content");
     std::string error;
     ASSERT_TRUE(world.LoadScene("room/room.json", &error)) << error;
-    for (int i = 0; i < 4; ++i) world.Tick(1.0f / 60);
+    for (int i = 0; i < 4; ++i)
+        world.Tick(1.0f / 60);
     uint64_t idle = Graphics::FrameSignature();
     for (int i = 0; i < 3; ++i) {
         world.Tick(1.0f / 60);

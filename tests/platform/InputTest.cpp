@@ -60,7 +60,8 @@ TEST_F(InputTest, MousePressKeepsWhereTheButtonWentDown) {
 TEST_F(InputTest, ReleaseAfterMovementWaitsForTheNextFrame) {
     Input::SetMousePosition({100, 100});
     Input::SetMouseButton(0, true);
-    for (int x = 110; x <= 300; x += 10) Input::SetMousePosition({static_cast<float>(x), 100});
+    for (int x = 110; x <= 300; x += 10)
+        Input::SetMousePosition({static_cast<float>(x), 100});
     Input::SetMouseButton(0, false);
     Input::SetMousePosition({320, 100});
     EXPECT_TRUE(Input::hasPendingInput());

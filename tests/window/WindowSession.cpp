@@ -25,7 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 bool OnPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
@@ -75,11 +77,14 @@ std::string WindowSession::MissingTools() {
     return missing;
 }
 
-WindowSession::~WindowSession() { Stop(); }
+WindowSession::~WindowSession() {
+    Stop();
+}
 
 pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e)
@@ -91,7 +96,8 @@ pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     // Nothing answers there: the app must not reach any service from a test.
     envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=http://127.0.0.1:9");
     std::vector<char*> env;
-    for (std::string& e : envStore) env.push_back(e.data());
+    for (std::string& e : envStore)
+        env.push_back(e.data());
     env.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -225,7 +231,9 @@ bool WindowSession::Xdo(const std::vector<std::string>& args) {
 }
 
 namespace {
-std::string Px(float v) { return std::to_string(static_cast<int>(v + 0.5f)); }
+std::string Px(float v) {
+    return std::to_string(static_cast<int>(v + 0.5f));
+}
 }  // namespace
 
 bool WindowSession::Drag(Vector2 from, Vector2 to, int button, int steps, int stepMs) {

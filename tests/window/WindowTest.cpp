@@ -2,8 +2,8 @@
 // window under Xvfb, the room read back from the app's own dump.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -16,7 +16,9 @@
 
 namespace {
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -114,13 +116,16 @@ TEST_F(WindowTest, ShelfDraggedIntoAnotherCabinetHangsThere) {
         if (p["key"] != "SHELF_70" || !p["carrier"].is_number()) return false;
         const Json& carrier = At(room, p["carrier"].get<int>());
         if (carrier["key"] != "WALL_MODULE_70") return false;
-        return Find(room, [&](const Json& q) { return q["key"] == "FLAP_DOOR_70" && q["carrier"] == carrier["index"]; }) < 0;
+        return Find(room, [&](const Json& q) {
+                   return q["key"] == "FLAP_DOOR_70" && q["carrier"] == carrier["index"];
+               }) < 0;
     });
     ASSERT_GE(shelf, 0);
     // ... into the open floor module on legs.
     int target = Find(room, [&](const Json& p) {
-        return OnBackWall(p, "FLOOR_MODULE_70") &&
-               Find(room, [&](const Json& q) { return q["key"] == "LEG" && q["carrier"] == p["index"]; }) >= 0;
+        return OnBackWall(p, "FLOOR_MODULE_70") && Find(room, [&](const Json& q) {
+                                                       return q["key"] == "LEG" && q["carrier"] == p["index"];
+                                                   }) >= 0;
     });
     ASSERT_GE(target, 0);
     Vector2 from = Point(At(room, shelf)["grip"]);
@@ -196,7 +201,8 @@ TEST_F(WindowTest, OrbitAndZoomToEveryLimitKeepTheCameraInTheRoom) {
         {"tilted up", {480, 520}, {480, 40}, 3},
     };
     for (const Orbit& o : orbits) {
-        for (int i = 0; i < o.times; ++i) ASSERT_TRUE(session.Drag(o.from, o.to, 3, 16, 30));
+        for (int i = 0; i < o.times; ++i)
+            ASSERT_TRUE(session.Drag(o.from, o.to, 3, 16, 30));
         ASSERT_TRUE(session.Xdo({"click", "--repeat", "20", "--delay", "30", "5"}));
         Pause(800);
         inside(session.Dump(), o.name);
@@ -219,7 +225,8 @@ double Difference(const std::vector<unsigned char>& a, const std::vector<unsigne
         for (int x = std::max(0, static_cast<int>(at.x) - half); x < std::min(width, static_cast<int>(at.x) + half);
              ++x) {
             size_t i = (static_cast<size_t>(y) * width + x) * 4;
-            for (int c = 0; c < 3; ++c) sum += std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c]));
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c]));
             ++n;
         }
     return n ? sum / (3.0 * n) : 0;
