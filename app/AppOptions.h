@@ -18,6 +18,8 @@
 //   --timeout SECONDS        longest wait for --after STEP (default 30)
 //   --dump-room FILE         write the room as JSON to FILE on exit (and on SIGUSR1)
 //   --quality NAME           low, medium, high or auto (default: the settings file's "renderQuality", else auto)
+//   --print-markers FILE     write a printable sheet of the AR markers (PNG) and exit
+//   --ar-source DEVICE|FILE  AR camera frames from a device or a recorded video; starts in AR
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
@@ -37,6 +39,8 @@ struct AppOptions {
     float timeout = 30;
     std::string dumpRoomPath;
     std::string quality;  // empty: from the settings
+    std::string printMarkersPath;
+    std::string arSource;
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.
