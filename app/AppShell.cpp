@@ -41,6 +41,7 @@
 #endif
 #include "ar/ARButton.h"
 #include "ar/SkarvoMarker.h"
+#include "data/server/DealerData.h"
 #include "platform/ar/MarkerTarget.h"
 #include "platform/ar/MarkerTracking.h"
 #include "ui/LoadingScreen.h"
@@ -139,6 +140,8 @@ void AppShell::StartArWhenReady() {
     if (!_arStartPending) return;
     if (!_options.demoRoom && StartupState::Current() != StartupState::Step::Room) return;
     _arStartPending = false;
+    // Without a chosen series (the demo room) the series-independent markers count.
+    if (!DealerData::Series::current()) SkarvoMarker::SetActiveMarkers(-1);
     ARButton* button = _world->FindObjectOfType<ARButton>();
     if (!button) button = _world->CreateGameObject("AR Button")->AddComponent<ARButton>();
     if (!ARButton::arOn) button->OnClick();
