@@ -136,13 +136,14 @@ TEST_F(DragRulesTest, RefusedDropNamesTheBlockingProduct) {
     world.Tick();
 
     SkarvoProduct* door = FromMenu("DOOR_35", EmptySpot());
+    Ref<SkarvoProduct> placedDoor = door;  // reads empty once the door is gone
     MoveTo(ScreenOfPoint(small, 10));
     EXPECT_EQ(Snap(door)->lastBlockingProduct(), plant);
     Up();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0], "Plant stands in front of the door; move Plant first");
     world.Tick();
-    EXPECT_FALSE(door->IsAlive());  // a new product that found no place is gone
+    EXPECT_FALSE(placedDoor);  // a new product that found no place is gone
     EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
     EXPECT_FALSE(Point(small, 10)->occupied());
 }
@@ -233,12 +234,13 @@ TEST_F(DragRulesTest, NewModuleComesWithItsPlinthInOneStep) {
     SkarvoProduct* second = FromMenu("FLOOR_MODULE_70", EmptySpot());
     MoveTo(ScreenOfWall({1.3f, -0.9f}), 6);
     world.Tick();
-    SkarvoProduct* secondPlinth = At(second, 50);
-    ASSERT_NE(secondPlinth, nullptr);
+    Ref<SkarvoProduct> secondPlinth = At(second, 50);
+    ASSERT_TRUE(secondPlinth);
+    Ref<SkarvoProduct> secondModule = second;  // both read empty once they are gone
     Up();
     world.Tick();
-    EXPECT_FALSE(second->IsAlive());
-    EXPECT_FALSE(secondPlinth->IsAlive());
+    EXPECT_FALSE(secondModule);
+    EXPECT_FALSE(secondPlinth);
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
 }
 
