@@ -10,6 +10,7 @@
 #include "platform/input/KeyCode.h"
 #include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
+#include "platform/system/Clipboard.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
@@ -170,6 +171,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSetScrollCallback(window, &OnScroll);
     glfwSetKeyCallback(window, &OnKey);
     glfwSetCharCallback(window, &OnChar);
+#ifndef __EMSCRIPTEN__
+    Clipboard::SetWriter([window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); });
+#endif
     self->_dpi = MonitorDpi(window);
 #ifdef __EMSCRIPTEN__
     BrowserTouchInput::Install(kCanvas);
@@ -179,6 +183,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
 }
 
 GlfwWindow::~GlfwWindow() {
+    Clipboard::SetWriter(nullptr);
     if (_window) glfwDestroyWindow(_window);
     glfwTerminate();
 }
