@@ -425,7 +425,9 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
     for (size_t i = 0; i < window->tiles().size(); ++i) {
         ButtonTemplate* tile = window->tiles()[i].get();
         EXPECT_EQ(tile->button->enabled(), i < mine.size()) << i;
-        if (i < mine.size()) EXPECT_EQ(tile->label->text(), mine[i]->name);
+        if (i < mine.size()) {
+            EXPECT_EQ(tile->label->text(), mine[i]->name);
+        }
     }
     ASSERT_TRUE(ServiceSession::Pump(world, [&] {
         return window->tiles()[0]->texture->hasTexture();
