@@ -124,14 +124,14 @@ TEST_F(RoutineTest, RequestRoutinesRunOnARunnerMadeAgainAfterASceneChange) {
     Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] { ++succeeded; });
     auto runners = world.FindObjectsOfType<RoutineRunner>();
     ASSERT_EQ(runners.size(), 1u);
-    GameObject* first = runners[0]->gameObject();
+    Ref<GameObject> first = runners[0]->gameObject();
     EXPECT_EQ(first->name, "RoutineRunner");
     ASSERT_TRUE(TickUntil(world, [&] { return succeeded == 1; }));
 
     // A scene change takes the runner and its routines along.
     Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] { ++succeeded; });
     world.UnloadScene();
-    EXPECT_FALSE(first->IsAlive());
+    EXPECT_FALSE(first);
     TickFrames(world, 5);
     EXPECT_EQ(succeeded, 1);
     Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] { ++succeeded; });
