@@ -11,6 +11,8 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# JPEG encoding of mailed screenshots (several times faster than stb's encoder).
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 find_package(ZLIB REQUIRED)
 # Beast and Asio: header-only, used by the service's HTTP layer.
 find_package(Boost 1.81 REQUIRED)

@@ -1,5 +1,9 @@
 #include "platform/render/ImageCodec.h"
 
+#ifdef SKARVO_TURBOJPEG
+#include <turbojpeg.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -28,7 +32,8 @@ std::vector<uint8_t> TopDown(int width, int height, int channels, const uint8_t*
             continue;
         }
         for (int x = 0; x < width; ++x)
-            for (int c = 0; c < outChannels; ++c) dst[x * outChannels + c] = c < channels ? src[x * channels + c] : 255;
+            for (int c = 0; c < outChannels; ++c)
+                dst[x * outChannels + c] = c < channels ? src[x * channels + c] : 255;
     }
     return out;
 }
@@ -56,7 +61,8 @@ bool ImageCodec::Decode(const uint8_t* data, size_t size, int& width, int& heigh
     height = h;
     rgba.resize(static_cast<size_t>(w) * h * 4);
     size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(rgba.data() + y * row, pixels + (h - 1 - y) * row, row);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rgba.data() + y * row, pixels + (h - 1 - y) * row, row);
     stbi_image_free(pixels);
     return true;
 }
@@ -79,12 +85,25 @@ std::vector<uint8_t> ImageCodec::EncodePng(int width, int height, int channels, 
     return out;
 }
 
-std::vector<uint8_t> ImageCodec::EncodeJpeg(int width, int height, int channels, const uint8_t* pixels,
-                                            int quality) {
+std::vector<uint8_t> ImageCodec::EncodeJpeg(int width, int height, int channels, const uint8_t* pixels, int quality) {
     std::vector<uint8_t> out;
     if (!pixels || !ValidSize(width, height, channels)) return out;
+#ifdef SKARVO_TURBOJPEG
+    // Reads the rows bottom-up itself, so no flipped copy is made.
+    tjhandle handle = tjInitCompress();
+    if (!handle) return out;
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int format = channels == 4 ? TJPF_RGBA : TJPF_RGB;
+    if (tjCompress2(handle, pixels, width, 0, height, format, &jpeg, &size, TJSAMP_420, std::clamp(quality, 1, 100),
+                    TJFLAG_BOTTOMUP) == 0)
+        out.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+#else
     std::vector<uint8_t> rows = TopDown(width, height, channels, pixels, 3);
     stbi_write_jpg_to_func(&AppendBytes, &out, width, height, 3, rows.data(), std::clamp(quality, 1, 100));
+#endif
     return out;
 }
 
@@ -104,7 +123,9 @@ bool ImageCodec::WriteFile(const std::string& path, const std::vector<uint8_t>& 
 
 bool ImageCodec::IsJpegPath(const std::string& path) {
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+        return std::tolower(c);
+    });
     auto endsWith = [&](const char* s) {
         size_t n = std::strlen(s);
         return lower.size() >= n && lower.compare(lower.size() - n, n, s) == 0;
