@@ -11,6 +11,7 @@ packages=(
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   wrk nginx-light xvfb
+  clang libclang-rt-14-dev
 )
 
 missing=()

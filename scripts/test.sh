@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test; then the
+# same suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan/ (SKARVO_SANITIZE=0 skips that pass for a quick local run).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
+jobs="${SKARVO_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 cd "$build"
-ctest --output-on-failure -j "${SKARVO_JOBS:-$(nproc)}" --timeout 600
+ctest --output-on-failure -j "$jobs" --timeout 600
+
+if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
+  asan="${SKARVO_ASAN_BUILD_DIR:-$root/build-asan}"
+  echo "== sanitizer build ($asan)"
+  SKARVO_BUILD_DIR="$asan" SKARVO_CMAKE_ARGS="-DSKARVO_SANITIZE=ON -DSKARVO_BUILD_BENCH=OFF" "$root/scripts/build.sh"
+  cd "$asan"
+  # Tests labelled no-sanitize are too slow under the sanitizers; each says why where it is declared.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+    ctest --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitize
+fi

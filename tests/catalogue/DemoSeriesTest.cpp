@@ -30,7 +30,8 @@ TEST_F(DemoSeriesTest, TemplatesMatchTheServicesCatalogue) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->key.Fallback(), entry["names"]["en"].get<std::string>());
         std::vector<std::string> offered;
-        for (SkarvoMaterial* m : t->GetAvailableMaterials()) offered.push_back(m->id);
+        for (SkarvoMaterial* m : t->GetAvailableMaterials())
+            offered.push_back(m->id);
         EXPECT_EQ(offered, entry["materials"].get<std::vector<std::string>>());
         EXPECT_EQ(t->extraFreeVarenr, entry.value("extraFreeVarenr", std::vector<std::string>{}));
         const auto& number = entry["itemNumber"];
@@ -43,7 +44,8 @@ TEST_F(DemoSeriesTest, TemplatesMatchTheServicesCatalogue) {
                       std::vector<std::string>({"39", "31", "39", "39"}));
         }
     }
-    for (const auto& m : ReadCatalogue("materials.json")["materials"]) {
+    const nlohmann::json materials = ReadCatalogue("materials.json")["materials"];
+    for (const auto& m : materials) {
         SkarvoMaterial* material = Mat(m["code"]);
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(material->NameKey(), m["nameKey"].get<std::string>());
@@ -95,7 +97,8 @@ TEST_F(DemoSeriesTest, SnapPointIdsOfTheGalleryScenes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         std::vector<int> ids;
-        for (SnapPoint* p : Template(c.key)->snapPoints()) ids.push_back(dynamic_cast<SkarvoSnapPoint*>(p)->id);
+        for (SnapPoint* p : Template(c.key)->snapPoints())
+            ids.push_back(dynamic_cast<SkarvoSnapPoint*>(p)->id);
         std::vector<int> sorted = ids, expected = c.ids;
         std::sort(sorted.begin(), sorted.end());
         std::sort(expected.begin(), expected.end());
