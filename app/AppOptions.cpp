@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ui/StartupState.h"
+
 bool AppOptions::ParseSize(const std::string& text, int& width, int& height) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
@@ -33,8 +35,15 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
             help = true;
         } else if (arg == "--content") {
             if (!value(contentRoot)) return false;
-        } else if (arg == "--scene") {
+        } else if (arg == "--room") {
             if (!value(scene)) return false;
+        } else if (arg == "--scene" || arg == "--scene-file" || arg == "--save-scene") {
+            std::string& target = arg == "--scene" ? sceneID : arg == "--scene-file" ? sceneFile : saveSceneFile;
+            if (!value(target)) return false;
+            if (target.empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
         } else if (arg == "--screenshot") {
             if (!value(screenshotPath)) return false;
             if (screenshotPath.empty()) {
@@ -56,6 +65,41 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 return false;
             }
             (arg == "--frames" ? frames : products) = std::atoi(count.c_str());
+        } else if (arg == "--demo-room") {
+            demoRoom = true;
+        } else if (arg == "--country") {
+            std::string id;
+            if (!value(id)) return false;
+            if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos ||
+                std::atoi(id.c_str()) < 1) {
+                error = "--country expects a country id (a whole number above 0), not \"" + id + "\"";
+                return false;
+            }
+            country = std::atoi(id.c_str());
+        } else if (arg == "--after") {
+            if (!value(after)) return false;
+            StartupState::Step step;
+            char* end = nullptr;
+            double seconds = std::strtod(after.c_str(), &end);
+            if (!after.empty() && end && *end == '\0' && seconds >= 0 && seconds <= 3600) {
+                afterSeconds = static_cast<float>(seconds);
+            } else if (after != "ready" && !StartupState::Parse(after, step)) {
+                error =
+                    "--after expects seconds or one of ready, loading, error, country-selector, dealer-login, "
+                    "splash, room; not \"" +
+                    after + "\"";
+                return false;
+            }
+        } else if (arg == "--timeout") {
+            std::string seconds;
+            if (!value(seconds)) return false;
+            char* end = nullptr;
+            double t = std::strtod(seconds.c_str(), &end);
+            if (seconds.empty() || !end || *end != '\0' || t <= 0 || t > 3600) {
+                error = "--timeout expects seconds, not \"" + seconds + "\"";
+                return false;
+            }
+            timeout = static_cast<float>(t);
         } else {
             error = "unknown argument \"" + arg + "\"";
             return false;
@@ -66,13 +110,24 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
 
 std::string AppOptions::Usage(const std::string& program) {
     return "usage: " + program +
-           " [--content DIR] [--scene PATH] [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
+           " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
+           " [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
+           "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
            "  --content DIR       content root (default: ./content)\n"
-           "  --scene PATH        scene to open, relative to the content root (default: room/room.json)\n"
+           "  --room PATH         scene to open, relative to the content root (default: room/room.json)\n"
+           "  --scene ID          open the configuration stored by the service under ID\n"
+           "  --scene-file FILE   open a scene snapshot file\n"
+           "  --save-scene FILE   write the room's snapshot to FILE on exit (Ctrl+S writes it too)\n"
            "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
            "  --size WxH          window or screenshot size in pixels (default: 1280x720)\n"
            "  --frames N          close the window after N frames\n"
-           "  --products N        repeat the demo arrangement until N products stand in the room\n";
+           "  --products N        repeat the demo arrangement until N products stand in the room\n"
+           "  --demo-room         open the demo room at once, without the start-up flow\n"
+           "  --country ID        start as if country ID had been chosen (a stored choice is kept)\n"
+           "  --after X           with --screenshot: capture after X seconds, or once the start-up\n"
+           "                      flow reaches step X (ready, loading, error, country-selector,\n"
+           "                      dealer-login, splash, room; ready: it waits for the user)\n"
+           "  --timeout SECONDS   longest wait for --after (default: 30)\n";
 }
 
 std::string AppOptions::ResolveContentRoot(const std::string& fallback) const {

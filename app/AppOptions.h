@@ -3,19 +3,36 @@
 
 // Command line of the app shells:
 //   --content DIR            content root (default: ./content, else the source tree's)
-//   --scene PATH             scene to open, relative to the content root
+//   --room PATH              scene to open, relative to the content root
+//   --scene ID               stored scene to open from the service
+//   --scene-file FILE        scene snapshot file to open
+//   --save-scene FILE        write the room's snapshot to FILE on exit (and on Ctrl+S)
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
 //   --products N             repeat the demo arrangement up to N products (load tests)
+//   --demo-room              straight into the demo room, without the start-up flow
+//   --country ID             start as if that country had been chosen (the stored choice stays)
+//   --after SECONDS|STEP     with --screenshot: capture after that many seconds, or once
+//                            the start-up flow reaches STEP ("ready": waits for the user)
+//   --timeout SECONDS        longest wait for --after STEP (default 30)
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
+    std::string sceneID;
+    std::string sceneFile;
+    std::string saveSceneFile;
     std::string screenshotPath;
     int width = 1280;
     int height = 720;
-    int frames = 0;  // 0: until the window is closed
+    int frames = 0;    // 0: until the window is closed
     int products = 0;  // 0: the demo arrangement as authored
+    bool demoRoom = false;
+    int country = 0;  // 0: the stored choice, or the first-run choice
+    // Empty: a few frames. Else seconds (afterSeconds >= 0) or a start-up step name.
+    std::string after;
+    float afterSeconds = -1;
+    float timeout = 30;
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.

@@ -5,24 +5,32 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <thread>
 
 #include "app/DemoArrangement.h"
 #include "app/MouseCameraControl.h"
+#include "app/SceneSnapshotKeeper.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
+#include "platform/input/Screen.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
+#include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/window/GlfwWindow.h"
+#include "ui/LoadingScreen.h"
+#include "ui/StartupState.h"
 
 namespace {
 // Frames run before a headless capture, so start hooks and first layouts have happened.
 constexpr int kWarmUpFrames = 3;
 constexpr float kMaxFrameTime = 0.1f;
+// Window fades take at most 0.25 s.
+constexpr float kSettleTime = 0.4f;
 
 // A "VmRSS:" style line of /proc/self/status in megabytes; 0 where there is none.
 double StatusMegabytes(const std::string& key) {
@@ -35,7 +43,8 @@ double StatusMegabytes(const std::string& key) {
 }  // namespace
 
 AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
-    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {}
+    : _options(std::move(options)), _contentRoot(_options.ResolveContentRoot(defaultContentRoot)) {
+}
 
 AppShell::~AppShell() {
     // The world's meshes and textures release their GL objects while the backend still exists.
@@ -51,9 +60,57 @@ bool AppShell::StartWorld() {
         return false;
     }
     if (_options.products > 0)
-        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>()) a->productTarget = _options.products;
+        for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>())
+            a->productTarget = _options.products;
+    if (!_options.demoRoom && !AddInterface()) return false;
+    if (!_options.sceneID.empty() || !_options.sceneFile.empty() || !_options.saveSceneFile.empty()) {
+        auto* keeper = _world->CreateGameObject("Scene Snapshots")->AddComponent<SceneSnapshotKeeper>();
+        keeper->sceneID = _options.sceneID;
+        keeper->sceneFile = _options.sceneFile;
+        keeper->saveFile = _options.saveSceneFile;
+    }
     if (onWorldReady) onWorldReady(*_world);
     return true;
+}
+
+bool AppShell::AddInterface() {
+    std::string error;
+    GameObject* interface = _world->assets().LoadTemplate(kInterface, &error);
+    if (!interface) {
+        std::fprintf(stderr, "skarvo: cannot load the interface %s: %s\n", kInterface, error.c_str());
+        return false;
+    }
+    LoadingScreen::countryOverride = _options.country;
+    _world->Instantiate(interface);
+    return true;
+}
+
+bool AppShell::CaptureDue(float elapsed, int frames) const {
+    if (frames < kWarmUpFrames) return false;
+    if (_options.after.empty()) return true;
+    if (_options.afterSeconds >= 0) return elapsed >= _options.afterSeconds;
+    if (_options.demoRoom) return true;  // no start-up flow to wait for
+    StartupState::Step now = StartupState::Current();
+    if (_options.after == "ready") return StartupState::WaitsForUser(now);
+    StartupState::Step wanted;
+    return StartupState::Parse(_options.after, wanted) && now == wanted;
+}
+
+void AppShell::WaitForStoredScene() {
+    auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (keeper && keeper->busy() && std::chrono::steady_clock::now() < until) {
+        Tick(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The replaced room goes at the end of a frame; the new one has started after another.
+    for (int i = 0; keeper && i < kWarmUpFrames; ++i)
+        Tick(1.0f / 60);
+}
+
+void AppShell::EndWorld() {
+    if (!_world || _options.saveSceneFile.empty()) return;
+    if (auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>()) keeper->Save(_options.saveSceneFile);
 }
 
 bool AppShell::Tick(float dt) {
@@ -92,6 +149,7 @@ int AppShell::Run() {
     }
     Graphics::SetBackend(std::move(backend));
     int code = StartWorld() ? RunWindow(*window) : 1;
+    EndWorld();
     _world.reset();
     Graphics::SetBackend(nullptr);
     return code;
@@ -117,6 +175,30 @@ int AppShell::RunWindow(GlfwWindow& window) {
     return 0;
 }
 
+void AppShell::WaitForCapture() {
+    // Answers from the service arrive between frames, so frames run in real time.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    float settle = -1;  // once due, a little longer so window fades have finished
+    for (int frame = 0;; ++frame) {
+        auto now = Clock::now();
+        float elapsed = std::chrono::duration<float>(now - start).count();
+        float dt = frame == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
+        last = now;
+        Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
+        if (settle < 0 && CaptureDue(elapsed, frame + 1))
+            settle = _options.after.empty() ? elapsed : elapsed + kSettleTime;
+        if (settle >= 0 && elapsed >= settle) return;
+        if (elapsed > _options.timeout && !_options.after.empty() && _options.afterSeconds < 0 && settle < 0) {
+            std::fprintf(stderr, "skarvo: the start-up flow did not reach \"%s\" within %.0f s (it shows \"%s\")\n",
+                         _options.after.c_str(), _options.timeout, StartupState::Name(StartupState::Current()));
+            return;
+        }
+        if (!_options.after.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+}
+
 int AppShell::RunHeadless(const std::string& path) {
     std::string error;
     std::unique_ptr<HeadlessContext> context = HeadlessContext::Create(error);
@@ -130,11 +212,16 @@ int AppShell::RunHeadless(const std::string& path) {
         return 1;
     }
     Graphics::SetBackend(std::move(backend));
+    // The interface lays itself out for the picture's size.
+    Screen::Set(_options.width, _options.height, Screen::dpi());
     int code = 1;
     if (StartWorld()) {
-        for (int i = 0; i < kWarmUpFrames; ++i) Tick(1.0f / 60);
+        WaitForCapture();
+        WaitForStoredScene();
         if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
-            std::printf("skarvo: wrote %s (%dx%d)\n", path.c_str(), _options.width, _options.height);
+            std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
+            if (!_options.demoRoom) std::printf(", start-up at \"%s\"", StartupState::Name(StartupState::Current()));
+            std::printf("\n");
             std::printf("skarvo: %zu products; resident memory %.1f MB, peak %.1f MB\n",
                         StandardConfigurator::Product::all.size(), StatusMegabytes("VmRSS:"),
                         StatusMegabytes("VmHWM:"));
@@ -142,6 +229,7 @@ int AppShell::RunHeadless(const std::string& path) {
         } else {
             std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());
         }
+        EndWorld();
     }
     _world.reset();
     Graphics::SetBackend(nullptr);

@@ -28,9 +28,19 @@ public:
 
     // Where a screenshot goes when there is no display and none was asked for.
     static constexpr const char* kFallbackScreenshot = "skarvo-screenshot.png";
+    // The windows, popup and start-up flow laid over the room.
+    static constexpr const char* kInterface = "ui/interface.json";
 
 private:
     bool StartWorld();
+    bool AddInterface();
+    // Runs frames until the capture is due (--after), or the time-out.
+    void WaitForCapture();
+    bool CaptureDue(float elapsed, int frames) const;
+    // Before the world ends: the room's snapshot to --save-scene.
+    void EndWorld();
+    // Headless: frames until a stored scene asked for has arrived (or failed).
+    void WaitForStoredScene();
     int RunWindow(GlfwWindow& window);
     int RunHeadless(const std::string& path);
     bool Tick(float dt);

@@ -36,6 +36,7 @@ void SkarvoProduct::Reflect(Reflector& r) {
     r.Field("duplicatable", duplicatable);
     r.Field("extraFreeVarenr", extraFreeVarenr);
     r.Field("hingeButtons", hingeButtons);
+    r.Field("spawnInstead", spawnInstead);
 }
 
 // ---------------------------------------------------------------- group
@@ -105,7 +106,8 @@ void SkarvoProduct::Erase() {
         g->Detach();
     } else {
         std::vector<CommandPtr> commands{std::make_shared<DespawnCommand>(this)};
-        for (Product* p : GetSupportedProducts(true)) commands.push_back(std::make_shared<DespawnCommand>(p));
+        for (Product* p : GetSupportedProducts(true))
+            commands.push_back(std::make_shared<DespawnCommand>(p));
         auto removal = std::make_shared<MultiCommand>("Erase", std::move(commands));
         removal->Redo();
         RuntimeUndo::Record(removal);
@@ -203,7 +205,8 @@ void SkarvoProduct::ChangeMaterial(SkarvoMaterial* material, bool recursive) {
     }
     hMaterial = material;
     Material* engineMaterial = material ? material->material.get() : nullptr;
-    for (ProductMaterialInfo* info : materialInfo()) info->ChangeMaterial(engineMaterial);
+    for (ProductMaterialInfo* info : materialInfo())
+        info->ChangeMaterial(engineMaterial);
 }
 
 void SkarvoProduct::ShareMaterialThroughProxy(SkarvoMaterial* material) {
@@ -288,7 +291,8 @@ std::vector<SkarvoProduct::Included> SkarvoProduct::GetIncludedProducts() {
                 pairs.push_back(Included::Create(startProduct, furniture ? furniture->GetHMaterial() : nullptr));
                 break;
             }
-            case SkarvoSnapPoint::IncludedSetting::Never: break;
+            case SkarvoSnapPoint::IncludedSetting::Never:
+                break;
             case SkarvoSnapPoint::IncludedSetting::Always:
                 pairs.push_back(Included::Create(startProduct, nullptr));
                 break;

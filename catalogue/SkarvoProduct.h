@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueCategory.h"
 #include "catalogue/DVarString.h"
 #include "catalogue/IResource.h"
+#include "catalogue/SerializedProduct.h"
 #include "catalogue/SpriteReference.h"
 #include "catalogue/Tuple.h"
 #include "core/Product.h"
@@ -39,6 +40,8 @@ public:
     bool duplicatable = true;
     std::vector<std::string> extraFreeVarenr;
     bool hingeButtons = false;
+    // Dragged out of a catalogue menu, this ready-made group is created in the product's place.
+    std::vector<SerializedProduct> spawnInstead;
 
     void Reflect(Reflector& r) override;
 

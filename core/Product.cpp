@@ -18,7 +18,10 @@ SKARVO_DEFINE_TYPE(Product)
 std::vector<Product*> Product::all;
 
 namespace {
-const bool g_reset = (World::AddResetHook([] { Product::all.clear(); }), true);
+const bool g_reset = (World::AddResetHook([] {
+                          Product::all.clear();
+                      }),
+                      true);
 }
 
 void Product::Reflect(Reflector& r) {
@@ -86,7 +89,8 @@ std::vector<Product*> Product::GetSupportProducts() {
 
 Product* Product::GetSupportRoot() {
     Product* p = this;
-    while (Product* s = p->GetSupportProduct()) p = s;
+    while (Product* s = p->GetSupportProduct())
+        p = s;
     return p;
 }
 
@@ -126,7 +130,11 @@ void Product::UpdatePosition() {
     if (SurfaceCollider* sc = surfaceCollider()) {
         sc->SetPosition(sc->localPos());
     } else if (auto* snap = dynamic_cast<DraggableSnap*>(draggable())) {
+        // Following its carrier keeps a mirrored product (a front hinged on the right) mirrored.
+        const bool mirrored = transform()->localScale().x < 0;
         snap->SetPoint(snap->point.get());
+        Vector3 scale = transform()->localScale();
+        if (mirrored != (scale.x < 0)) transform()->SetLocalScale({-scale.x, scale.y, scale.z});
     }
 }
 
@@ -172,7 +180,8 @@ void Product::Start() {
 
 void Product::OnDestroy() {
     if (HasSupportedProducts())
-        for (Product* p : GetSupportedProducts(false)) Object::Destroy(p->gameObject());
+        for (Product* p : GetSupportedProducts(false))
+            Object::Destroy(p->gameObject());
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 

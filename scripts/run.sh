@@ -62,7 +62,9 @@ status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   shot="$run/skarvo-screenshot.png"
   echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): writing a screenshot instead."
-  "${app[@]}" --screenshot "$shot" "$@" || status=$?
+  # Taken once the start-up flow waits for the user (the country choice on a
+  # first run) or shows the room, as a customer would see it.
+  "${app[@]}" --screenshot "$shot" --after ready "$@" || status=$?
   [ "$status" -eq 0 ] && echo "Screenshot: $shot"
 else
   "${app[@]}" "$@" || status=$?

@@ -33,7 +33,7 @@ void CatalogueBindings::Install() {
         return p;
     };
     CatalogueServices::materialExcludes = []() -> const std::unordered_set<std::string>* {
-        Dealer* dealer = Dealer::instance();
+        Dealer* dealer = Dealer::loaded();
         return dealer ? &dealer->data.MaterialExcludes() : nullptr;
     };
     CatalogueServices::currentCategories = [] {
@@ -41,7 +41,8 @@ void CatalogueBindings::Install() {
         if (const Dealer::Data::Series* series = Dealer::Data::Series::current())
             for (const auto& c : series->categories) {
                 CatalogueCategory category{c.key, {}};
-                for (const auto& p : c.products) category.products.push_back({p.key, p.materials});
+                for (const auto& p : c.products)
+                    category.products.push_back({p.key, p.materials});
                 out.push_back(std::move(category));
             }
         return out;

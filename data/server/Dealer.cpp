@@ -2,7 +2,6 @@
 
 #include "data/server/ServerConfig.h"
 #include "data/server/SignedForm.h"
-#include "platform/scene/AssetStore.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
 #include "platform/system/Culture.h"
@@ -19,29 +18,34 @@ Ref<Dealer>& Instance() {
 }
 
 const bool g_resetHook = [] {
-    World::AddResetHook([] { Instance().Reset(); });
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
     return true;
 }();
 }  // namespace
 
 Dealer* Dealer::instance() {
-    Ref<Dealer>& inst = Instance();
-    if (!inst) {
-        // The data set counts as enabled once the engine has loaded it.
-        World* world = World::CurrentOrNull();
-        std::vector<Dealer*> loaded = world ? world->assets().FindAll<Dealer>() : std::vector<Dealer*>{};
-        if (loaded.empty()) {
-            Log::Info("Dealer hasn't been initialized yet");
-            return nullptr;
-        }
-        inst = loaded.front();
-        inst->_email.clear();
-        Log::Info("<color=lightblue>Dealer initialized</color>", inst.get());
-    }
-    return inst.get();
+    Dealer* dealer = Instance().get();
+    if (!dealer) Log::Info("Dealer hasn't been initialized yet");
+    return dealer;
 }
 
-std::string Dealer::url() const { return ServerConfig::Endpoint("/app/getDealer.aspx"); }
+Dealer* Dealer::loaded() {
+    return Instance().get();
+}
+
+void Dealer::OnLoaded() {
+    Ref<Dealer>& inst = Instance();
+    if (inst) return;
+    inst = this;
+    _email.clear();
+    Log::Info("<color=lightblue>Dealer initialized</color>", this);
+}
+
+std::string Dealer::url() const {
+    return ServerConfig::Endpoint("/app/getDealer.aspx");
+}
 
 WWWFormPlus Dealer::GetWWWForm() {
     WWWFormPlus form;
@@ -54,7 +58,11 @@ WWWFormPlus Dealer::GetWWWForm() {
 
 void Dealer::Download(FailCallback onFail, SuccessCallback onSuccess, ProgressCallback onProgress) {
     ServerDataObjectOf<DealerData>::Download(
-        std::move(onFail), [this, onSuccess] { data.DownloadTexture(onSuccess); }, std::move(onProgress));
+        std::move(onFail),
+        [this, onSuccess] {
+            data.DownloadTexture(onSuccess);
+        },
+        std::move(onProgress));
 }
 
 const Dealer::Data::Series* Dealer::GetSeriesByID(int32_t serieId) const {

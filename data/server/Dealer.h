@@ -16,6 +16,9 @@ public:
     // The dealer data set in use: the first one loaded. Logs "Dealer hasn't
     // been initialized yet" and gives nullptr when none is.
     static Dealer* instance();
+    // The same without the log line, for lookups that run whether or not a
+    // dealer is in use (material exclusions of every product).
+    static Dealer* loaded();
 
     // The address that identifies the dealer to the service.
     std::string email() const { return dealerOverride.empty() ? _email : dealerOverride; }
@@ -35,6 +38,8 @@ public:
     const Data::Series* GetSeriesByProductKey(const std::string& productKey) const;
 
     void Reflect(Reflector& r) override;
+    // The first dealer loaded becomes the one in use, its address empty.
+    void OnLoaded() override;
 
 private:
     std::string _email;

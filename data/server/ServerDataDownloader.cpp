@@ -17,14 +17,20 @@ Ref<ServerDataDownloader>& Instance() {
 }
 
 const bool g_resetHook = [] {
-    World::AddResetHook([] { Instance().Reset(); });
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
     return true;
 }();
 }  // namespace
 
-ServerDataDownloader* ServerDataDownloader::instance() { return Instance().get(); }
+ServerDataDownloader* ServerDataDownloader::instance() {
+    return Instance().get();
+}
 
-void ServerDataDownloader::Awake() { Instance() = Ref<ServerDataDownloader>(this); }
+void ServerDataDownloader::Awake() {
+    Instance() = Ref<ServerDataDownloader>(this);
+}
 
 void ServerDataDownloader::Start() {
     if (downloadOnStart) Download();
@@ -56,7 +62,8 @@ void ServerDataDownloader::DownloadSimultaneusly() {
     if (_busy) return;
     BeginRun();
     int run = _run;
-    for (size_t i = 0; i < serverDataObjects.size() && run == _run && _busy; ++i) StartOne(i, false);
+    for (size_t i = 0; i < serverDataObjects.size() && run == _run && _busy; ++i)
+        StartOne(i, false);
     // Nothing to download finishes at once.
     if (run == _run && _busy) CheckIfFinished();
 }
@@ -70,9 +77,16 @@ void ServerDataDownloader::StartOne(size_t index, bool oneByOne) {
         ServerDataDownloader* d = self.get();
         return d && d->_run == run && d->_busy ? d : nullptr;
     };
+    // A run stopped by its first failure still reports every other failing
+    // set once, until the next run starts.
+    auto sameRun = [self, run]() -> ServerDataDownloader* {
+        ServerDataDownloader* d = self.get();
+        return d && d->_run == run ? d : nullptr;
+    };
     ServerDataObject* set = serverDataObjects[index].get();
     if (!set) {
-        std::string error = "No data set at position " + std::to_string(index) + " of " + (gameObject() ? gameObject()->name : name);
+        std::string error =
+            "No data set at position " + std::to_string(index) + " of " + (gameObject() ? gameObject()->name : name);
         if (oneByOne)
             OneByOneError(error);
         else
@@ -80,12 +94,11 @@ void ServerDataDownloader::StartOne(size_t index, bool oneByOne) {
         return;
     }
     set->Download(
-        [current, oneByOne, index](const std::string& error) {
-            if (ServerDataDownloader* d = current()) {
-                if (oneByOne)
-                    d->OneByOneError(error);
-                else
-                    d->OnSimultaneusError(error, index);
+        [current, sameRun, oneByOne, index](const std::string& error) {
+            if (oneByOne) {
+                if (ServerDataDownloader* d = current()) d->OneByOneError(error);
+            } else if (ServerDataDownloader* d = sameRun()) {
+                d->OnSimultaneusError(error, index);
             }
         },
         [current, oneByOne] {
@@ -125,12 +138,19 @@ void ServerDataDownloader::OneByOneError(const std::string& error) {
     DownloadNext();
 }
 
-void ServerDataDownloader::OnSimultaneusSuccess() { CheckIfFinished(); }
+void ServerDataDownloader::OnSimultaneusSuccess() {
+    CheckIfFinished();
+}
 
 void ServerDataDownloader::OnSimultaneusError(const std::string& error, size_t index) {
+    if (index < _failed.size()) {
+        if (_failed[index]) return;
+        _failed[index] = true;
+    }
+    bool running = _busy;
     _error = true;
-    if (index < _failed.size()) _failed[index] = true;
     onError.Invoke(error);
+    if (!running) return;  // stopped earlier in this run
     if (stopOnError)
         _busy = false;
     else
@@ -152,7 +172,8 @@ void ServerDataDownloader::OnProgressChanged(const ServerDataObject* set, float 
     sdoProgress[set] = progress;
     if (serverDataObjects.empty()) return;
     float sum = 0;
-    for (auto& [s, p] : sdoProgress) sum += p;
+    for (auto& [s, p] : sdoProgress)
+        sum += p;
     onProgress.Invoke(sum / static_cast<float>(serverDataObjects.size()));
 }
 

@@ -11,6 +11,11 @@ public:
     // Content path it was loaded from ("" for run-time assets).
     const std::string& path() const { return _path; }
 
+    // Runs once the store holds the asset: after its fields have loaded from
+    // content, or right after it was created at run time. The asset counts as
+    // enabled from then on.
+    virtual void OnLoaded() {}
+
 private:
     friend class AssetStore;
     friend class ContentLoader;

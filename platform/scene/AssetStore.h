@@ -65,6 +65,7 @@ public:
         T* ptr = owned.get();
         ptr->name = name;
         _assets.push_back(std::move(owned));
+        ptr->OnLoaded();
         return ptr;
     }
     void Unload(Object* obj);

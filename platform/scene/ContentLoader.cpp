@@ -442,6 +442,7 @@ Object* ContentLoader::LoadFile(const std::string& path, std::string& error) {
             return nullptr;
         }
         store.Adopt(std::unique_ptr<Asset>(static_cast<Asset*>(made.release())));
+        asset->OnLoaded();
         return asset;
     }
 

@@ -41,7 +41,8 @@ TEST(AppOptionsTest, CommandLines) {
         std::string error;
         bool ok = o.Parse(static_cast<int>(argv.size()), argv.data(), error);
         std::string line;
-        for (const char* a : c.args) line += std::string(a) + " ";
+        for (const char* a : c.args)
+            line += std::string(a) + " ";
         SCOPED_TRACE(line);
         EXPECT_EQ(ok, c.ok) << error;
         EXPECT_EQ(ok, error.empty());
@@ -53,12 +54,18 @@ TEST(AppOptionsTest, CommandLines) {
 }
 
 TEST(AppOptionsTest, ContentAndSceneOverrideTheDefaults) {
-    const char* argv[] = {"skarvo", "--content", "/data/content", "--scene", "demo/room.json"};
+    const char* argv[] = {"skarvo", "--content",    "/data/content", "--room",       "demo/room.json", "--scene",
+                          "ab12",   "--scene-file", "kept.json",     "--save-scene", "out.json"};
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(o.Parse(5, argv, error));
+    ASSERT_TRUE(o.Parse(11, argv, error)) << error;
     EXPECT_EQ(o.ResolveContentRoot("/fallback"), "/data/content");
     EXPECT_EQ(o.scene, "demo/room.json");
+    EXPECT_EQ(o.sceneID, "ab12");
+    EXPECT_EQ(o.sceneFile, "kept.json");
+    EXPECT_EQ(o.saveSceneFile, "out.json");
+    const char* empty[] = {"skarvo", "--save-scene", ""};
+    EXPECT_FALSE(AppOptions().Parse(3, empty, error));
     const char* load[] = {"skarvo", "--products", "200", "--frames", "5"};
     AppOptions loaded;
     ASSERT_TRUE(loaded.Parse(5, load, error));

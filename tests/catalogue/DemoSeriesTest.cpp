@@ -70,7 +70,15 @@ TEST_F(DemoSeriesTest, EveryTemplateInEveryMaterialIsPricedInEveryCountry) {
                 p->hMaterial = m;
                 std::string number = p->GetVarenr();
                 if (number == "n/a") {
-                    EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
+                    // A ready-made group is priced by what it brings in.
+                    if (p->spawnInstead.empty()) EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
+                    for (const SerializedProduct& r : p->spawnInstead) {
+                        SkarvoProduct* part = Template(r.productKey);
+                        ASSERT_NE(part, nullptr);
+                        part->hMaterial = Mat(r.materialKey);
+                        EXPECT_TRUE(prices.Has(part->GetVarenr())) << p->GetKey() << ": " << r.productKey;
+                        part->hMaterial = nullptr;
+                    }
                     continue;
                 }
                 EXPECT_TRUE(prices.Has(number)) << p->GetKey() << " in " << (m ? m->id : "none") << ": " << number;

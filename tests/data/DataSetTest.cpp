@@ -116,6 +116,10 @@ TEST_F(DataSetTest, CountryDownloadSetsTextLanguageAndDealerAddress) {
     pricelist->countryId = 2;
     ASSERT_TRUE(Download(*countries));
     EXPECT_EQ(texts->languageID, 2);  // the first of the two entries with ID 2
+    // Nothing read the dealer before: the gallery still sends the country's dealer.
+    service.OnJson("/app/getSceneGallery.aspx", R"({"success": true, "status": "OK", "scenes": []})");
+    ASSERT_TRUE(Download(*Make<Gallery>("gallery")));
+    EXPECT_EQ(service.Field(1, "dealer"), "london@nordic-interiors.example");
     EXPECT_EQ(dealer->email(), "london@nordic-interiors.example");
 
     // A dealer id from the host page wins over the country's dealer.
@@ -260,11 +264,15 @@ TEST_F(DataSetTest, DealerInstanceIsTheFirstLoadedDealer) {
     EXPECT_EQ(Dealer::instance(), nullptr);
     EXPECT_TRUE(log.Has(Log::Level::Info, "Dealer hasn't been initialized yet"));
     auto* first = Make<Dealer>("first");
-    Make<Dealer>("second");
-    first->SetEmail("set before");
-    EXPECT_EQ(Dealer::instance(), first);
-    EXPECT_EQ(first->email(), "");  // the address starts empty once the set is in use
     EXPECT_TRUE(log.Has(Log::Level::Info, "<color=lightblue>Dealer initialized</color>"));
+    Make<Dealer>("second");
+    // The address set after loading (by the country download) survives the first read.
+    first->SetEmail("set after loading");
+    log.Clear();
+    EXPECT_EQ(Dealer::instance(), first);
+    EXPECT_EQ(first->email(), "set after loading");
+    EXPECT_EQ(Dealer::instance(), first);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(DataSetTest, GalleryThumbnailAddressJoinsWithoutSeparator) {

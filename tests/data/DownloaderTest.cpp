@@ -134,13 +134,24 @@ TEST_F(DownloaderTest, SimultaneousRunEndsWhenEverySetHasReported) {
     EXPECT_EQ(events, std::vector<std::string>{"success"});
 }
 
-TEST_F(DownloaderTest, SimultaneousStopOnErrorIgnoresLateAnswers) {
-    Make(2, true, true);
+// The run stops at the first failure, yet every failing set raises onError
+// once; successes after the stop, and answers of an earlier run, raise nothing.
+TEST_F(DownloaderTest, SimultaneousStopOnErrorReportsEachFailingSet) {
+    Make(3, true, true);
     sets[0]->Fail("offline");
     EXPECT_FALSE(downloader->busy());
     sets[1]->Succeed();
-    EXPECT_EQ(events, std::vector<std::string>{"error:offline"});
+    sets[2]->Fail("denied");
+    sets[2]->Fail("denied");
+    EXPECT_EQ(events, (std::vector<std::string>{"error:offline", "error:denied"}));
     EXPECT_TRUE(log.lines().empty());
+
+    events.clear();
+    FailCallback stale = sets[1]->fail;
+    downloader->Download();
+    stale("stale");
+    sets[1]->Fail("late");
+    EXPECT_EQ(events, std::vector<std::string>{"error:late"});
 }
 
 TEST_F(DownloaderTest, ADestroyedDownloaderIgnoresAnswers) {

@@ -1,0 +1,9 @@
+#include "ui/CloseExternalLoadScreen.h"
+
+#include "platform/system/HostPage.h"
+
+SKARVO_DEFINE_TYPE(CloseExternalLoadScreen)
+
+void CloseExternalLoadScreen::Awake() {
+    if (HostPage::HasPage()) HostPage::CallFunction("closeLoadScreen", "");
+}

@@ -1,0 +1,89 @@
+#include "ui/GenericPopup.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITweener.h"
+
+SKARVO_DEFINE_TYPE(GenericPopup)
+
+namespace {
+Ref<GenericPopup>& Instance() {
+    static Ref<GenericPopup> instance;
+    return instance;
+}
+const bool g_resetHook = (World::AddResetHook([] {
+                              Instance().Reset();
+                          }),
+                          true);
+
+void SetLabel(UILabel* label, const std::string& value) {
+    if (label) label->SetText(value);
+}
+
+GameObject* CancelButton(UILabel* cancel) {
+    if (!cancel || !cancel->transform()->parent()) return nullptr;
+    return cancel->transform()->parent()->gameObject();
+}
+}  // namespace
+
+GenericPopup* GenericPopup::instance() {
+    return Instance().get();
+}
+
+void GenericPopup::Awake() {
+    Instance() = this;
+}
+
+void GenericPopup::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,
+                        std::function<void()> onOkCallback) {
+    SetLabel(title.get(), titleText);
+    SetLabel(text.get(), bodyText);
+    SetLabel(ok.get(), okText);
+    onOk = std::move(onOkCallback);
+    _visible = true;
+    if (UITweener* t = tweener.get()) t->PlayForward();
+}
+
+void GenericPopup::ShowPopup(const std::string& titleText, const std::string& bodyText, const std::string& cancelText,
+                             const std::string& okText, std::function<void()> onOkCallback) {
+    if (GameObject* button = CancelButton(cancel.get())) button->SetActive(true);
+    SetLabel(cancel.get(), cancelText);
+    Show(titleText, bodyText, okText, std::move(onOkCallback));
+}
+
+void GenericPopup::ShowPopup(const std::string& titleText, const std::string& bodyText, const std::string& okText,
+                             std::function<void()> onOkCallback) {
+    if (GameObject* button = CancelButton(cancel.get())) button->SetActive(false);
+    Show(titleText, bodyText, okText, std::move(onOkCallback));
+}
+
+void GenericPopup::Hide() {
+    _visible = false;
+    if (UITweener* t = tweener.get()) t->PlayReverse();
+}
+
+void GenericPopup::OnCancel() {
+    Hide();
+}
+
+void GenericPopup::OnOk() {
+    Hide();
+    // The callback may show the next popup; it keeps its own copy.
+    if (onOk) {
+        std::function<void()> fn = onOk;
+        fn();
+    }
+}
+
+void GenericPopup::Reflect(Reflector& r) {
+    Component::Reflect(r);
+    r.Field("title", title);
+    r.Field("text", text);
+    r.Field("cancel", cancel);
+    r.Field("ok", ok);
+    r.Field("tweener", tweener);
+    r.Method("OnCancel", &GenericPopup::OnCancel);
+    r.Method("OnOk", &GenericPopup::OnOk);
+}

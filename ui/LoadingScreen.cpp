@@ -1,0 +1,222 @@
+#include "ui/LoadingScreen.h"
+
+#include <algorithm>
+
+#include "data/scene/ExternalSceneIDLoader.h"
+#include "data/server/Dealer.h"
+#include "data/server/Pricelist.h"
+#include "data/server/ServerDataDownloader.h"
+#include "data/text/DVar.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/World.h"
+#include "platform/system/Log.h"
+#include "platform/system/StoredSettings.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIPanel.h"
+#include "platform/ui/UIWidget.h"
+#include "ui/WindowBase.h"
+
+SKARVO_DEFINE_TYPE(LoadingScreen)
+
+namespace {
+Ref<LoadingScreen>& Instance() {
+    static Ref<LoadingScreen> instance;
+    return instance;
+}
+const bool g_resetHook = (World::AddResetHook([] {
+                              Instance().Reset();
+                              LoadingScreen::countryOverride = 0;
+                          }),
+                          true);
+}  // namespace
+
+LoadingScreen* LoadingScreen::instance() {
+    return Instance().get();
+}
+
+void LoadingScreen::Awake() {
+    Instance() = this;
+    Ref<LoadingScreen> self(this);
+    _textListener = DVar::onDataLoaded().AddListener([self] {
+        if (LoadingScreen* s = self.get()) s->ApplyStatus();
+    });
+    if (retryButton) retryButton->SetActive(false);
+    HideCustomButton();
+}
+
+void LoadingScreen::Start() {
+    Begin();
+}
+
+void LoadingScreen::OnDestroy() {
+    if (_textListener) DVar::onDataLoaded().RemoveListener(_textListener);
+    _textListener = 0;
+}
+
+void LoadingScreen::Begin() {
+    Show();
+    Load();
+}
+
+void LoadingScreen::Load() {
+    if (!pricelist || !dealer) {
+        Log::Error("The loading screen has no price list or dealer data set", this);
+        return;
+    }
+    SetStatus("LOADING", "Loading");
+    int32_t country = countryOverride;
+    if (country <= 0 && StoredSettings::HasKey(kCountryKey)) country = StoredSettings::GetInt(kCountryKey);
+    if (country > 0) {
+        pricelist->countryId = country;
+        dealer->SetEmail("");
+        Run(serverDataDownloader.get());
+    } else {
+        pricelist->countryId = 1;
+        Run(serverDataDownloaderFirst.get());
+    }
+}
+
+void LoadingScreen::DealerCheck() {
+    const std::string& id = ExternalSceneIDLoader::dealerID;
+    if (id.empty() || !dealer) {
+        Log::Info("No dealer. Continuing load as normal", this);
+        Load();
+        return;
+    }
+    dealer->SetEmail(id);
+    Ref<LoadingScreen> self(this);
+    dealer->Download(
+        [self](const std::string&) {
+            if (LoadingScreen* s = self.get()) {
+                Log::Warning("Dealer failed download.", s);
+                s->Load();
+            }
+        },
+        [self] {
+            LoadingScreen* s = self.get();
+            if (!s) return;
+            int32_t country = s->dealer ? s->dealer->data.countryID : 0;
+            if (country <= 0 || !s->pricelist) {
+                s->Load();
+                return;
+            }
+            s->pricelist->countryId = country;
+            s->Run(s->serverDataDownloader.get());
+        });
+}
+
+void LoadingScreen::LoadDealer() {
+    Run(serverDataDownloaderDealer.get());
+}
+
+void LoadingScreen::Run(Downloader* downloader) {
+    if (!downloader) {
+        Log::Error("The loading screen has no download list for this start", this);
+        return;
+    }
+    _lastRun = downloader;
+    _errorShown = false;
+    if (retryButton) retryButton->SetActive(false);
+    if (progressBar) progressBar->gameObject()->SetActive(true);
+    SetProgress(0);
+    downloader->Download();
+}
+
+void LoadingScreen::SetStatus(const std::string& key, const std::string& fallback) {
+    _statusKey = key;
+    _statusFallback = fallback;
+    ApplyStatus();
+}
+
+void LoadingScreen::ApplyStatus() {
+    if (UILabel* l = label.get()) l->SetText(DVar::GetString(_statusKey, _statusFallback));
+}
+
+void LoadingScreen::SetCustomButton(const std::string& caption, std::function<void()> onClick) {
+    if (UILabel* l = customButtonLabel.get()) l->SetText(caption);
+    UIButton* trigger = customButtonTrigger.get();
+    if (!trigger) return;
+    Ref<LoadingScreen> self(this);
+    trigger->SetOnClick([onClick, self] {
+        if (onClick) onClick();
+        if (LoadingScreen* s = self.get()) s->HideCustomButton();
+    });
+    trigger->gameObject()->SetActive(true);
+}
+
+void LoadingScreen::HideCustomButton() {
+    if (UIButton* trigger = customButtonTrigger.get()) trigger->gameObject()->SetActive(false);
+}
+
+void LoadingScreen::SetProgress(float value) {
+    _progress = std::clamp(value, 0.0f, 1.0f);
+    UIWidget* fill = progressFill.get();
+    UIWidget* track = progressBar.get();
+    if (fill && track) fill->SetWidth(std::max(1, static_cast<int>(track->width() * _progress + 0.5f)));
+}
+
+void LoadingScreen::ShowError(const std::string& error) {
+    Log::Warning("Start-up download failed: " + error, this);
+    if (_errorShown) return;
+    _errorShown = true;
+    SetStatus("LOADING_ERROR", "The data could not be loaded. Check the connection and try again.");
+    if (progressBar) progressBar->gameObject()->SetActive(false);
+    if (retryButton) retryButton->SetActive(true);
+}
+
+void LoadingScreen::Retry() {
+    if (!_lastRun) {
+        Load();
+        return;
+    }
+    Log::Info("Retrying the start-up downloads", this);
+    SetStatus("LOADING", "Loading");
+    Run(_lastRun.get());
+}
+
+void LoadingScreen::Finish() {
+    SetProgress(1);
+    Hide();
+}
+
+void LoadingScreen::Show() {
+    if (UIPanel* p = panel.get()) p->alpha = 1;
+}
+
+void LoadingScreen::Hide() {
+    if (UIPanel* p = panel.get()) p->alpha = 0;
+}
+
+bool LoadingScreen::visible() const {
+    return panel && panel->alpha > 0;
+}
+
+void LoadingScreen::Reflect(Reflector& r) {
+    Component::Reflect(r);
+    r.Field("serverDataDownloader", serverDataDownloader);
+    r.Field("serverDataDownloaderDealer", serverDataDownloaderDealer);
+    r.Field("serverDataDownloaderFirst", serverDataDownloaderFirst);
+    r.Field("dealer", dealer);
+    r.Field("pricelist", pricelist);
+    r.Field("externalIDLoader", externalIDLoader);
+    r.Field("panel", panel);
+    r.Field("label", label);
+    r.Field("countrySelect", countrySelect);
+    r.Field("customButtonLabel", customButtonLabel);
+    r.Field("customButtonTrigger", customButtonTrigger);
+    r.Field("progressBar", progressBar);
+    r.Field("progressFill", progressFill);
+    r.Field("retryButton", retryButton);
+    r.Method("Begin", &LoadingScreen::Begin);
+    r.Method("Load", &LoadingScreen::Load);
+    r.Method("DealerCheck", &LoadingScreen::DealerCheck);
+    r.Method("HideCustomButton", &LoadingScreen::HideCustomButton);
+    r.Method("SetProgress", &LoadingScreen::SetProgress);
+    r.Method("ShowError", &LoadingScreen::ShowError);
+    r.Method("Retry", &LoadingScreen::Retry);
+    r.Method("Finish", &LoadingScreen::Finish);
+    r.Method("Show", &LoadingScreen::Show);
+    r.Method("Hide", &LoadingScreen::Hide);
+}

@@ -1,0 +1,70 @@
+#include "ui/TovikNav.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UIPlayTween.h"
+#include "platform/ui/UIRect.h"
+#include "ui/WindowBase.h"
+
+SKARVO_DEFINE_TYPE(TovikNav)
+
+std::function<bool()> TovikNav::arOn;
+
+namespace {
+Ref<TovikNav>& Instance() {
+    static Ref<TovikNav> instance;
+    return instance;
+}
+const bool g_resetHook = (World::AddResetHook([] {
+                              Instance().Reset();
+                              TovikNav::arOn = nullptr;
+                          }),
+                          true);
+}  // namespace
+
+TovikNav* TovikNav::instance() {
+    return Instance().get();
+}
+
+void TovikNav::Awake() {
+    Instance() = this;
+    gameObject()->SetActive(false);
+}
+
+void TovikNav::Show() {
+    _hidden = false;
+    if (UIRect* w = widget.get()) w->SetAlpha(1);
+}
+
+void TovikNav::Hide() {
+    _hidden = true;
+    if (UIRect* w = widget.get()) w->SetAlpha(0);
+}
+
+void TovikNav::OnChanged(bool arIsOn, WindowBase* window) {
+    if (_hidden) return;
+    bool listed = false;
+    for (const auto& w : whitelist)
+        if (w.get() == window) listed = true;
+    bool forward = !arIsOn && (!window || listed);
+    if (UIPlayTween* t = tweener.get()) t->Play(forward);
+}
+
+void TovikNav::OnWindowChanged(WindowBase* window) {
+    OnChanged(arOn ? arOn() : false, window);
+}
+
+void TovikNav::OnARChanged(bool arIsOn) {
+    OnChanged(arIsOn, WindowBase::current());
+}
+
+void TovikNav::Reflect(Reflector& r) {
+    Component::Reflect(r);
+    r.Field("tweener", tweener);
+    r.Field("whitelist", whitelist);
+    r.Field("widget", widget);
+    r.Method("Show", &TovikNav::Show);
+    r.Method("Hide", &TovikNav::Hide);
+    r.Method("OnARChanged", &TovikNav::OnARChanged);
+}
