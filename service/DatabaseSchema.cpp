@@ -1,9 +1,36 @@
 #include "service/DatabaseSchema.h"
 
 #include "service/SqliteDatabase.h"
+#include "service/SqliteStatement.h"
 
-void DatabaseSchema::Create(SqliteDatabase& db)
-{
+#include <set>
+#include <string>
+
+namespace {
+
+// Databases made before the outbox kept only a record of sent mails; their
+// rows count as sent.
+void AddOutboxColumns(SqliteDatabase& db) {
+    std::set<std::string> columns;
+    {
+        auto q = db.Prepare("PRAGMA table_info(mails)");
+        while (q.Step())
+            columns.insert(q.Text(1));
+    }
+    static const char* const added[][2] = {
+        {"state", "state TEXT NOT NULL DEFAULT 'sent'"},
+        {"attempts", "attempts INTEGER NOT NULL DEFAULT 0"},
+        {"next_attempt_ms", "next_attempt_ms INTEGER NOT NULL DEFAULT 0"},
+        {"last_error", "last_error TEXT"},
+        {"message", "message BLOB"},
+    };
+    for (auto& [name, definition] : added)
+        if (!columns.count(name)) db.Execute(std::string("ALTER TABLE mails ADD COLUMN ") + definition);
+}
+
+}  // namespace
+
+void DatabaseSchema::Create(SqliteDatabase& db) {
     db.Execute(R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS languages(
@@ -49,7 +76,11 @@ CREATE TABLE IF NOT EXISTS scenes(
 CREATE TABLE IF NOT EXISTS mails(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   scene_id TEXT NOT NULL REFERENCES scenes(id) ON DELETE CASCADE,
-  recipient TEXT NOT NULL, transport TEXT NOT NULL, created_at TEXT NOT NULL);
+  recipient TEXT NOT NULL, transport TEXT NOT NULL, created_at TEXT NOT NULL,
+  state TEXT NOT NULL DEFAULT 'sent', attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_ms INTEGER NOT NULL DEFAULT 0, last_error TEXT, message BLOB);
 INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1');
 )sql");
+    AddOutboxColumns(db);
+    db.Execute("CREATE INDEX IF NOT EXISTS mails_pending ON mails(state, next_attempt_ms)");
 }

@@ -1,12 +1,10 @@
 #include "service/FormFields.h"
 
-void FormFields::Add(const std::string& key, const std::string& value)
-{
-    _values.emplace(key, value);
+void FormFields::Add(std::string key, std::string value) {
+    _values.try_emplace(std::move(key), std::move(value));
 }
 
-const std::string* FormFields::Find(const std::string& key) const
-{
+const std::string* FormFields::Find(const std::string& key) const {
     auto it = _values.find(key);
     return it == _values.end() ? nullptr : &it->second;
 }

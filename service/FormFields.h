@@ -7,8 +7,9 @@
 // A repeated name keeps its first value.
 class FormFields {
 public:
-    void Add(const std::string& key, const std::string& value);
+    void Add(std::string key, std::string value);
     const std::string* Find(const std::string& key) const;
+    size_t Size() const { return _values.size(); }
 
 private:
     std::map<std::string, std::string> _values;

@@ -2,13 +2,15 @@
 
 #include "service/MailMessage.h"
 #include "service/ServiceSettings.h"
-#include "service/TimeText.h"
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -19,8 +21,7 @@ struct Upload {
     size_t offset;
 };
 
-size_t ReadChunk(char* buffer, size_t size, size_t count, void* context)
-{
+size_t ReadChunk(char* buffer, size_t size, size_t count, void* context) {
     auto* upload = static_cast<Upload*>(context);
     size_t room = size * count;
     size_t left = upload->text->size() - upload->offset;
@@ -30,58 +31,69 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* context)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 MailSender::MailSender(const ServiceSettings& settings)
     : _outbox(settings.outboxPath),
       _smtpUrl(settings.smtpUrl),
       _smtpUser(settings.smtpUser),
       _smtpPassword(settings.smtpPassword),
-      _fromAddress(MailMessage::AddressOf(settings.mailFrom))
-{
+      _fromAddress(MailMessage::AddressOf(settings.mailFrom)) {
 }
 
-const char* MailSender::Transport() const
-{
+const char* MailSender::Transport() const {
     return _smtpUrl.empty() ? "outbox" : "smtp";
 }
 
-bool MailSender::Deliver(const std::string& message, const std::string& recipient, const std::string& sceneId,
-                         std::string& error)
-{
-    return _smtpUrl.empty() ? WriteOutbox(message, sceneId, error) : SendSmtp(message, recipient, error);
+bool MailSender::Deliver(const std::string& message, const std::string& recipient, const std::string& fileStem,
+                         std::string& error) {
+    return _smtpUrl.empty() ? WriteOutbox(message, fileStem, error) : SendSmtp(message, recipient, error);
 }
 
-bool MailSender::WriteOutbox(const std::string& message, const std::string& sceneId, std::string& error)
-{
-    // File names come from the clock and the generated id only; a reader
-    // of the folder never sees a half-written message.
+void MailSender::RemoveTemporaryFiles() {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(_outbox, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".tmp" && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+}
+
+bool MailSender::WriteOutbox(const std::string& message, const std::string& fileStem, std::string& error) {
+    // File names come from the stored mail only; a reader of the folder
+    // never sees a half-written message, and a message is on disk before
+    // it is marked sent.
     std::error_code ec;
     fs::create_directories(_outbox, ec);
-    const std::string name = TimeText::CompactUtcNow() + "-" + sceneId;
-    const fs::path temporary = fs::path(_outbox) / (name + ".tmp");
-    const fs::path final = fs::path(_outbox) / (name + ".eml");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(message.data(), static_cast<std::streamsize>(message.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write to the outbox";
-            fs::remove(temporary, ec);
-            return false;
-        }
+    const fs::path temporary = fs::path(_outbox) / (fileStem + ".tmp");
+    const fs::path final = fs::path(_outbox) / (fileStem + ".eml");
+    if (fs::exists(final, ec)) return true;
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    size_t written = 0;
+    while (ok && written < message.size()) {
+        ssize_t n = ::write(fd, message.data() + written, message.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) written += static_cast<size_t>(n);
     }
-    fs::rename(temporary, final, ec);
-    if (ec) {
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        fs::rename(temporary, final, ec);
+        ok = !ec;
+    }
+    if (!ok) {
         error = "cannot write to the outbox";
         fs::remove(temporary, ec);
         return false;
     }
+    int dir = ::open(_outbox.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 
-bool MailSender::SendSmtp(const std::string& message, const std::string& recipient, std::string& error)
-{
+bool MailSender::SendSmtp(const std::string& message, const std::string& recipient, std::string& error) {
     CURL* curl = curl_easy_init();
     if (!curl) {
         error = "mail transport unavailable";

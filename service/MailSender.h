@@ -12,11 +12,15 @@ public:
 
     // "smtp" or "outbox"
     const char* Transport() const;
-    bool Deliver(const std::string& message, const std::string& recipient, const std::string& sceneId,
+    // fileStem names the outbox file; a file already there with that name
+    // counts as delivered, so a mail retried after a crash is written once.
+    bool Deliver(const std::string& message, const std::string& recipient, const std::string& fileStem,
                  std::string& error);
+    // Half-written outbox files of an interrupted run.
+    void RemoveTemporaryFiles();
 
 private:
-    bool WriteOutbox(const std::string& message, const std::string& sceneId, std::string& error);
+    bool WriteOutbox(const std::string& message, const std::string& fileStem, std::string& error);
     bool SendSmtp(const std::string& message, const std::string& recipient, std::string& error);
 
     std::string _outbox;

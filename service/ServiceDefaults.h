@@ -25,9 +25,22 @@ struct ServiceDefaults {
     static constexpr const char* mailFrom = "Skarvo Configurator <no-reply@skarvo.example>";
     static constexpr const char* mailSubject = "Your Skarvo configuration";
 
-    static constexpr int threads = 256;
+    static constexpr int threads = 0;
+    static constexpr int saveThreads = 4;
     static constexpr long long maxBodyBytes = 16LL * 1024 * 1024;
+    // Request bodies held in memory at once, over all connections.
+    static constexpr long long bodyBudgetBytes = 256LL * 1024 * 1024;
     static constexpr int keepAliveSeconds = 5;
-    static constexpr int keepAliveMaxRequests = 100000;
+    static constexpr int keepAliveMaxRequests = 10000;
+    static constexpr int headerTimeoutSeconds = 10;
+    static constexpr int bodyTimeoutSeconds = 15;
+    static constexpr int maxConnections = 20000;
+    static constexpr int maxConnectionsPerClient = 256;
     static constexpr int listenBacklog = 1024;
+    static constexpr int mailMaxAttempts = 8;
+    static constexpr int mailRetrySeconds = 30;
+    static constexpr int maxPendingMails = 1000;
+    // Saves per hour: a dealer's showroom behind one address, one customer's address.
+    static constexpr int saveLimitPerClient = 600;
+    static constexpr int saveLimitPerRecipient = 60;
 };

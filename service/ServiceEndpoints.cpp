@@ -5,7 +5,9 @@
 #include "service/EmailAddress.h"
 #include "service/FormFields.h"
 #include "service/MailMessage.h"
+#include "service/MailOutbox.h"
 #include "service/MailSender.h"
+#include "service/SceneDataCheck.h"
 #include "service/SceneId.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceLog.h"
@@ -18,7 +20,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <optional>
+#include <stdexcept>
 
 using nlohmann::ordered_json;
 
@@ -26,41 +30,49 @@ namespace {
 
 constexpr int md5Method = 0;
 
-// Strict decimal 32-bit integer with optional sign, nothing else.
-bool ParseId(const std::string& text, int& out)
-{
-    if (text.empty())
-        return false;
+// Strict decimal 32-bit integer with one optional sign, nothing else.
+bool ParseId(const std::string& text, int& out) {
     const char* begin = text.data();
-    if (*begin == '+')
-        ++begin;
     const char* end = text.data() + text.size();
-    if (begin == end)
-        return false;
-    auto result = std::from_chars(begin, end, out);
+    const bool sign = begin != end && (*begin == '+' || *begin == '-');
+    if (begin + sign == end || !std::isdigit(static_cast<unsigned char>(begin[sign]))) return false;
+    // from_chars takes a minus sign but no plus sign.
+    auto result = std::from_chars(*begin == '+' ? begin + 1 : begin, end, out);
     return result.ec == std::errc() && result.ptr == end;
 }
 
-std::string MissingField(const FormFields& form, std::initializer_list<const char*> names)
-{
+int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+ServiceEndpoints::Answer Ok(AnswerCache::Body body) {
+    return {200, std::move(body)};
+}
+
+ServiceEndpoints::Answer Ok(std::string body) {
+    return {200, std::make_shared<const std::string>(std::move(body))};
+}
+
+int Burst(int perHour) {
+    return std::max(10, perHour / 4);
+}
+
+std::string MissingField(const FormFields& form, std::initializer_list<const char*> names) {
     for (const char* name : names)
-        if (!form.Find(name))
-            return std::string("Missing field: ") + name;
+        if (!form.Find(name)) return std::string("Missing field: ") + name;
     return {};
 }
 
-std::string ImageMime(const std::string& bytes)
-{
-    if (bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF
-        && static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF)
+std::string ImageMime(const std::string& bytes) {
+    if (bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF)
         return "image/jpeg";
-    if (bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
-        return "image/png";
+    if (bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "image/png";
     return {};
 }
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -69,158 +81,230 @@ std::string Lower(std::string text)
 // Catalogue answers are built once per catalogue generation; unknown keys
 // are never cached, so the cache holds at most the catalogue's own entries.
 template <class Build>
-AnswerCache::Body Cached(AnswerCache& cache, const std::string& key, Build build)
-{
+AnswerCache::Body Cached(AnswerCache& cache, const std::string& key, Build build) {
     int64_t generation = cache.Generation();
-    if (auto body = cache.Find(key))
-        return body;
+    if (auto body = cache.Find(key)) return body;
     std::optional<ordered_json> record = build();
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     return cache.Put(key, ServiceAnswer::Success(std::move(*record)), generation);
 }
 
-} // namespace
+}  // namespace
 
 ServiceEndpoints::ServiceEndpoints(const ServiceSettings& settings, ServiceStore& store, MailSender& mail,
-                                   AnswerCache& cache)
-    : _settings(settings), _store(store), _mail(mail), _cache(cache)
-{
+                                   MailOutbox* outbox, AnswerCache& cache)
+    : _settings(settings),
+      _store(store),
+      _mail(mail),
+      _outbox(outbox),
+      _cache(cache),
+      _savesPerClient(settings.saveLimitPerClient, Burst(settings.saveLimitPerClient)),
+      _savesPerRecipient(settings.saveLimitPerRecipient, Burst(settings.saveLimitPerRecipient)) {
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Refuse(const char* endpoint, const std::string& status) const
-{
+const char* ServiceEndpoints::Name(Endpoint endpoint) {
+    switch (endpoint) {
+        case Endpoint::Countries:
+            return "getCountries";
+        case Endpoint::Languages:
+            return "getLanguages";
+        case Endpoint::Dealer:
+            return "getDealer";
+        case Endpoint::Gallery:
+            return "getSceneGallery";
+        case Endpoint::Pricelist:
+            return "getPricelist";
+        case Endpoint::Scene:
+            return "getScene";
+        case Endpoint::Texts:
+            return "texts";
+        case Endpoint::SaveAndSend:
+            return "SaveAndSandScene";
+    }
+    return "unknown";
+}
+
+std::optional<ServiceEndpoints::Endpoint> ServiceEndpoints::Find(const std::string& path) const {
+    static const std::pair<const char*, Endpoint> paths[] = {
+        {"/app/getCountries.aspx", Endpoint::Countries},
+        {"/app/getLanguages.aspx", Endpoint::Languages},
+        {"/app/getDealer.aspx", Endpoint::Dealer},
+        {"/app/getSceneGallery.aspx", Endpoint::Gallery},
+        {"/app/getPricelist.aspx", Endpoint::Pricelist},
+        {"/app/getScene.aspx", Endpoint::Scene},
+        {"/app/SaveAndSandScene.aspx", Endpoint::SaveAndSend},
+    };
+    for (auto& [p, endpoint] : paths)
+        if (path == p) return endpoint;
+    if (path == _settings.textPath) return Endpoint::Texts;
+    return std::nullopt;
+}
+
+ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const FormFields& form,
+                                                       std::string& status) const {
+    const std::string* token = form.Find("token");
+    const std::string* source = form.Find(endpoint == Endpoint::Scene ? "sceneID" : "tokenID");
+    if (!token || !source) return Verdict::Undecided;
+    bool texts = endpoint == Endpoint::Texts;
+    // A save signs the address, which must equal tokenID; that is checked with the whole form.
+    if (TokenHash::Verify(*source, texts ? _settings.textSalt : _settings.salt,
+                          texts ? _settings.textHashMethod : md5Method, *token))
+        return Verdict::Accepted;
+    status = "Invalid token";
+    ServiceLog::Info(std::string(Name(endpoint)) + " refused: " + status);
+    return Verdict::Refused;
+}
+
+ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormFields& form,
+                                                  const std::string& client) {
+    try {
+        switch (endpoint) {
+            case Endpoint::Countries:
+                return Countries(form);
+            case Endpoint::Languages:
+                return Languages(form);
+            case Endpoint::Dealer:
+                return Dealer(form);
+            case Endpoint::Gallery:
+                return Gallery(form);
+            case Endpoint::Pricelist:
+                return Pricelist(form);
+            case Endpoint::Scene:
+                return Scene(form);
+            case Endpoint::Texts:
+                return Texts(form);
+            case Endpoint::SaveAndSend:
+                return SaveAndSend(form, client);
+        }
+    } catch (const std::runtime_error& e) {
+        // Storage failures: the envelope tells the app, the log tells the operator.
+        ServiceLog::Error(std::string(Name(endpoint)) + " failed: " + e.what());
+        return Ok(ServiceAnswer::Failure("Storage failure"));
+    }
+    return {404, std::make_shared<const std::string>(ServiceAnswer::Failure("Not found"))};
+}
+
+ServiceEndpoints::Answer ServiceEndpoints::Refuse(const char* endpoint, const std::string& status) const {
     ServiceLog::Info(std::string(endpoint) + " refused: " + status);
-    return {200, ServiceAnswer::Failure(status)};
+    return Ok(ServiceAnswer::Failure(status));
 }
 
-std::string ServiceEndpoints::CheckToken(const FormFields& form) const
-{
+std::string ServiceEndpoints::CheckToken(const FormFields& form) const {
     std::string missing = MissingField(form, {"tokenID", "token"});
-    if (!missing.empty())
-        return missing;
+    if (!missing.empty()) return missing;
     if (!TokenHash::Verify(*form.Find("tokenID"), _settings.salt, md5Method, *form.Find("token")))
         return "Invalid token";
     return {};
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form) {
     std::string problem = CheckToken(form);
-    if (!problem.empty())
-        return Refuse("getCountries", problem);
-    auto body = Cached(_cache, "countries", [&] { return std::optional<ordered_json>(_store.Countries()); });
-    return {200, *body};
+    if (!problem.empty()) return Refuse("getCountries", problem);
+    auto body = Cached(_cache, "countries", [&] {
+        return std::optional<ordered_json>(_store.Countries());
+    });
+    return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form) {
     std::string problem = CheckToken(form);
-    if (!problem.empty())
-        return Refuse("getLanguages", problem);
-    auto body = Cached(_cache, "languages", [&] { return std::optional<ordered_json>(_store.Languages()); });
-    return {200, *body};
+    if (!problem.empty()) return Refuse("getLanguages", problem);
+    auto body = Cached(_cache, "languages", [&] {
+        return std::optional<ordered_json>(_store.Languages());
+    });
+    return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form) {
     std::string problem = CheckToken(form);
-    if (problem.empty())
-        problem = MissingField(form, {"dealerEmail"});
-    if (!problem.empty())
-        return Refuse("getDealer", problem);
+    if (problem.empty()) problem = MissingField(form, {"dealerEmail"});
+    if (!problem.empty()) return Refuse("getDealer", problem);
     const std::string email = Lower(*form.Find("dealerEmail"));
-    auto body = Cached(_cache, "dealer:" + email, [&] { return _store.Dealer(email); });
-    if (!body)
-        return Refuse("getDealer", "Unknown dealer");
-    return {200, *body};
+    auto body = Cached(_cache, "dealer:" + email, [&] {
+        return _store.Dealer(email);
+    });
+    if (!body) return Refuse("getDealer", "Unknown dealer");
+    return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form) {
     std::string problem = CheckToken(form);
-    if (problem.empty())
-        problem = MissingField(form, {"dealer"});
-    if (!problem.empty())
-        return Refuse("getSceneGallery", problem);
+    if (problem.empty()) problem = MissingField(form, {"dealer"});
+    if (!problem.empty()) return Refuse("getSceneGallery", problem);
     const std::string dealer = Lower(*form.Find("dealer"));
-    auto body = Cached(_cache, "gallery:" + dealer, [&] { return _store.Gallery(dealer); });
-    if (!body)
-        return Refuse("getSceneGallery", "Unknown dealer");
-    return {200, *body};
+    auto body = Cached(_cache, "gallery:" + dealer, [&] {
+        return _store.Gallery(dealer);
+    });
+    if (!body) return Refuse("getSceneGallery", "Unknown dealer");
+    return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form) {
     std::string problem = CheckToken(form);
-    if (problem.empty())
-        problem = MissingField(form, {"countryID"});
-    if (!problem.empty())
-        return Refuse("getPricelist", problem);
+    if (problem.empty()) problem = MissingField(form, {"countryID"});
+    if (!problem.empty()) return Refuse("getPricelist", problem);
     int country = 0;
-    if (!ParseId(*form.Find("countryID"), country))
-        return Refuse("getPricelist", "Invalid country id");
-    auto body = Cached(_cache, "pricelist:" + std::to_string(country), [&] { return _store.Pricelist(country); });
-    if (!body)
-        return Refuse("getPricelist", "Unknown country");
-    return {200, *body};
+    if (!ParseId(*form.Find("countryID"), country)) return Refuse("getPricelist", "Invalid country id");
+    auto body = Cached(_cache, "pricelist:" + std::to_string(country), [&] {
+        return _store.Pricelist(country);
+    });
+    if (!body) return Refuse("getPricelist", "Unknown country");
+    return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form) {
     std::string problem = MissingField(form, {"token", "sceneID"});
-    if (!problem.empty())
-        return Refuse("getScene", problem);
+    if (!problem.empty()) return Refuse("getScene", problem);
     const std::string& id = *form.Find("sceneID");
     // The scene id itself is the signed text; no tokenID is sent.
     if (!TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
         return Refuse("getScene", "Invalid token");
     auto data = _store.SceneData(id);
-    if (!data)
-        return Refuse("getScene", "Scene not found");
-    return {200, ServiceAnswer::Success({{"sceneData", std::move(*data)}})};
+    if (!data) return Refuse("getScene", "Scene not found");
+    return Ok(ServiceAnswer::Success({{"sceneData", std::move(*data)}}));
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form) {
     std::string problem = MissingField(form, {"tokenID", "languageID", "token"});
-    if (!problem.empty())
-        return Refuse("texts", problem);
+    if (!problem.empty()) return Refuse("texts", problem);
     if (!TokenHash::Verify(*form.Find("tokenID"), _settings.textSalt, _settings.textHashMethod, *form.Find("token")))
         return Refuse("texts", "Invalid token");
     int language = 0;
-    if (!ParseId(*form.Find("languageID"), language))
-        return Refuse("texts", "Invalid language id");
-    auto body = Cached(_cache, "texts:" + std::to_string(language), [&] { return _store.Texts(language); });
-    if (!body)
-        return Refuse("texts", "Unknown language");
-    return {200, *body};
+    if (!ParseId(*form.Find("languageID"), language)) return Refuse("texts", "Invalid language id");
+    auto body = Cached(_cache, "texts:" + std::to_string(language), [&] {
+        return _store.Texts(language);
+    });
+    if (!body) return Refuse("texts", "Unknown language");
+    return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form)
-{
+ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, const std::string& client) {
     const char* name = "SaveAndSandScene";
     std::string problem = MissingField(form, {"tokenID", "token", "sceneData", "tekst", "image", "email"});
-    if (!problem.empty())
-        return Refuse(name, problem);
+    if (!problem.empty()) return Refuse(name, problem);
     const std::string& email = *form.Find("email");
     // The recipient address is the signed text: a token made for any other
     // address (or a tokenID that differs from it) is refused.
-    if (*form.Find("tokenID") != email
-        || !TokenHash::Verify(email, _settings.salt, md5Method, *form.Find("token")))
+    if (*form.Find("tokenID") != email || !TokenHash::Verify(email, _settings.salt, md5Method, *form.Find("token")))
         return Refuse(name, "Invalid token");
-    if (!EmailAddress::IsValid(email))
-        return Refuse(name, "Invalid e-mail address");
+    if (!EmailAddress::IsValid(email)) return Refuse(name, "Invalid e-mail address");
 
     const std::string& sceneData = *form.Find("sceneData");
-    ordered_json scene = ordered_json::parse(sceneData, nullptr, false);
-    if (scene.is_discarded() || !scene.is_object())
-        return Refuse(name, "Invalid scene data");
+    if (!SceneDataCheck::IsAcceptable(sceneData)) return Refuse(name, "Invalid scene data");
 
     auto image = Base64::Decode(*form.Find("image"));
     std::string mime = image ? ImageMime(*image) : std::string();
-    if (mime.empty())
-        return Refuse(name, "Invalid image");
+    if (mime.empty()) return Refuse(name, "Invalid image");
+
+    const int64_t now = SteadyMs();
+    if (!_savesPerClient.Take(client, now) || !_savesPerRecipient.Take(Lower(email), now))
+        return Refuse(name, "Too many requests, try again later");
+    // A backlog means the mail transport is down; new saves wait until it is back.
+    if (_store.PendingMailCount() >= _settings.maxPendingMails) {
+        ServiceLog::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
+                            " unsent mails; saves are refused until they are delivered");
+        return Refuse(name, "Mail could not be sent");
+    }
 
     MailMessage::Parts parts;
     parts.from = _settings.mailFrom;
@@ -231,19 +315,13 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form)
     parts.imageMime = mime;
 
     std::string id = SceneId::Generate();
-    if (_store.SceneExists(id))
-        id = SceneId::Generate();
+    if (_store.SceneExists(id)) id = SceneId::Generate();
     parts.sceneId = id;
-    const std::string message = MailMessage::Build(parts);
 
-    _store.StoreScene(id, sceneData, email, _mail.Transport());
-    std::string error;
-    if (!_mail.Deliver(message, email, id, error)) {
-        // A scene whose mail never left is taken back, so a retry starts clean.
-        _store.RemoveScene(id);
-        ServiceLog::Warning("mail delivery failed: " + error);
-        return {200, ServiceAnswer::Failure("Mail could not be sent")};
-    }
-    ServiceLog::Info("stored scene " + id + " and sent it by " + _mail.Transport());
-    return {200, ServiceAnswer::Success({{"sceneID", id}})};
+    // The scene and its mail are committed together; the outbox delivers
+    // the mail, so an answered save is never without its mail.
+    _store.StoreScene(id, sceneData, email, _mail.Transport(), MailMessage::Build(parts));
+    if (_outbox) _outbox->Wake();
+    ServiceLog::Info("stored scene " + id + "; its mail is queued for " + _mail.Transport());
+    return Ok(ServiceAnswer::Success({{"sceneID", id}}));
 }

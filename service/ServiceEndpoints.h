@@ -1,9 +1,14 @@
 #pragma once
 
+#include "service/RateLimiter.h"
+
+#include <memory>
+#include <optional>
 #include <string>
 
 class AnswerCache;
 class FormFields;
+class MailOutbox;
 class MailSender;
 class ServiceStore;
 struct ServiceSettings;
@@ -12,12 +17,25 @@ struct ServiceSettings;
 // Every signed form is verified before anything is looked up or stored.
 class ServiceEndpoints {
 public:
+    enum class Endpoint { Countries, Languages, Dealer, Gallery, Pricelist, Scene, Texts, SaveAndSend };
+    enum class Verdict { Undecided, Accepted, Refused };
+
     struct Answer {
         int httpStatus = 200;
-        std::string body;
+        std::shared_ptr<const std::string> body;
     };
 
-    ServiceEndpoints(const ServiceSettings& settings, ServiceStore& store, MailSender& mail, AnswerCache& cache);
+    // outbox may be null: mails then wait for the next start.
+    ServiceEndpoints(const ServiceSettings& settings, ServiceStore& store, MailSender& mail, MailOutbox* outbox,
+                     AnswerCache& cache);
+
+    // The endpoint served at a request path.
+    std::optional<Endpoint> Find(const std::string& path) const;
+    // Judges the signature as soon as the fields it covers have arrived, so
+    // a body with a wrong token is refused before the rest is read.
+    Verdict EarlyCheck(Endpoint endpoint, const FormFields& form, std::string& status) const;
+    // The whole form; client is the peer's address (for rate limits).
+    Answer Handle(Endpoint endpoint, const FormFields& form, const std::string& client);
 
     Answer Countries(const FormFields& form);
     Answer Languages(const FormFields& form);
@@ -26,7 +44,9 @@ public:
     Answer Pricelist(const FormFields& form);
     Answer Scene(const FormFields& form);
     Answer Texts(const FormFields& form);
-    Answer SaveAndSend(const FormFields& form);
+    Answer SaveAndSend(const FormFields& form, const std::string& client);
+
+    static const char* Name(Endpoint endpoint);
 
 private:
     // Empty when tokenID/token are present and match; else the failure status.
@@ -36,5 +56,8 @@ private:
     const ServiceSettings& _settings;
     ServiceStore& _store;
     MailSender& _mail;
+    MailOutbox* _outbox;
     AnswerCache& _cache;
+    RateLimiter _savesPerClient;
+    RateLimiter _savesPerRecipient;
 };

@@ -21,9 +21,21 @@ struct ServiceSettings {
     std::string staticDir;
     std::string pictureBaseUrl;
     std::string catalogueDir;
-    int threads = 0;
+    int threads = 0;  // event-loop threads; 0: one per core, at most 8
+    int saveThreads = 0;
     long long maxBodyBytes = 0;
+    long long bodyBudgetBytes = 0;
     int keepAliveSeconds = 0;
+    int keepAliveMaxRequests = 0;
+    int headerTimeoutSeconds = 0;
+    int bodyTimeoutSeconds = 0;
+    int maxConnections = 0;
+    int maxConnectionsPerClient = 0;
+    int mailMaxAttempts = 0;
+    int mailRetrySeconds = 0;
+    int maxPendingMails = 0;
+    int saveLimitPerClient = 0;
+    int saveLimitPerRecipient = 0;
 
     static ServiceSettings Defaults();
 
@@ -42,6 +54,11 @@ struct ServiceSettings {
     static const char* HashMethodName(int method);
 
 private:
+    // The integer setting named by a config key; null when there is none.
+    long long* Number(const std::string& key);
+    int* Integer(const std::string& key);
+    bool SetNumber(const std::string& key, long long value);
+    bool NumbersInRange(std::string& error) const;
     bool ApplyFile(const std::string& path, std::string& error);
     bool ApplyEnvironment(std::string& error);
 };

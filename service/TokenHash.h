@@ -12,7 +12,6 @@ public:
 
     // token == hash(source + salt) for the given method
     // (0 = MD5, 1 = Sha256 hex, 2 = Sha256Base64); constant-time compare.
-    static bool Verify(const std::string& source, const std::string& salt, int method,
-                       const std::string& token);
+    static bool Verify(const std::string& source, const std::string& salt, int method, const std::string& token);
     static std::string Make(const std::string& source, const std::string& salt, int method);
 };

@@ -50,7 +50,7 @@ free_port() {
 
 # The service: throwaway database, free port (printed on its first line).
 cat > "$work/service.json" << JSON
-{ "port": 0, "databasePath": "db/bench.db", "outboxPath": "outbox", "threads": 256 }
+{ "port": 0, "databasePath": "db/bench.db", "outboxPath": "outbox", "saveLimitPerClient": 0, "maxConnectionsPerClient": 2048, "threads": ${BENCH_SERVICE_THREADS:-0} }
 JSON
 SKARVO_SERVICE_SALT="$salt" "$exe" --config "$work/service.json" > "$work/service.out" 2> "$work/service.log" &
 service_pid=$!

@@ -6,6 +6,10 @@
 #include "service/ServiceSettings.h"
 #include "service/SkarvoService.h"
 
+#include <curl/curl.h>
+
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +17,29 @@
 #include <string>
 #include <thread>
 
+// jemalloc: freed pages go back to the system within a second, from a
+// background thread, instead of staying with the process after a burst.
+extern "C" {
+const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0,narenas:4";
+}
+
 namespace {
 
-void Usage()
-{
-    std::fputs("usage: skarvo-service [serve] [--config FILE] [--port N] [--bind ADDRESS] [--database PATH]\n"
-               "       skarvo-service import --catalogue DIR [--config FILE] [--database PATH]\n"
-               "Settings also come from SKARVO_SERVICE_* environment variables (see service/README.md).\n",
-               stderr);
+// Every idle connection is a descriptor; take all the system allows.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+void Usage() {
+    std::fputs(
+        "usage: skarvo-service [serve] [--config FILE] [--port N] [--bind ADDRESS] [--database PATH]\n"
+        "       skarvo-service import --catalogue DIR [--config FILE] [--database PATH]\n"
+        "Settings also come from SKARVO_SERVICE_* environment variables (see service/README.md).\n",
+        stderr);
 }
 
 struct Arguments {
@@ -32,34 +51,34 @@ struct Arguments {
     std::string database;
 };
 
-bool Parse(int argc, char** argv, Arguments& out)
-{
+bool Parse(int argc, char** argv, Arguments& out) {
     int i = 1;
-    if (i < argc && argv[i][0] != '-')
-        out.command = argv[i++];
+    if (i < argc && argv[i][0] != '-') out.command = argv[i++];
     for (; i < argc; ++i) {
         std::string flag = argv[i];
-        if (flag == "--help" || flag == "-h")
-            return false;
-        if (i + 1 >= argc)
-            return false;
+        if (flag == "--help" || flag == "-h") return false;
+        if (i + 1 >= argc) return false;
         std::string value = argv[++i];
-        if (flag == "--config") out.config = value;
-        else if (flag == "--catalogue") out.catalogue = value;
-        else if (flag == "--port") out.port = value;
-        else if (flag == "--bind") out.bind = value;
-        else if (flag == "--database") out.database = value;
-        else return false;
+        if (flag == "--config")
+            out.config = value;
+        else if (flag == "--catalogue")
+            out.catalogue = value;
+        else if (flag == "--port")
+            out.port = value;
+        else if (flag == "--bind")
+            out.bind = value;
+        else if (flag == "--database")
+            out.database = value;
+        else
+            return false;
     }
     return out.command == "serve" || out.command == "import";
 }
 
-bool LoadSettings(const Arguments& args, ServiceSettings& settings)
-{
+bool LoadSettings(const Arguments& args, ServiceSettings& settings) {
     std::string config = args.config;
     if (config.empty())
-        if (const char* env = std::getenv("SKARVO_SERVICE_CONFIG"))
-            config = env;
+        if (const char* env = std::getenv("SKARVO_SERVICE_CONFIG")) config = env;
     std::string error;
     if (!ServiceSettings::Load(config, settings, error)) {
         ServiceLog::Error(error);
@@ -74,10 +93,8 @@ bool LoadSettings(const Arguments& args, ServiceSettings& settings)
         }
         settings.port = static_cast<int>(port);
     }
-    if (!args.bind.empty())
-        settings.bindAddress = args.bind;
-    if (!args.database.empty())
-        settings.databasePath = args.database;
+    if (!args.bind.empty()) settings.bindAddress = args.bind;
+    if (!args.database.empty()) settings.databasePath = args.database;
     if (!settings.Validate(error)) {
         ServiceLog::Error("settings: " + error);
         return false;
@@ -85,8 +102,7 @@ bool LoadSettings(const Arguments& args, ServiceSettings& settings)
     return true;
 }
 
-int Serve(const ServiceSettings& settings)
-{
+int Serve(const ServiceSettings& settings) {
     // Signals are taken by one waiting thread; every other thread blocks them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -110,8 +126,9 @@ int Serve(const ServiceSettings& settings)
         sigwait(&stopSignals, &signal);
         service.Stop();
     });
-    ServiceLog::Info(std::string("text container hash method ") + ServiceSettings::HashMethodName(settings.textHashMethod)
-                     + ", path " + settings.textPath + ", mail by " + (settings.smtpUrl.empty() ? "outbox" : "smtp"));
+    ServiceLog::Info(std::string("text container hash method ") +
+                     ServiceSettings::HashMethodName(settings.textHashMethod) + ", path " + settings.textPath +
+                     ", mail by " + (settings.smtpUrl.empty() ? "outbox" : "smtp"));
     std::printf("skarvo-service listening on http://%s:%d\n", settings.bindAddress.c_str(), port);
     std::fflush(stdout);
     service.Serve();
@@ -122,19 +139,20 @@ int Serve(const ServiceSettings& settings)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // libcurl's global set-up is not thread-safe: done before any thread starts.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    RaiseDescriptorLimit();
     Arguments args;
     if (!Parse(argc, argv, args)) {
         Usage();
         return 2;
     }
     ServiceSettings settings;
-    if (!LoadSettings(args, settings))
-        return 2;
+    if (!LoadSettings(args, settings)) return 2;
     if (args.command == "import") {
         if (args.catalogue.empty()) {
             Usage();

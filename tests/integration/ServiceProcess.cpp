@@ -19,9 +19,11 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-ServiceProcess::~ServiceProcess() { Stop(); }
+ServiceProcess::~ServiceProcess() {
+    Stop();
+}
 
-bool ServiceProcess::Start(const std::string& executable, std::string& error) {
+bool ServiceProcess::Start(const std::string& executable, std::string& error, int port) {
     _folder = (fs::temp_directory_path() / ("skarvo-service-" + Guid::NewGuid())).string();
     fs::create_directories(_folder);
     std::string out = _folder + "/stdout.txt";
@@ -30,9 +32,11 @@ bool ServiceProcess::Start(const std::string& executable, std::string& error) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {executable, "serve", "--port", "0", "--bind", "127.0.0.1", "--database", db};
+    std::vector<std::string> args = {executable, "serve",     "--port",     std::to_string(port),
+                                     "--bind",   "127.0.0.1", "--database", db};
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     std::vector<std::string> env;
@@ -40,7 +44,8 @@ bool ServiceProcess::Start(const std::string& executable, std::string& error) {
         if (std::string(*e).rfind("SKARVO_SERVICE_", 0) != 0) env.emplace_back(*e);
     env.push_back("SKARVO_SERVICE_OUTBOX=" + _folder + "/outbox");
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     int rc = posix_spawn(&_pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -12,8 +12,8 @@ public:
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
-    // Starts `executable` and waits for its "listening on" line.
-    bool Start(const std::string& executable, std::string& error);
+    // Starts `executable` and waits for its "listening on" line; port 0 takes a free one.
+    bool Start(const std::string& executable, std::string& error, int port = 0);
     void Stop();
 
     int port() const { return _port; }

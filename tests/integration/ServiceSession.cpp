@@ -33,6 +33,17 @@ bool ServiceSession::Start(std::string& error) {
 #endif
 }
 
+bool ServiceSession::Restart(std::string& error) {
+#ifdef SKARVO_SERVICE_EXE
+    int port = _process.port();
+    _process.Stop();
+    return _process.Start(SKARVO_SERVICE_EXE, error, port);
+#else
+    error = "the reference service is not built";
+    return false;
+#endif
+}
+
 bool ServiceSession::Pump(World& world, const std::function<bool()>& done) {
     for (int i = 0; i < 30000 && !done(); ++i) {
         world.Tick();

@@ -18,6 +18,9 @@ public:
     // False when this build has no service to start.
     static bool Available();
     bool Start(std::string& error);
+    // The service goes away, and comes back on the same port (a fresh database).
+    void Stop() { _process.Stop(); }
+    bool Restart(std::string& error);
 
     std::string baseAddress() const { return _process.baseAddress(); }
 

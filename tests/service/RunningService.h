@@ -15,8 +15,7 @@ class RunningService : public ::testing::Test {
 protected:
     void SetUp() override { StartService(); }
 
-    void StartService(const nlohmann::json& config = nlohmann::json::object())
-    {
+    void StartService(const nlohmann::json& config = nlohmann::json::object()) {
         service = std::make_unique<ServiceProcess>(config);
         ASSERT_TRUE(service->Start()) << service->Log();
         client = std::make_unique<ServiceClient>(service->port());
@@ -32,3 +31,7 @@ long long CountRows(const std::string& databasePath, const std::string& table);
 // Files in a folder with the given extension.
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension);
 std::string ReadWholeFile(const std::string& path);
+// Waits (up to a few seconds) until the folder holds `count` such files; the files.
+std::vector<std::string> WaitForFiles(const std::string& folder, const std::string& extension, size_t count);
+// Waits until a query on the service database gives `expected`; its last value.
+long long WaitForCount(const std::string& databasePath, const std::string& sql, long long expected);

@@ -1,6 +1,9 @@
 // Happy paths of every endpoint against the running executable, read by the
 // member names the app's records use.
+#include "RawConnection.h"
 #include "RunningService.h"
+
+#include <zlib.h>
 
 #include "service/TokenHash.h"
 
@@ -10,20 +13,17 @@
 
 namespace {
 
-std::string PathOf(const std::string& url)
-{
+std::string PathOf(const std::string& url) {
     // http://127.0.0.1:PORT/path -> /path
     size_t slash = url.find('/', url.find("//") + 2);
     return slash == std::string::npos ? "/" : url.substr(slash);
 }
 
-bool IsPng(const std::string& bytes)
-{
+bool IsPng(const std::string& bytes) {
     return bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
 }
 
-Fields TextForm(const std::string& tokenId, int language, int method, const std::string& salt)
-{
+Fields TextForm(const std::string& tokenId, int language, int method, const std::string& salt) {
     // An authored field first, as a container may hold; then the run-time fields.
     return {{"app", "skarvo"},
             {"tokenID", tokenId},
@@ -31,10 +31,9 @@ Fields TextForm(const std::string& tokenId, int language, int method, const std:
             {"token", TokenHash::Make(tokenId, salt, method)}};
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(RunningService, CountriesAndLanguagesCarryTheirMembers)
-{
+TEST_F(RunningService, CountriesAndLanguagesCarryTheirMembers) {
     auto countries = client->Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt));
     ASSERT_TRUE(countries.success()) << countries.body;
     EXPECT_EQ(countries.statusText(), "OK");
@@ -57,20 +56,19 @@ TEST_F(RunningService, CountriesAndLanguagesCarryTheirMembers)
     EXPECT_EQ(languages.json["language"][1]["ID"], 2);
 }
 
-TEST_F(RunningService, DealerRecordsDifferInSeriesAndExclusions)
-{
+TEST_F(RunningService, DealerRecordsDifferInSeriesAndExclusions) {
     // The dealer request's tokenID is a date text in the device's culture.
     auto dealer = [&](const std::string& email) {
         std::string date = "l\xC3\xB8rdag den 4. maj 2024";
-        return client->Post("/app/getDealer.aspx", {{"tokenID", date},
-                                                    {"dealerEmail", email},
-                                                    {"token", ServiceClient::Md5Token(date, salt)}});
+        return client->Post(
+            "/app/getDealer.aspx",
+            {{"tokenID", date}, {"dealerEmail", email}, {"token", ServiceClient::Md5Token(date, salt)}});
     };
     auto showroom = dealer("Showroom@Skarvo.example");
     ASSERT_TRUE(showroom.success()) << showroom.body;
     const auto& s = showroom.json;
-    for (const char* member : {"name", "emailPre", "emailPost", "logoUrl", "splashHeader", "splashText",
-                               "splashButton", "splashImageUrl", "magentoUrl", "magentoPost"})
+    for (const char* member : {"name", "emailPre", "emailPost", "logoUrl", "splashHeader", "splashText", "splashButton",
+                               "splashImageUrl", "magentoUrl", "magentoPost"})
         EXPECT_TRUE(s[member].is_string()) << member;
     EXPECT_EQ(s["countryID"], 1);
     EXPECT_EQ(s["splashEnabled"], true);
@@ -97,8 +95,7 @@ TEST_F(RunningService, DealerRecordsDifferInSeriesAndExclusions)
     EXPECT_EQ(webshop.json["series"][0]["key"], "SHELVING");
 }
 
-TEST_F(RunningService, PicturesTheRecordsPointAtAreServed)
-{
+TEST_F(RunningService, PicturesTheRecordsPointAtAreServed) {
     std::string date = "4. maj 2024";
     auto dealer = client->Post("/app/getDealer.aspx", {{"tokenID", date},
                                                        {"dealerEmail", "showroom@skarvo.example"},
@@ -121,8 +118,7 @@ TEST_F(RunningService, PicturesTheRecordsPointAtAreServed)
     EXPECT_FALSE(missing.success());
 }
 
-TEST_F(RunningService, GalleryListsSharedEntriesAndTheDealersOwn)
-{
+TEST_F(RunningService, GalleryListsSharedEntriesAndTheDealersOwn) {
     auto gallery = [&](const std::string& dealer) {
         return client->Post("/app/getSceneGallery.aspx", ServiceClient::GuidSigned(salt, {{"dealer", dealer}}));
     };
@@ -140,8 +136,7 @@ TEST_F(RunningService, GalleryListsSharedEntriesAndTheDealersOwn)
     EXPECT_EQ(showroom.json["imagePath"].get<std::string>().back(), '/');
 }
 
-TEST_F(RunningService, PricelistHoldsTheCountrysRowsOnly)
-{
+TEST_F(RunningService, PricelistHoldsTheCountrysRowsOnly) {
     auto uk = client->Post("/app/getPricelist.aspx", ServiceClient::GuidSigned(salt, {{"countryID", "2"}}));
     ASSERT_TRUE(uk.success()) << uk.body.substr(0, 200);
     const auto& items = uk.json["item"];
@@ -154,7 +149,9 @@ TEST_F(RunningService, PricelistHoldsTheCountrysRowsOnly)
         EXPECT_TRUE(item["price"].is_number_integer());
         EXPECT_TRUE(item["sap"].is_string());
     }
-    auto driver = std::find_if(items.begin(), items.end(), [](auto& i) { return i["number"] == "70100000"; });
+    auto driver = std::find_if(items.begin(), items.end(), [](auto& i) {
+        return i["number"] == "70100000";
+    });
     ASSERT_NE(driver, items.end());
     EXPECT_EQ((*driver)["sap"], "S-929060");
 
@@ -163,8 +160,7 @@ TEST_F(RunningService, PricelistHoldsTheCountrysRowsOnly)
     EXPECT_NE(dk.json["item"][0]["price"], items[0]["price"]);
 }
 
-TEST_F(RunningService, GalleryScenesLoadByIdExactlyAsAuthored)
-{
+TEST_F(RunningService, GalleryScenesLoadByIdExactlyAsAuthored) {
     auto gallery = client->Post("/app/getSceneGallery.aspx", ServiceClient::GuidSigned(salt, {{"dealer", ""}}));
     ASSERT_TRUE(gallery.success()) << gallery.body;
     std::string id = gallery.json["scenes"][0]["sceneID"];
@@ -179,8 +175,7 @@ TEST_F(RunningService, GalleryScenesLoadByIdExactlyAsAuthored)
     EXPECT_EQ(snapshot["products"][0]["productKey"], "FLOOR_MODULE_70");
 }
 
-TEST_F(RunningService, TextsPerLanguageSignedWithTheContainersOwnSalt)
-{
+TEST_F(RunningService, TextsPerLanguageSignedWithTheContainersOwnSalt) {
     auto danish = client->Post(ServiceDefaults::textPath,
                                TextForm("14.03.22", 1, ServiceDefaults::textHashMethod, ServiceDefaults::textSalt));
     auto english = client->Post(ServiceDefaults::textPath,
@@ -189,8 +184,7 @@ TEST_F(RunningService, TextsPerLanguageSignedWithTheContainersOwnSalt)
     ASSERT_TRUE(english.success()) << english.body.substr(0, 200);
     auto find = [](const nlohmann::json& answer, const std::string& key) {
         for (auto& v : answer["variables"])
-            if (v["key"] == key)
-                return v;
+            if (v["key"] == key) return v;
         return nlohmann::json();
     };
     auto count = find(danish.json, "PRICELIST_COUNT");
@@ -204,39 +198,122 @@ TEST_F(RunningService, TextsPerLanguageSignedWithTheContainersOwnSalt)
     EXPECT_TRUE(IsPng(client->Get(PathOf(image)).body)) << image;
 }
 
-TEST(ServiceTextHash, EachContainerHashMethodIsVerified)
-{
+TEST(ServiceTextHash, EachContainerHashMethodIsVerified) {
     for (int method : {0, 1, 2}) {
         ServiceProcess service(nlohmann::json{{"textHashMethod", method}, {"textSalt", "another-text-salt"}});
         ASSERT_TRUE(service.Start()) << service.Log();
         ServiceClient client(service.port());
-        EXPECT_TRUE(client.Post(ServiceDefaults::textPath, TextForm("10:00:00", 1, method, "another-text-salt"))
-                        .success())
+        EXPECT_TRUE(
+            client.Post(ServiceDefaults::textPath, TextForm("10:00:00", 1, method, "another-text-salt")).success())
             << method;
-        auto other = client.Post(ServiceDefaults::textPath, TextForm("10:00:00", 1, (method + 1) % 3,
-                                                                     "another-text-salt"));
+        auto other =
+            client.Post(ServiceDefaults::textPath, TextForm("10:00:00", 1, (method + 1) % 3, "another-text-salt"));
         EXPECT_FALSE(other.success()) << method;
         EXPECT_EQ(other.statusText(), "Invalid token");
     }
 }
 
-TEST(ServiceStaticFiles, ServesTheConfiguredFolderOnly)
-{
+TEST(ServiceStaticFiles, ServesTheConfiguredFolderOnly) {
     std::string parent = ServiceProcess::MakeTempFolder();
     std::string web = parent + "/web";
-    std::filesystem::create_directories(web);
+    std::filesystem::create_directories(web + "/assets");
+    std::filesystem::create_directories(web + "/.git");
     std::ofstream(web + "/index.html") << "<html>web build</html>";
+    std::ofstream(web + "/.env") << "SECRET=dotfile";
+    std::ofstream(web + "/.git/config") << "dotfolder";
     std::ofstream(parent + "/secret.txt") << "outside the web folder";
+    std::filesystem::create_symlink(parent + "/secret.txt", web + "/link.txt");
+    std::filesystem::create_symlink(parent, web + "/up");
+    std::filesystem::create_symlink(web + "/index.html", web + "/inside.html");
     ServiceProcess service(nlohmann::json{{"staticDir", web}});
     ASSERT_TRUE(service.Start()) << service.Log();
     ServiceClient client(service.port());
     auto page = client.Get("/index.html");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.body, "<html>web build</html>");
-    for (const char* escape : {"/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt", "/web/../../secret.txt"}) {
-        auto reply = client.Get(escape);
-        EXPECT_NE(reply.status, 200) << escape;
-        EXPECT_EQ(reply.body.find("outside"), std::string::npos) << escape;
+    EXPECT_EQ(client.Get("/").body, "<html>web build</html>");
+    EXPECT_EQ(client.Get("/inside.html").status, 200) << "a link inside the folder is fine";
+
+    struct Refused {
+        const char* path;
+        int status;
+    };
+    const Refused refused[] = {
+        {"/../secret.txt", 400},
+        {"/%2e%2e/secret.txt", 404},
+        {"/..%2fsecret.txt", 400},
+        {"/web/../../secret.txt", 400},
+        {"/link.txt", 404},
+        {"/up/secret.txt", 404},
+        {"/.env", 404},
+        {"/.git/config", 404},
+        {"/%2eenv", 404},
+        {"/index.html%00.png", 400},
+        {"/index.html%00", 400},
+        {"/index%5c.html", 400},
+        {"/index.html%", 400},
+        {"/index.html%zz", 400},
+        {"/missing.html", 404},
+    };
+    for (auto& r : refused) {
+        auto reply = client.Get(r.path);
+        EXPECT_NE(reply.status, 200) << r.path;
+        EXPECT_EQ(reply.body.find("outside"), std::string::npos) << r.path;
+        EXPECT_EQ(reply.body.find("dotfile"), std::string::npos) << r.path;
+        EXPECT_EQ(reply.body.find("web build"), std::string::npos) << r.path;
     }
     std::filesystem::remove_all(parent);
+}
+
+TEST(ServiceStaticFiles, NamesTypesAndCompressesForClientsThatAcceptIt) {
+    std::string web = ServiceProcess::MakeTempFolder();
+    std::string script;
+    for (int i = 0; i < 2000; ++i)
+        script += "console.log(" + std::to_string(i) + ");\n";
+    const std::pair<const char*, const char*> types[] = {
+        {"page.html", "text/html; charset=utf-8"},
+        {"app.js", "text/javascript; charset=utf-8"},
+        {"app.wasm", "application/wasm"},
+        {"app.data", "application/octet-stream"},
+        {"logo.png", "image/png"},
+        {"photo.jpg", "image/jpeg"},
+        {"style.css", "text/css; charset=utf-8"},
+        {"data.json", "application/json; charset=utf-8"},
+    };
+    for (auto& [name, type] : types)
+        std::ofstream(web + "/" + name, std::ios::binary) << script;
+    ServiceProcess service(nlohmann::json{{"staticDir", web}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    for (auto& [name, type] : types) {
+        auto plain = ServiceClient(service.port()).Get(std::string("/") + name);
+        EXPECT_EQ(plain.contentType, type) << name;
+        EXPECT_EQ(plain.body, script) << name;
+    }
+
+    RawConnection raw(service.port());
+    raw.Send("GET /app.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br;q=1, gzip;q=0.8\r\n\r\n");
+    auto zipped = raw.Read(3000);
+    ASSERT_EQ(zipped.status, 200);
+    EXPECT_EQ(zipped.Header("Content-Encoding"), "gzip");
+    EXPECT_LT(zipped.body.size(), script.size() / 3);
+    std::string unpacked(script.size() * 2, '\0');
+    uLongf size = static_cast<uLongf>(unpacked.size());
+    z_stream z{};
+    inflateInit2(&z, 16 + MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef*>(zipped.body.data());
+    z.avail_in = static_cast<uInt>(zipped.body.size());
+    z.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+    z.avail_out = static_cast<uInt>(size);
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    unpacked.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_EQ(unpacked, script);
+
+    raw.Send("GET /app.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip;q=0\r\n\r\n");
+    auto refusedGzip = raw.Read(3000);
+    EXPECT_EQ(refusedGzip.Header("Content-Encoding"), "");
+    EXPECT_EQ(refusedGzip.body, script);
+    raw.Send("GET /photo.jpg HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\n\r\n");
+    EXPECT_EQ(raw.Read(3000).Header("Content-Encoding"), "") << "pictures are sent as they are";
+    std::filesystem::remove_all(web);
 }

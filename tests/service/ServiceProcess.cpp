@@ -1,42 +1,35 @@
 #include "ServiceProcess.h"
 
-#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-std::string ServiceProcess::MakeTempFolder()
-{
+std::string ServiceProcess::MakeTempFolder() {
     std::string pattern = (fs::temp_directory_path() / "skarvo-service-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     return made ? std::string(made) : std::string();
 }
 
-ServiceProcess::ServiceProcess(const nlohmann::json& extraConfig, std::string folder) : _folder(std::move(folder))
-{
+ServiceProcess::ServiceProcess(const nlohmann::json& extraConfig, std::string folder) : _folder(std::move(folder)) {
     if (_folder.empty()) {
         _folder = MakeTempFolder();
         _ownsFolder = true;
     }
-    _config = {{"port", 0},
-               {"databasePath", "db/service.db"},
-               {"outboxPath", "outbox"},
-               {"threads", 32},
-               {"maxBodyBytes", 262144}};
+    _config = {{"port", 0}, {"databasePath", "db/service.db"}, {"outboxPath", "outbox"}, {"threads", 2}};
     for (auto& [key, value] : extraConfig.items())
         _config[key] = value;
 }
 
-ServiceProcess::~ServiceProcess()
-{
+ServiceProcess::~ServiceProcess() {
     Stop();
     if (_ownsFolder && !_folder.empty()) {
         std::error_code ec;
@@ -44,15 +37,13 @@ ServiceProcess::~ServiceProcess()
     }
 }
 
-bool ServiceProcess::Start()
-{
+bool ServiceProcess::Start() {
     {
         std::ofstream config(ConfigPath());
         config << _config.dump(2);
     }
     int out[2];
-    if (pipe(out) != 0)
-        return false;
+    if (pipe(out) != 0) return false;
     const std::string log = LogPath();
     _pid = fork();
     if (_pid == 0) {
@@ -70,8 +61,7 @@ bool ServiceProcess::Start()
     char buffer[512];
     while (line.find('\n') == std::string::npos) {
         ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         line.append(buffer, static_cast<size_t>(n));
     }
     close(out[0]);
@@ -84,24 +74,20 @@ bool ServiceProcess::Start()
     return _port > 0;
 }
 
-std::string ServiceProcess::Log() const
-{
+std::string ServiceProcess::Log() const {
     std::ifstream in(LogPath());
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-bool ServiceProcess::IsRunning()
-{
-    if (_pid <= 0)
-        return false;
+bool ServiceProcess::IsRunning() {
+    if (_pid <= 0) return false;
     int status = 0;
     return waitpid(_pid, &status, WNOHANG) == 0;
 }
 
-void ServiceProcess::Stop()
-{
+void ServiceProcess::Stop() {
     if (_pid > 0) {
         kill(_pid, SIGTERM);
         int status = 0;
@@ -110,8 +96,16 @@ void ServiceProcess::Stop()
     }
 }
 
-int ServiceProcess::RunCommand(const std::vector<std::string>& args)
-{
+void ServiceProcess::Kill() {
+    if (_pid > 0) {
+        kill(_pid, SIGKILL);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+    }
+}
+
+int ServiceProcess::RunCommand(const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +17,9 @@ public:
 
     bool Start();
     void Stop();
+    // SIGKILL: no shutdown at all.
+    void Kill();
+    int pid() const { return _pid; }
     bool IsRunning();
 
     int port() const { return _port; }

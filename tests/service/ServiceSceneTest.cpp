@@ -17,12 +17,12 @@ const std::string sceneData =
     "\"suppProductIndex\":-1,\"suppAttachId\":-1,\"suppAttachIndex\":-1,\"localPos\":{\"x\":1.50,\"y\":-0.0},"
     "\"flipped\":false}],\"drivers\":2,\"faders\":1,\"note\":\"\xC3\xA6\xC3\xB8\xC3\xA5 \\\" \\u00e6\"}";
 
-const std::string html = "<p>Din konfiguration \xC3\xA6\xC3\xB8\xC3\xA5</p><table cellspacing=\"0\" cellpadding=\"10\" "
-                         "border=\"0\"><tr><td width=\"50\">2</td><td width=\"300\">Hylde 70 cm + 5% rabat</td></tr>"
-                         "</table><img src=\"http://127.0.0.1/pictures/logo.png\"> ";
+const std::string html =
+    "<p>Din konfiguration \xC3\xA6\xC3\xB8\xC3\xA5</p><table cellspacing=\"0\" cellpadding=\"10\" "
+    "border=\"0\"><tr><td width=\"50\">2</td><td width=\"300\">Hylde 70 cm + 5% rabat</td></tr>"
+    "</table><img src=\"http://127.0.0.1/pictures/logo.png\"> ";
 
-Fields SaveForm(const std::string& salt, const std::string& email)
-{
+Fields SaveForm(const std::string& salt, const std::string& email) {
     return {{"tokenID", email},
             {"token", ServiceClient::Md5Token(email, salt)},
             {"sceneData", sceneData},
@@ -37,20 +37,17 @@ struct MimePart {
 };
 
 // Splits a multipart message at its boundary.
-std::vector<MimePart> PartsOf(const std::string& message)
-{
+std::vector<MimePart> PartsOf(const std::string& message) {
     std::vector<MimePart> parts;
     size_t b = message.find("boundary=\"");
-    if (b == std::string::npos)
-        return parts;
+    if (b == std::string::npos) return parts;
     b += 10;
     std::string boundary = "--" + message.substr(b, message.find('"', b) - b);
     size_t at = message.find(boundary + "\r\n");
     while (at != std::string::npos) {
         size_t start = at + boundary.size() + 2;
         size_t next = message.find(boundary, start);
-        if (next == std::string::npos)
-            break;
+        if (next == std::string::npos) break;
         std::string part = message.substr(start, next - start);
         size_t split = part.find("\r\n\r\n");
         parts.push_back({part.substr(0, split), part.substr(split + 4)});
@@ -59,17 +56,15 @@ std::vector<MimePart> PartsOf(const std::string& message)
     return parts;
 }
 
-std::string LoadScene(const ServiceClient& client, const std::string& salt, const std::string& id)
-{
+std::string LoadScene(const ServiceClient& client, const std::string& salt, const std::string& id) {
     auto reply = client.Post("/app/getScene.aspx", {{"token", ServiceClient::Md5Token(id, salt)}, {"sceneID", id}});
     EXPECT_TRUE(reply.success()) << reply.body;
     return reply.success() ? reply.json["sceneData"].get<std::string>() : std::string();
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail)
-{
+TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail) {
     const long long scenesBefore = CountRows(service->DatabasePath(), "scenes");
     const std::string email = "o'brien@example.com";
     auto saved = client->Post("/app/SaveAndSandScene.aspx", SaveForm(salt, email));
@@ -81,8 +76,9 @@ TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail)
     EXPECT_EQ(CountRows(service->DatabasePath(), "scenes"), scenesBefore + 1);
     EXPECT_EQ(CountRows(service->DatabasePath(), "mails"), 1);
 
-    auto files = FilesIn(service->OutboxPath(), ".eml");
+    auto files = WaitForFiles(service->OutboxPath(), ".eml", 1);
     ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(WaitForCount(service->DatabasePath(), "SELECT COUNT(*) FROM mails WHERE state = 'sent'", 1), 1);
     EXPECT_NE(files[0].find(id), std::string::npos);
     std::string message = ReadWholeFile(files[0]);
     size_t split = message.find("\r\n\r\n");
@@ -107,15 +103,31 @@ TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail)
     EXPECT_EQ(Base64::Decode(parts[1].body).value_or(""), jpeg);
 }
 
-TEST_F(RunningService, MultipartFormsSaveTheSameWay)
-{
-    auto saved = client->PostMultipart("/app/SaveAndSandScene.aspx", SaveForm(salt, "anna@example.com"));
-    ASSERT_TRUE(saved.success()) << saved.body;
-    EXPECT_EQ(LoadScene(*client, salt, saved.json["sceneID"]), sceneData);
+TEST_F(RunningService, ASaveWithARealSizeScreenshotSucceedsUrlEncodedAndMultipart) {
+    // A 1280x720 JPEG is about 36 KB: 48 KB of Base64.
+    std::string screenshot = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+    for (int i = 0; screenshot.size() < 36 * 1024; ++i)
+        screenshot += static_cast<char>(i * 131 % 251);
+    screenshot += "\xFF\xD9";
+    Fields form = SaveForm(salt, "anna@example.com");
+    form[4].second = Base64::Encode(screenshot);
+    ASSERT_GE(form[4].second.size(), 48u * 1024);
+    for (bool multipart : {false, true}) {
+        auto saved = multipart ? client->PostMultipart("/app/SaveAndSandScene.aspx", form)
+                               : client->Post("/app/SaveAndSandScene.aspx", form);
+        ASSERT_TRUE(saved.success()) << saved.body;
+        EXPECT_EQ(LoadScene(*client, salt, saved.json["sceneID"]), sceneData);
+    }
+    auto files = WaitForFiles(service->OutboxPath(), ".eml", 2);
+    ASSERT_EQ(files.size(), 2u);
+    for (auto& file : files) {
+        auto parts = PartsOf(ReadWholeFile(file));
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(Base64::Decode(parts[1].body).value_or(""), screenshot);
+    }
 }
 
-TEST_F(RunningService, SceneIdsAreRandomNotSequential)
-{
+TEST_F(RunningService, SceneIdsAreRandomNotSequential) {
     std::vector<std::string> ids;
     for (int i = 0; i < 4; ++i) {
         auto saved = client->Post("/app/SaveAndSandScene.aspx", SaveForm(salt, "anna@example.com"));
@@ -126,8 +138,7 @@ TEST_F(RunningService, SceneIdsAreRandomNotSequential)
     EXPECT_EQ(distinct.size(), ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         EXPECT_EQ(ids[i].find_first_not_of("0123456789abcdef"), std::string::npos) << ids[i];
-        if (i == 0)
-            continue;
+        if (i == 0) continue;
         // Neighbouring ids of a counter would share almost every leading digit.
         unsigned long long a = std::stoull(ids[i].substr(0, 16), nullptr, 16);
         unsigned long long b = std::stoull(ids[i - 1].substr(0, 16), nullptr, 16);
@@ -135,8 +146,7 @@ TEST_F(RunningService, SceneIdsAreRandomNotSequential)
     }
 }
 
-TEST(ServiceSmtp, ConfiguredServerReceivesTheMessage)
-{
+TEST(ServiceSmtp, ConfiguredServerReceivesTheMessage) {
     FakeSmtpServer smtp;
     ServiceProcess service(nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(smtp.port())}});
     ASSERT_TRUE(service.Start()) << service.Log();
@@ -147,25 +157,30 @@ TEST(ServiceSmtp, ConfiguredServerReceivesTheMessage)
     EXPECT_NE(smtp.commands().find("MAIL FROM:<no-reply@skarvo.example>"), std::string::npos) << smtp.commands();
     EXPECT_NE(smtp.commands().find("RCPT TO:<anna@example.com>"), std::string::npos) << smtp.commands();
     EXPECT_NE(smtp.message().find("To: <anna@example.com>\r\n"), std::string::npos);
-    EXPECT_NE(smtp.message().find("X-Skarvo-Scene-ID: " + saved.json["sceneID"].get<std::string>()),
-              std::string::npos);
+    EXPECT_NE(smtp.message().find("X-Skarvo-Scene-ID: " + saved.json["sceneID"].get<std::string>()), std::string::npos);
     EXPECT_TRUE(FilesIn(service.OutboxPath(), ".eml").empty());
 }
 
-TEST(ServiceSmtp, UnreachableServerFailsAndStoresNothing)
-{
+TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFailed) {
     int closedPort;
     {
-        FakeSmtpServer probe; // a port that is free again once the probe is gone
+        FakeSmtpServer probe;  // a port that is free again once the probe is gone
         closedPort = probe.port();
     }
-    ServiceProcess service(nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(closedPort)}});
+    ServiceProcess service(nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(closedPort)},
+                                          {"mailMaxAttempts", 2},
+                                          {"mailRetrySeconds", 1}});
     ASSERT_TRUE(service.Start()) << service.Log();
     ServiceClient client(service.port());
-    const long long scenes = CountRows(service.DatabasePath(), "scenes");
+    // The answer reports the committed save; the mail is the outbox's to deliver.
     auto saved = client.Post("/app/SaveAndSandScene.aspx", SaveForm(ServiceDefaults::salt, "anna@example.com"));
-    EXPECT_FALSE(saved.success());
-    EXPECT_EQ(saved.statusText(), "Mail could not be sent");
-    EXPECT_EQ(CountRows(service.DatabasePath(), "scenes"), scenes);
-    EXPECT_EQ(CountRows(service.DatabasePath(), "mails"), 0);
+    ASSERT_TRUE(saved.success()) << saved.body;
+    const std::string id = saved.json["sceneID"];
+    EXPECT_EQ(
+        WaitForCount(service.DatabasePath(), "SELECT COUNT(*) FROM mails WHERE state = 'failed' AND attempts = 2", 1),
+        1)
+        << service.Log();
+    EXPECT_EQ(LoadScene(client, ServiceDefaults::salt, id), sceneData);
+    EXPECT_NE(service.Log().find("mail of scene " + id + " failed after 2 attempts"), std::string::npos)
+        << service.Log();
 }

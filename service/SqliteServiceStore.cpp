@@ -1,4 +1,4 @@
-#include "service/ServiceStore.h"
+#include "service/SqliteServiceStore.h"
 
 #include "service/DatabasePool.h"
 #include "service/SqliteDatabase.h"
@@ -15,36 +15,32 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
     return text;
 }
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
-{
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
     return text;
 }
 
-} // namespace
+}  // namespace
 
-ServiceStore::ServiceStore(DatabasePool& pool, std::string pictureBase)
-    : _pool(pool), _pictureBase(std::move(pictureBase))
-{
+SqliteServiceStore::SqliteServiceStore(DatabasePool& pool, std::string pictureBase)
+    : _pool(pool), _pictureBase(std::move(pictureBase)) {
 }
 
-std::string ServiceStore::PictureUrl(const std::string& nameOrUrl) const
-{
+std::string SqliteServiceStore::PictureUrl(const std::string& nameOrUrl) const {
     if (nameOrUrl.empty() || nameOrUrl.rfind("http://", 0) == 0 || nameOrUrl.rfind("https://", 0) == 0)
         return nameOrUrl;
     return _pictureBase + nameOrUrl;
 }
 
-ordered_json ServiceStore::Countries()
-{
+ordered_json SqliteServiceStore::Countries() {
     auto db = _pool.Acquire();
     auto q = db->Prepare("SELECT name, id, dealer_mail, language_id FROM countries ORDER BY seq");
     ordered_json list = ordered_json::array();
@@ -53,8 +49,7 @@ ordered_json ServiceStore::Countries()
     return {{"country", std::move(list)}};
 }
 
-ordered_json ServiceStore::Languages()
-{
+ordered_json SqliteServiceStore::Languages() {
     auto db = _pool.Acquire();
     auto q = db->Prepare("SELECT name, id FROM languages ORDER BY seq");
     ordered_json list = ordered_json::array();
@@ -63,18 +58,17 @@ ordered_json ServiceStore::Languages()
     return {{"language", std::move(list)}};
 }
 
-std::optional<ordered_json> ServiceStore::Dealer(const std::string& email)
-{
+std::optional<ordered_json> SqliteServiceStore::Dealer(const std::string& email) {
     const std::string key = Lower(email);
     auto db = _pool.Acquire();
     ordered_json record;
     {
-        auto q = db->Prepare("SELECT name, country_id, email_pre, email_post, logo_url, splash_header, splash_text, "
-                             "splash_button, splash_image_url, splash_enabled, magento_url, magento_post "
-                             "FROM dealers WHERE email = ?1");
+        auto q = db->Prepare(
+            "SELECT name, country_id, email_pre, email_post, logo_url, splash_header, splash_text, "
+            "splash_button, splash_image_url, splash_enabled, magento_url, magento_post "
+            "FROM dealers WHERE email = ?1");
         q.Bind(1, key);
-        if (!q.Step())
-            return std::nullopt;
+        if (!q.Step()) return std::nullopt;
         record = {{"name", q.Text(0)},
                   {"countryID", q.Int(1)},
                   {"emailPre", q.Text(2)},
@@ -102,15 +96,15 @@ std::optional<ordered_json> ServiceStore::Dealer(const std::string& email)
         auto q = db->Prepare("SELECT product_key, code FROM product_materials ORDER BY product_key, seq");
         while (q.Step()) {
             auto& list = materials[q.Text(0)];
-            if (list.is_null())
-                list = ordered_json::array();
+            if (list.is_null()) list = ordered_json::array();
             list.push_back(q.Text(1));
         }
     }
     ordered_json series = ordered_json::array();
     {
-        auto q = db->Prepare("SELECT s.id, s.key FROM dealer_series d JOIN series s ON s.id = d.series_id "
-                             "WHERE d.dealer_email = ?1 ORDER BY d.seq");
+        auto q = db->Prepare(
+            "SELECT s.id, s.key FROM dealer_series d JOIN series s ON s.id = d.series_id "
+            "WHERE d.dealer_email = ?1 ORDER BY d.seq");
         q.Bind(1, key);
         std::vector<std::pair<int64_t, std::string>> rows;
         while (q.Step())
@@ -129,9 +123,9 @@ std::optional<ordered_json> ServiceStore::Dealer(const std::string& email)
                 while (p.Step()) {
                     std::string productKey = p.Text(0);
                     auto found = materials.find(productKey);
-                    products.push_back({{"key", productKey},
-                                        {"materials", found != materials.end() ? found->second
-                                                                               : ordered_json::array()}});
+                    products.push_back(
+                        {{"key", productKey},
+                         {"materials", found != materials.end() ? found->second : ordered_json::array()}});
                 }
                 categories.push_back({{"key", categoryKey}, {"products", std::move(products)}});
             }
@@ -142,18 +136,17 @@ std::optional<ordered_json> ServiceStore::Dealer(const std::string& email)
     return record;
 }
 
-std::optional<ordered_json> ServiceStore::Gallery(const std::string& dealerEmail)
-{
+std::optional<ordered_json> SqliteServiceStore::Gallery(const std::string& dealerEmail) {
     const std::string key = Lower(dealerEmail);
     auto db = _pool.Acquire();
     if (!key.empty()) {
         auto known = db->Prepare("SELECT 1 FROM dealers WHERE email = ?1");
         known.Bind(1, key);
-        if (!known.Step())
-            return std::nullopt;
+        if (!known.Step()) return std::nullopt;
     }
-    auto q = db->Prepare("SELECT name, image, scene_id, series_id FROM gallery "
-                         "WHERE dealer_email IS NULL OR dealer_email = ?1 ORDER BY seq");
+    auto q = db->Prepare(
+        "SELECT name, image, scene_id, series_id FROM gallery "
+        "WHERE dealer_email IS NULL OR dealer_email = ?1 ORDER BY seq");
     q.Bind(1, key);
     ordered_json scenes = ordered_json::array();
     while (q.Step())
@@ -161,16 +154,15 @@ std::optional<ordered_json> ServiceStore::Gallery(const std::string& dealerEmail
     return ordered_json{{"scenes", std::move(scenes)}, {"imagePath", _pictureBase}};
 }
 
-std::optional<ordered_json> ServiceStore::Pricelist(int countryId)
-{
+std::optional<ordered_json> SqliteServiceStore::Pricelist(int countryId) {
     auto db = _pool.Acquire();
     {
         auto known = db->Prepare("SELECT 1 FROM countries WHERE id = ?1");
         known.Bind(1, countryId);
-        if (!known.Step())
-            return std::nullopt;
+        if (!known.Step()) return std::nullopt;
     }
-    auto q = db->Prepare("SELECT name, id, country_id, number, price, sap FROM prices WHERE country_id = ?1 ORDER BY seq");
+    auto q =
+        db->Prepare("SELECT name, id, country_id, number, price, sap FROM prices WHERE country_id = ?1 ORDER BY seq");
     q.Bind(1, countryId);
     ordered_json items = ordered_json::array();
     while (q.Step())
@@ -183,14 +175,12 @@ std::optional<ordered_json> ServiceStore::Pricelist(int countryId)
     return ordered_json{{"item", std::move(items)}};
 }
 
-std::optional<ordered_json> ServiceStore::Texts(int languageId)
-{
+std::optional<ordered_json> SqliteServiceStore::Texts(int languageId) {
     auto db = _pool.Acquire();
     {
         auto known = db->Prepare("SELECT 1 FROM languages WHERE id = ?1");
         known.Bind(1, languageId);
-        if (!known.Step())
-            return std::nullopt;
+        if (!known.Step()) return std::nullopt;
     }
     auto q = db->Prepare("SELECT key, value, type, internal_id FROM texts WHERE language_id = ?1 ORDER BY seq");
     q.Bind(1, languageId);
@@ -203,58 +193,111 @@ std::optional<ordered_json> ServiceStore::Texts(int languageId)
     return ordered_json{{"variables", std::move(variables)}};
 }
 
-std::optional<std::string> ServiceStore::SceneData(const std::string& id)
-{
+std::optional<std::string> SqliteServiceStore::SceneData(const std::string& id) {
     auto db = _pool.Acquire();
     auto q = db->Prepare("SELECT data FROM scenes WHERE id = ?1");
     q.Bind(1, id);
-    if (!q.Step())
-        return std::nullopt;
+    if (!q.Step()) return std::nullopt;
     return q.Text(0);
 }
 
-bool ServiceStore::SceneExists(const std::string& id)
-{
+bool SqliteServiceStore::SceneExists(const std::string& id) {
     auto db = _pool.Acquire();
     auto q = db->Prepare("SELECT 1 FROM scenes WHERE id = ?1");
     q.Bind(1, id);
     return q.Step();
 }
 
-std::optional<ServiceStore::Picture> ServiceStore::GetPicture(const std::string& name)
-{
+std::optional<ServiceStore::Picture> SqliteServiceStore::GetPicture(const std::string& name) {
     auto db = _pool.Acquire();
     auto q = db->Prepare("SELECT mime, data FROM pictures WHERE name = ?1");
     q.Bind(1, name);
-    if (!q.Step())
-        return std::nullopt;
+    if (!q.Step()) return std::nullopt;
     return Picture{q.Text(0), q.Text(1)};
 }
 
-void ServiceStore::StoreScene(const std::string& id, const std::string& data, const std::string& recipient,
-                              const std::string& transport)
-{
+void SqliteServiceStore::StoreScene(const std::string& id, const std::string& data, const std::string& recipient,
+                                    const std::string& transport, const std::string& message) {
     auto db = _pool.Acquire();
     SqliteTransaction transaction(*db);
     const std::string now = TimeText::IsoUtcNow();
     db->Prepare("INSERT INTO scenes(id, data, origin, created_at) VALUES(?1, ?2, NULL, ?3)")
-        .Bind(1, id).BindBlob(2, data).Bind(3, now).Run();
-    db->Prepare("INSERT INTO mails(scene_id, recipient, transport, created_at) VALUES(?1, ?2, ?3, ?4)")
-        .Bind(1, id).Bind(2, recipient).Bind(3, transport).Bind(4, now).Run();
+        .Bind(1, id)
+        .BindBlob(2, data)
+        .Bind(3, now)
+        .Run();
+    db->Prepare(
+          "INSERT INTO mails(scene_id, recipient, transport, created_at, state, attempts, next_attempt_ms, "
+          "message) VALUES(?1, ?2, ?3, ?4, 'pending', 0, 0, ?5)")
+        .Bind(1, id)
+        .Bind(2, recipient)
+        .Bind(3, transport)
+        .Bind(4, now)
+        .BindBlob(5, message)
+        .Run();
     transaction.Commit();
 }
 
-void ServiceStore::RemoveScene(const std::string& id)
-{
+std::vector<ServiceStore::Mail> SqliteServiceStore::DueMails(int64_t nowMs, int limit) {
     auto db = _pool.Acquire();
-    SqliteTransaction transaction(*db);
-    db->Prepare("DELETE FROM mails WHERE scene_id = ?1").Bind(1, id).Run();
-    db->Prepare("DELETE FROM scenes WHERE id = ?1 AND origin IS NULL").Bind(1, id).Run();
-    transaction.Commit();
+    auto q = db->Prepare(
+        "SELECT id, scene_id, recipient, message, created_at, attempts FROM mails "
+        "WHERE state = 'pending' AND next_attempt_ms <= ?1 ORDER BY next_attempt_ms, id LIMIT ?2");
+    q.Bind(1, nowMs).Bind(2, static_cast<int64_t>(limit));
+    std::vector<Mail> mails;
+    while (q.Step())
+        mails.push_back({q.Int(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), static_cast<int>(q.Int(5))});
+    return mails;
 }
 
-int64_t ServiceStore::CatalogueGeneration()
-{
+std::optional<int64_t> SqliteServiceStore::NextMailDue() {
+    auto db = _pool.Acquire();
+    auto q = db->Prepare("SELECT MIN(next_attempt_ms) FROM mails WHERE state = 'pending'");
+    if (!q.Step() || q.IsNull(0)) return std::nullopt;
+    return q.Int(0);
+}
+
+int64_t SqliteServiceStore::PendingMailCount() {
+    auto db = _pool.Acquire();
+    auto q = db->Prepare("SELECT COUNT(*) FROM mails WHERE state = 'pending'");
+    return q.Step() ? q.Int(0) : 0;
+}
+
+void SqliteServiceStore::MarkMailSent(int64_t mailId) {
+    auto db = _pool.Acquire();
+    // The message is not needed any more; the mail row stays as the record.
+    db->Prepare(
+          "UPDATE mails SET state = 'sent', attempts = attempts + 1, last_error = NULL, message = NULL "
+          "WHERE id = ?1")
+        .Bind(1, mailId)
+        .Run();
+}
+
+void SqliteServiceStore::MarkMailRetry(int64_t mailId, int attempts, int64_t nextAttemptMs, const std::string& error) {
+    auto db = _pool.Acquire();
+    db->Prepare("UPDATE mails SET attempts = ?2, next_attempt_ms = ?3, last_error = ?4 WHERE id = ?1")
+        .Bind(1, mailId)
+        .Bind(2, static_cast<int64_t>(attempts))
+        .Bind(3, nextAttemptMs)
+        .Bind(4, error)
+        .Run();
+}
+
+void SqliteServiceStore::MarkMailFailed(int64_t mailId, int attempts, const std::string& error) {
+    auto db = _pool.Acquire();
+    db->Prepare("UPDATE mails SET state = 'failed', attempts = ?2, last_error = ?3 WHERE id = ?1")
+        .Bind(1, mailId)
+        .Bind(2, static_cast<int64_t>(attempts))
+        .Bind(3, error)
+        .Run();
+}
+
+void SqliteServiceStore::MakePendingMailsDue() {
+    auto db = _pool.Acquire();
+    db->Prepare("UPDATE mails SET next_attempt_ms = 0 WHERE state = 'pending'").Run();
+}
+
+int64_t SqliteServiceStore::CatalogueGeneration() {
     auto db = _pool.Acquire();
     auto q = db->Prepare("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'catalogue_generation'");
     return q.Step() ? q.Int(0) : 0;

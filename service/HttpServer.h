@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class HttpRoutes;
+
+// The event-driven HTTP/1.1 server: a few event-loop threads hold every
+// connection, so idle or slow clients cost a socket and a little memory but
+// never a thread. Headers and bodies have read time-outs, each client
+// address a connection limit, each connection a request cap and an idle
+// time-out. Form bodies are decoded as they arrive and charged to a budget
+// shared by all requests.
+class HttpServer {
+public:
+    struct Options {
+        int threads = 2;
+        int longThreads = 4;
+        long long maxBodyBytes = 16LL << 20;
+        long long bodyBudgetBytes = 256LL << 20;
+        int keepAliveSeconds = 5;
+        int keepAliveMaxRequests = 10000;
+        int headerTimeoutSeconds = 10;
+        int bodyTimeoutSeconds = 15;
+        int maxConnections = 20000;
+        int maxConnectionsPerClient = 256;
+        int listenBacklog = 1024;
+        std::string staticDir;
+    };
+
+    HttpServer(Options options, HttpRoutes& routes);
+    ~HttpServer();
+
+    // Binds and listens; the bound port, or -1 with a reason.
+    int Listen(const std::string& address, int port, std::string& error);
+    // Serves until Stop().
+    void Run();
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};

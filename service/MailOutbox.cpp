@@ -1,0 +1,123 @@
+#include "service/MailOutbox.h"
+
+#include "service/MailSender.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceStore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace {
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Outbox files sort by the time the mail was committed.
+std::string FileStem(const ServiceStore::Mail& mail) {
+    std::string stamp;
+    for (char c : mail.createdAt)
+        if (c != '-' && c != ':') stamp += c;
+    return stamp + "-" + mail.sceneId;
+}
+
+}  // namespace
+
+MailOutbox::MailOutbox(ServiceStore& store, MailSender& sender, Policy policy)
+    : _store(store), _sender(sender), _policy(policy) {
+}
+
+MailOutbox::~MailOutbox() {
+    Stop();
+}
+
+int64_t MailOutbox::RetryDelayMs(const Policy& policy, int attempts) {
+    int64_t delay = policy.firstRetryMs;
+    for (int i = 1; i < attempts && delay < policy.longestRetryMs; ++i)
+        delay *= 2;
+    return std::min(delay, policy.longestRetryMs);
+}
+
+void MailOutbox::Start() {
+    _sender.RemoveTemporaryFiles();
+    try {
+        _store.MakePendingMailsDue();
+    } catch (const std::exception& e) {
+        ServiceLog::Error(std::string("outbox: ") + e.what());
+    }
+    _thread = std::thread([this] {
+        Run();
+    });
+}
+
+void MailOutbox::Stop() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+}
+
+void MailOutbox::Wake() {
+    {
+        std::lock_guard lock(_mutex);
+        _woken = true;
+    }
+    _wake.notify_all();
+}
+
+int64_t MailOutbox::DeliverDue() {
+    for (;;) {
+        auto mails = _store.DueMails(NowMs(), 16);
+        if (mails.empty()) break;
+        for (auto& mail : mails) {
+            {
+                std::lock_guard lock(_mutex);
+                if (_stopping) return -1;
+            }
+            std::string error;
+            const int attempts = mail.attempts + 1;
+            if (_sender.Deliver(mail.message, mail.recipient, FileStem(mail), error)) {
+                _store.MarkMailSent(mail.id);
+                ServiceLog::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
+            } else if (attempts >= _policy.maxAttempts) {
+                _store.MarkMailFailed(mail.id, attempts, error);
+                ServiceLog::Error("mail of scene " + mail.sceneId + " failed after " + std::to_string(attempts) +
+                                  " attempts, the scene is kept: " + error);
+            } else {
+                int64_t delay = RetryDelayMs(_policy, attempts);
+                _store.MarkMailRetry(mail.id, attempts, NowMs() + delay, error);
+                ServiceLog::Warning("mail delivery failed: " + error + " (scene " + mail.sceneId + ", attempt " +
+                                    std::to_string(attempts) + ", next in " + std::to_string(delay / 1000) + " s)");
+            }
+        }
+    }
+    auto next = _store.NextMailDue();
+    return next ? *next : -1;
+}
+
+void MailOutbox::Run() {
+    for (;;) {
+        int64_t next = -1;
+        try {
+            next = DeliverDue();
+        } catch (const std::exception& e) {
+            // A storage failure is retried on the next wake or after a pause.
+            ServiceLog::Error(std::string("outbox: ") + e.what());
+            next = NowMs() + 5000;
+        }
+        std::unique_lock lock(_mutex);
+        auto wakeOrStop = [this] {
+            return _woken || _stopping;
+        };
+        if (next < 0)
+            _wake.wait(lock, wakeOrStop);
+        else
+            _wake.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(0, next - NowMs())), wakeOrStop);
+        if (_stopping) return;
+        _woken = false;
+    }
+}

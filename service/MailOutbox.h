@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class MailSender;
+class ServiceStore;
+
+// Delivers the mails committed with their scenes, on a thread of its own:
+// pending mails are sent and marked sent; a failed delivery is retried with
+// a doubling pause and, after the last attempt, marked failed (the scene
+// stays stored). Pending mails of an earlier run are sent at start.
+class MailOutbox {
+public:
+    struct Policy {
+        int maxAttempts = 8;
+        int64_t firstRetryMs = 30000;
+        int64_t longestRetryMs = 3600000;
+    };
+
+    MailOutbox(ServiceStore& store, MailSender& sender, Policy policy);
+    ~MailOutbox();
+
+    void Start();
+    void Stop();
+    // A new mail is waiting.
+    void Wake();
+
+    // The pause before attempt number `attempts` + 1.
+    static int64_t RetryDelayMs(const Policy& policy, int attempts);
+
+private:
+    void Run();
+    // Delivers what is due; the time of the next due mail, or -1.
+    int64_t DeliverDue();
+
+    ServiceStore& _store;
+    MailSender& _sender;
+    Policy _policy;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _woken = false;
+    bool _stopping = false;
+    std::thread _thread;
+};

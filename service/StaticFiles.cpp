@@ -1,0 +1,226 @@
+#include "service/StaticFiles.h"
+
+#include <zlib.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsForbiddenByte(unsigned char c) {
+    return c < 0x20 || c == 0x7f || c == '\\';
+}
+
+std::string Canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool HasDotSegment(std::string_view relative) {
+    size_t at = 0;
+    while (at < relative.size()) {
+        size_t slash = relative.find('/', at);
+        std::string_view segment = relative.substr(at, slash == std::string_view::npos ? slash : slash - at);
+        if (!segment.empty() && segment.front() == '.') return true;
+        if (slash == std::string_view::npos) break;
+        at = slash + 1;
+    }
+    return false;
+}
+
+std::shared_ptr<const std::string> Compress(int fd, uint64_t size) {
+    std::string input(size, '\0');
+    uint64_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, input.data() + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) return nullptr;
+        done += static_cast<uint64_t>(n);
+    }
+    z_stream z{};
+    // 16 + window bits: a gzip wrapper rather than zlib's own.
+    if (deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    std::string output(deflateBound(&z, static_cast<uLong>(size)), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(input.data());
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = reinterpret_cast<Bytef*>(output.data());
+    z.avail_out = static_cast<uInt>(output.size());
+    int rc = deflate(&z, Z_FINISH);
+    output.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) return nullptr;
+    return std::make_shared<const std::string>(std::move(output));
+}
+
+}  // namespace
+
+StaticFiles::StaticFiles(const std::string& folder) {
+    if (!folder.empty()) _root = Canonical(folder);
+}
+
+std::string StaticFiles::DecodePath(std::string_view target, bool& refused) {
+    refused = false;
+    target = target.substr(0, target.find_first_of("?#"));
+    if (target.empty() || target.front() != '/') {
+        refused = true;
+        return {};
+    }
+    std::string path;
+    path.reserve(target.size());
+    for (size_t i = 0; i < target.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(target[i]);
+        if (c == '%') {
+            int high = i + 2 < target.size() ? HexValue(target[i + 1]) : -1;
+            int low = i + 2 < target.size() ? HexValue(target[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                refused = true;
+                return {};
+            }
+            c = static_cast<unsigned char>(high * 16 + low);
+            i += 2;
+            // An encoded separator would name another path than the one sent.
+            if (c == '/' || IsForbiddenByte(c)) {
+                refused = true;
+                return {};
+            }
+        } else if (IsForbiddenByte(c)) {
+            refused = true;
+            return {};
+        }
+        path += static_cast<char>(c);
+    }
+    return path;
+}
+
+StaticFiles::Result StaticFiles::Open(std::string_view target, File& out) const {
+    if (_root.empty()) return Result::NotFound;
+    bool refused = false;
+    std::string path = DecodePath(target, refused);
+    if (refused) return Result::Refused;
+    if (HasDotSegment(path)) return Result::NotFound;
+    std::string candidate = _root + path;
+    if (candidate.back() == '/') candidate += "index.html";
+    std::string resolved = Canonical(candidate);
+    struct stat info {};
+    if (!resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        resolved = Canonical(resolved + "/index.html");
+    // Links may point anywhere; only what resolves inside the folder is served.
+    if (resolved.size() <= _root.size() || resolved.compare(0, _root.size(), _root) != 0 ||
+        resolved[_root.size()] != '/' || HasDotSegment(std::string_view(resolved).substr(_root.size())))
+        return Result::NotFound;
+    int fd = ::open(resolved.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Result::NotFound;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Result::NotFound;
+    }
+    out.fd = fd;
+    out.size = static_cast<uint64_t>(info.st_size);
+    out.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    out.path = resolved;
+    out.contentType = ContentType(resolved);
+    out.compressible = IsCompressible(out.contentType);
+    return Result::Found;
+}
+
+std::shared_ptr<const std::string> StaticFiles::Gzipped(const File& file) {
+    if (!file.compressible || file.size > maxCompressedFileBytes || file.size == 0) return nullptr;
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _cache.find(file.path);
+        if (it != _cache.end() && it->second.modified == file.modified && it->second.size == file.size)
+            return it->second.gzip;
+    }
+    auto gzip = Compress(file.fd, file.size);
+    if (!gzip) return nullptr;
+    std::lock_guard lock(_mutex);
+    auto it = _cache.find(file.path);
+    if (it != _cache.end()) {
+        _cachedBytes -= it->second.gzip->size();
+        _cache.erase(it);
+    }
+    // A full cache is emptied; the files of a page are few.
+    if (_cachedBytes + gzip->size() > cacheBytes) {
+        _cache.clear();
+        _cachedBytes = 0;
+    }
+    if (gzip->size() <= cacheBytes) {
+        _cache[file.path] = Cached{file.modified, file.size, gzip};
+        _cachedBytes += gzip->size();
+    }
+    return gzip;
+}
+
+std::string StaticFiles::ContentType(std::string_view path) {
+    static const std::pair<const char*, const char*> types[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".htm", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".wasm", "application/wasm"},
+        {".data", "application/octet-stream"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json; charset=utf-8"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".map", "application/json; charset=utf-8"},
+    };
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return "application/octet-stream";
+    std::string extension(path.substr(dot));
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& [ext, type] : types)
+        if (extension == ext) return type;
+    return "application/octet-stream";
+}
+
+bool StaticFiles::IsCompressible(std::string_view contentType) {
+    return contentType.rfind("text/", 0) == 0 || contentType.rfind("application/json", 0) == 0 ||
+           contentType == "application/wasm" || contentType == "application/octet-stream" ||
+           contentType == "image/svg+xml";
+}
+
+bool StaticFiles::AcceptsGzip(std::string_view header) {
+    // Comma-separated codings with optional weights; q=0 refuses.
+    size_t at = 0;
+    while (at < header.size()) {
+        size_t comma = header.find(',', at);
+        std::string_view item = header.substr(at, comma == std::string_view::npos ? comma : comma - at);
+        at = comma == std::string_view::npos ? header.size() : comma + 1;
+        size_t semi = item.find(';');
+        std::string_view coding = item.substr(0, semi);
+        while (!coding.empty() && coding.front() == ' ')
+            coding.remove_prefix(1);
+        while (!coding.empty() && coding.back() == ' ')
+            coding.remove_suffix(1);
+        std::string lower(coding);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower != "gzip" && lower != "*") continue;
+        if (semi == std::string_view::npos) return true;
+        std::string_view weight = item.substr(semi + 1);
+        size_t q = weight.find("q=");
+        if (q == std::string_view::npos) return true;
+        return std::strtod(std::string(weight.substr(q + 2)).c_str(), nullptr) > 0;
+    }
+    return false;
+}

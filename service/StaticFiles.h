@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// The files of one folder, served read-only: request paths are decoded
+// strictly (encoded separators, NUL and control characters are refused),
+// dotfiles are never served, and nothing outside the folder is reached,
+// through symbolic links or otherwise. Compressible files are also kept
+// gzip-compressed in a bounded cache.
+class StaticFiles {
+public:
+    enum class Result { Found, NotFound, Refused };
+
+    struct File {
+        int fd = -1;
+        uint64_t size = 0;
+        int64_t modified = 0;
+        std::string path;  // resolved, inside the folder
+        std::string contentType;
+        bool compressible = false;
+    };
+
+    static constexpr uint64_t maxCompressedFileBytes = 32u << 20;
+    static constexpr uint64_t cacheBytes = 64u << 20;
+
+    // An empty folder serves nothing.
+    explicit StaticFiles(const std::string& folder);
+
+    bool Enabled() const { return !_root.empty(); }
+    const std::string& Root() const { return _root; }
+    // Opens the file a request target names; out.fd is the caller's to close.
+    Result Open(std::string_view target, File& out) const;
+    // The gzip form of an opened file; null when it is too large or fails.
+    std::shared_ptr<const std::string> Gzipped(const File& file);
+
+    static std::string ContentType(std::string_view path);
+    static bool IsCompressible(std::string_view contentType);
+    // Whether an Accept-Encoding value allows gzip.
+    static bool AcceptsGzip(std::string_view acceptEncoding);
+    // The decoded path of a request target, "" when refused.
+    static std::string DecodePath(std::string_view target, bool& refused);
+
+private:
+    struct Cached {
+        int64_t modified;
+        uint64_t size;
+        std::shared_ptr<const std::string> gzip;
+    };
+
+    std::string _root;
+    std::mutex _mutex;
+    std::map<std::string, Cached> _cache;
+    uint64_t _cachedBytes = 0;
+};

@@ -1,0 +1,321 @@
+// The service under attack on loopback, bounded in count and time: idle and
+// slow connections, connection floods from one address, many ranges, held
+// back bodies, and kill -9 in the middle of a burst of saves.
+#include "RawConnection.h"
+#include "RunningService.h"
+
+#include "service/Base64.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string FormBody(const Fields& fields) {
+    std::string body;
+    for (auto& [key, value] : fields)
+        body += (body.empty() ? "" : "&") + ServiceClient::Escape(key) + "=" + ServiceClient::Escape(value);
+    return body;
+}
+
+std::string PostRequest(const std::string& path, const std::string& body, const std::string& extraHeaders = "") {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+           extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A countries request on a fresh connection; the time to its answer in ms, or -1.
+int64_t ProbeMs(int port, const std::string& from = "") {
+    RawConnection probe(port, from);
+    if (!probe.Connected()) return -1;
+    const int64_t start = NowMs();
+    probe.Send(PostRequest("/app/getCountries.aspx", FormBody(ServiceClient::GuidSigned(ServiceDefaults::salt))));
+    auto reply = probe.Read(5000);
+    if (reply.status != 200 || reply.body.find("\"success\":true") == std::string::npos) return -1;
+    return NowMs() - start;
+}
+
+const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + std::string(600, '\x55') + "\xFF\xD9";
+
+Fields SaveFields(const std::string& email, const std::string& sceneData) {
+    return {{"tokenID", email},
+            {"token", ServiceClient::Md5Token(email, ServiceDefaults::salt)},
+            {"sceneData", sceneData},
+            {"tekst", "%3Cp%3Ehi%3C%2Fp%3E"},
+            {"image", Base64::Encode(jpeg)},
+            {"email", email}};
+}
+
+}  // namespace
+
+TEST(ServiceAttack, IdleAndSlowConnectionsDoNotStarveAProbe) {
+    RawConnection::RaiseDescriptorLimit();
+    ServiceProcess service(nlohmann::json{{"maxConnectionsPerClient", 5000}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 2000; ++i) {
+        auto connection = std::make_unique<RawConnection>(service.port());
+        ASSERT_TRUE(connection->Connected()) << i;
+        // Half never speak, half send one header line and stop there.
+        if (i % 2) connection->Send("POST /app/getCountries.aspx HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        idle.push_back(std::move(connection));
+    }
+    int64_t slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        int64_t ms = ProbeMs(service.port());
+        ASSERT_GE(ms, 0) << "probe " << i << " got no answer";
+        slowest = std::max(slowest, ms);
+    }
+    // A starved server gives no answer at all; the latency target is the benchmark's.
+    EXPECT_LT(slowest, 2000);
+    std::cout << "slowest of 5 probes beside 2000 idle connections: " << slowest << " ms\n";
+    EXPECT_TRUE(service.IsRunning());
+}
+
+TEST(ServiceAttack, OneAddressGetsItsShareOfConnectionsOthersStillGetIn) {
+    RawConnection::RaiseDescriptorLimit();
+    ServiceProcess service(nlohmann::json{{"maxConnectionsPerClient", 64}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 0; i < 64; ++i)
+        flood.push_back(std::make_unique<RawConnection>(service.port()));
+    ASSERT_GE(ProbeMs(service.port(), "127.0.0.2"), 0);
+    RawConnection extra(service.port());
+    auto refused = extra.Read(3000);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_NE(refused.body.find("Too many connections"), std::string::npos) << refused.body;
+    // A freed slot is usable again.
+    flood.pop_back();
+    int64_t ms = -1;
+    for (int i = 0; i < 40 && ms < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ms = ProbeMs(service.port());
+    }
+    EXPECT_GE(ms, 0);
+}
+
+TEST(ServiceAttack, SlowHeadersIdleKeepAliveAndLongKeepAliveAreCut) {
+    ServiceProcess service(
+        nlohmann::json{{"headerTimeoutSeconds", 1}, {"keepAliveSeconds", 1}, {"keepAliveMaxRequests", 3}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+
+    RawConnection slow(service.port());
+    slow.Send("POST /app/getCountries.aspx HTTP/1.1\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    slow.Send("Host: 127.0.0.1\r\n");
+    EXPECT_TRUE(slow.ClosedWithin(3000)) << "a header dripping in was not cut";
+
+    RawConnection kept(service.port());
+    const std::string request =
+        PostRequest("/app/getCountries.aspx", FormBody(ServiceClient::GuidSigned(ServiceDefaults::salt)));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(kept.Send(request));
+        auto reply = kept.Read(3000);
+        ASSERT_EQ(reply.status, 200) << i;
+        EXPECT_EQ(reply.Header("Connection") == "close", i == 3) << i << reply.headers;
+    }
+    EXPECT_TRUE(kept.ClosedWithin(3000));
+
+    RawConnection idle(service.port());
+    ASSERT_TRUE(idle.Send(request));
+    ASSERT_EQ(idle.Read(3000).status, 200);
+    EXPECT_TRUE(idle.ClosedWithin(3000)) << "an idle keep-alive connection stayed open";
+}
+
+TEST(ServiceAttack, RangesAreIgnoredOnTheApiAndSingleOnlyOnFiles) {
+    std::string web = ServiceProcess::MakeTempFolder();
+    std::string bytes;
+    for (int i = 0; i < 102400; ++i)
+        bytes += static_cast<char>('a' + i % 26);
+    std::ofstream(web + "/file.bin", std::ios::binary) << bytes;
+    ServiceProcess service(nlohmann::json{{"staticDir", web}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const int port = service.port();
+    auto get = [&](const std::string& path, const std::string& range) {
+        RawConnection c(port);
+        c.Send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + range + "\r\n\r\n");
+        return c.Read(5000);
+    };
+
+    RawConnection api(port);
+    api.Send(PostRequest("/app/getCountries.aspx", FormBody(ServiceClient::GuidSigned(ServiceDefaults::salt)),
+                         "Range: bytes=0-9\r\n"));
+    auto whole = api.Read(3000);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_NE(whole.body.find("\"country\""), std::string::npos);
+    auto picture = get("/pictures/logo_showroom.png", "bytes=0-9");
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_GT(picture.body.size(), 10u);
+
+    struct RangeCase {
+        std::string range;
+        int status;
+        std::string body;
+        std::string contentRange;
+    };
+    const RangeCase cases[] = {
+        {"bytes=10-19", 206, bytes.substr(10, 10), "bytes 10-19/102400"},
+        {"bytes=-5", 206, bytes.substr(102395), "bytes 102395-102399/102400"},
+        {"bytes=102390-", 206, bytes.substr(102390), "bytes 102390-102399/102400"},
+        {"bytes=102400-", 416, "", "bytes */102400"},
+        {"bytes=5-1", 200, bytes, ""},
+        {"bytes=0-1,5-6", 200, bytes, ""},
+    };
+    for (auto& c : cases) {
+        auto reply = get("/file.bin", c.range);
+        EXPECT_EQ(reply.status, c.status) << c.range;
+        if (c.status != 416) EXPECT_EQ(reply.body, c.body) << c.range;
+        EXPECT_EQ(reply.Header("Content-Range"), c.contentRange) << c.range;
+    }
+
+    // Thousands of ranges, sent by many clients that never read: one plain answer each.
+    std::string many = "bytes=0-";
+    for (int i = 0; i < 1500; ++i)
+        many += ",0-";
+    const double before = RawConnection::ResidentMb(service.pid());
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 100; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port));
+        readers.back()->Send("GET /file.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + many + "\r\n\r\n");
+        readers.push_back(std::make_unique<RawConnection>(port));
+        readers.back()->Send("GET /pictures/logo_showroom.png HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + many +
+                             "\r\n\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double after = RawConnection::ResidentMb(service.pid());
+    EXPECT_LT(after - before, 50) << before << " MB before, " << after << " MB after";
+    auto reply = readers.front()->Read(5000);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.size(), bytes.size());
+    EXPECT_GE(ProbeMs(port), 0);
+    fs::remove_all(web);
+}
+
+TEST(ServiceAttack, HeldBackBodiesStayInsideTheMemoryBudget) {
+    RawConnection::RaiseDescriptorLimit();
+    ServiceProcess service(nlohmann::json{{"bodyBudgetBytes", 128 << 20}, {"maxConnectionsPerClient", 1000}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const int port = service.port();
+    const size_t bodySize = 15u << 20;
+    const std::string email = "anna@example.com";
+
+    // Each client sends all of a 15 MB body but its last byte.
+    auto holdBack = [&](bool rightToken, int count) {
+        std::vector<std::unique_ptr<RawConnection>> clients(count);
+        std::vector<std::thread> senders;
+        const std::string token = rightToken ? ServiceClient::Md5Token(email, ServiceDefaults::salt) : "0";
+        const std::string head = "tokenID=" + ServiceClient::Escape(email) + "&token=" + token + "&sceneData=";
+        const std::string filler(bodySize - head.size() - 1, 'a');
+        for (int i = 0; i < count; ++i) {
+            clients[i] = std::make_unique<RawConnection>(port);
+            senders.emplace_back([&, i] {
+                clients[i]->Send(
+                    "POST /app/SaveAndSandScene.aspx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                    std::to_string(bodySize) + "\r\n\r\n" + head);
+                clients[i]->Send(filler);
+            });
+        }
+        for (auto& t : senders)
+            t.join();
+        return clients;
+    };
+
+    auto refusedEarly = holdBack(false, 64);
+    int invalid = 0;
+    for (auto& c : refusedEarly)
+        invalid += c->Read(3000).body.find("Invalid token") != std::string::npos;
+    EXPECT_EQ(invalid, 64) << "a wrong token was not refused before the body was in";
+    refusedEarly.clear();
+
+    auto held = holdBack(true, 64);
+    const double rss = RawConnection::ResidentMb(service.pid());
+    EXPECT_LT(rss, 128 + 80) << "resident memory with 64 held-back bodies: " << rss << " MB";
+    std::cout << "resident memory with 64 held-back 15 MB bodies: " << rss << " MB (budget 128 MB)\n";
+    int busy = 0;
+    for (auto& c : held) {
+        auto reply = c->Read(200);
+        busy += reply.status == 503;
+    }
+    EXPECT_GT(busy, 0) << "no body was refused, so the budget was never reached";
+    EXPECT_GE(ProbeMs(port), 0);
+    held.clear();
+    // Once the held bodies are gone, a full-size save fits again.
+    std::string scene = "{\"pad\":\"" + std::string(10u << 20, 'x') + "\"}";
+    ServiceClient client(port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(client.Post("/app/SaveAndSandScene.aspx", SaveFields(email, scene)).success());
+}
+
+TEST(ServiceAttack, KillDuringABurstOfSavesLosesNoAnsweredSaveAndSendsEachMailOnce) {
+    std::string folder = ServiceProcess::MakeTempFolder();
+    const nlohmann::json config{{"saveLimitPerClient", 0}, {"saveLimitPerRecipient", 0}};
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> answered;
+    {
+        ServiceProcess first(config, folder);
+        ASSERT_TRUE(first.Start()) << first.Log();
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> savers;
+        for (int t = 0; t < 4; ++t)
+            savers.emplace_back([&, t] {
+                ServiceClient client(first.port());
+                for (int i = 0; !stop; ++i) {
+                    std::string data = "{\"saver\":" + std::to_string(t) + ",\"n\":" + std::to_string(i) +
+                                       ",\"pad\":\"" + std::string(20000 + i * 97 % 5000, 'p') + "\"}";
+                    auto reply = client.Post("/app/SaveAndSandScene.aspx", SaveFields("anna@example.com", data));
+                    if (reply.success()) {
+                        std::lock_guard lock(mutex);
+                        answered.emplace_back(reply.json["sceneID"], data);
+                    }
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        first.Kill();
+        stop = true;
+        for (auto& t : savers)
+            t.join();
+    }
+    ASSERT_GT(answered.size(), 0u);
+
+    ServiceProcess second(config, folder);
+    ASSERT_TRUE(second.Start()) << second.Log();
+    const std::string db = second.DatabasePath();
+    EXPECT_EQ(WaitForCount(db, "SELECT COUNT(*) FROM mails WHERE state <> 'sent'", 0), 0) << second.Log();
+    EXPECT_EQ(WaitForCount(db,
+                           "SELECT COUNT(*) FROM scenes WHERE origin IS NULL AND id NOT IN "
+                           "(SELECT scene_id FROM mails)",
+                           0),
+              0);
+    ServiceClient client(second.port());
+    for (auto& [id, data] : answered) {
+        auto reply = client.Post("/app/getScene.aspx",
+                                 {{"token", ServiceClient::Md5Token(id, ServiceDefaults::salt)}, {"sceneID", id}});
+        ASSERT_TRUE(reply.success()) << id;
+        EXPECT_EQ(reply.json["sceneData"].get<std::string>(), data) << id;
+    }
+    auto files = FilesIn(second.OutboxPath(), ".eml");
+    EXPECT_EQ(static_cast<long long>(files.size()), CountRows(db, "mails"));
+    EXPECT_TRUE(FilesIn(second.OutboxPath(), ".tmp").empty());
+    for (auto& [id, data] : answered) {
+        int copies = 0;
+        for (auto& f : files)
+            copies += f.find(id) != std::string::npos;
+        EXPECT_EQ(copies, 1) << id;
+    }
+    std::cout << answered.size() << " answered saves before kill -9, " << files.size() << " mails after restart\n";
+    second.Stop();
+    fs::remove_all(folder);
+}

@@ -1,0 +1,191 @@
+#include "ui/ProductInspector.h"
+
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoDraggableSnap.h"
+#include "catalogue/SkarvoProduct.h"
+#include "core/ClickManager.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/World.h"
+#include "platform/system/Log.h"
+#include "platform/ui/UIPlayTween.h"
+#include "platform/ui/UITable.h"
+#include "platform/ui/UIToggle.h"
+#include "platform/ui/UIWidget.h"
+#include "ui/AccessoryMenu.h"
+#include "ui/AccessorySelector.h"
+#include "ui/MaterialSelector.h"
+#include "ui/UIProductInfo.h"
+
+SKARVO_DEFINE_TYPE(ProductInspector)
+
+using StandardConfigurator::ClickManager;
+using StandardConfigurator::Product;
+
+namespace {
+Ref<ProductInspector>& Instance() {
+    static Ref<ProductInspector> instance;
+    return instance;
+}
+const bool g_reset = [] {
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
+    return true;
+}();
+}  // namespace
+
+ProductInspector* ProductInspector::instance() {
+    return Instance().get();
+}
+
+void ProductInspector::Reflect(Reflector& r) {
+    WindowBase::Reflect(r);
+    r.Field("productInfo", productInfo);
+    r.Field("materialSelector", materialSelector);
+    r.Field("accessorySelector", accessorySelector);
+    r.Field("accessoryMenu", accessoryMenu);
+    r.Field("table", table);
+    r.Field("tabs", tabs);
+    r.Field("sections", sections);
+    r.Method("OnPressRemove", &ProductInspector::OnPressRemove);
+    r.Method("OnTweenFinished", &ProductInspector::OnTweenFinished);
+}
+
+void ProductInspector::Awake() {
+    if (UIPlayTween* t = tweener.get())
+        _tweenFinished = t->onFinished.AddListener([this] {
+            OnTweenFinished();
+        });
+    Instance() = this;
+    CatalogueServices::inspectProduct = [](SkarvoProduct* p) {
+        if (ProductInspector* inspector = instance()) inspector->OnClickProduct(p);
+    };
+    for (size_t i = 0; i < tabs.size(); ++i)
+        if (UIToggle* tab = tabs[i].get())
+            tab->onChange.AddListener([this, i](bool on) {
+                ShowSection(i, on);
+            });
+}
+
+void ProductInspector::OnDestroy() {
+    if (Instance().get() != this) return;
+    Instance().Reset();
+    CatalogueServices::inspectProduct = nullptr;
+}
+
+void ProductInspector::Start() {
+    WindowBase::Start();
+    if (ClickManager* cm = ClickManager::instance)
+        _clickNothing = cm->onClickNothing.AddListener([this] {
+            Close();
+        });
+}
+
+void ProductInspector::Update() {
+    SkarvoProduct* p = _currentProduct.get();
+    if (p && !p->gameObject()->activeInHierarchy()) Close();
+}
+
+void ProductInspector::OnClickProduct(Product* product) {
+    auto* furniture = dynamic_cast<SkarvoProduct*>(product);
+    if (!furniture) {
+        Log::Warning("Please change clicked Product script to SkarvoProduct", product);
+        return;
+    }
+    _currentProduct = furniture;
+    NextStep();
+}
+
+void ProductInspector::Open(SkarvoProduct* product) {
+    _currentProduct = product;
+    NextStep();
+}
+
+void ProductInspector::NextStep() {
+    SkarvoProduct* current = _currentProduct.get();
+    if (open()) {
+        if (!current || current != _activeProduct.get()) WindowBase::Close();
+    } else if (current) {
+        _activeProduct = current;
+        Open();
+    }
+}
+
+void ProductInspector::OnTweenFinished() {
+    NextStep();
+}
+
+void ProductInspector::Open() {
+    SkarvoProduct* p = _activeProduct.get();
+    if (!p) {
+        Log::Warning("Don't open ProductInspecter by calling Open. Instead, set currentProduct to non-null", this);
+        return;
+    }
+    if (UIProductInfo* info = productInfo.get()) info->Setup(p);
+    if (MaterialSelector* m = materialSelector.get()) m->Setup(p);
+    if (AccessorySelector* a = accessorySelector.get()) a->Setup(p);
+    if (AccessoryMenu* menu = accessoryMenu.get()) menu->Setup(p);
+    SetupTabs(p);
+    WindowBase::Open();
+}
+
+void ProductInspector::SetupTabs(SkarvoProduct* p) {
+    const auto snapDragged = [](SkarvoProduct* a) {
+        return dynamic_cast<SkarvoDraggableSnap*>(a->draggable()) != nullptr;
+    };
+    const int counts[3] = {
+        p->lockMaterialToParent ? 0 : static_cast<int>(p->GetAvailableMaterials().size()),
+        static_cast<int>(p->GetAvailableAccessories(snapDragged).size()),
+        static_cast<int>(p->accessoryButtons.size()),
+    };
+    UIToggle* chosen = nullptr;
+    for (size_t i = 0; i < tabs.size() && i < 3; ++i) {
+        UIToggle* tab = tabs[i].get();
+        if (!tab) continue;
+        tab->Set(false);
+        Transform* t = tab->transform();
+        UIWidget* look = t->childCount() > 0 ? t->GetChild(0)->gameObject()->GetComponent<UIWidget>() : nullptr;
+        if (counts[i] <= 0) {
+            tab->SetEnabled(false);
+            if (look) look->SetAlpha(0.2f);
+            continue;
+        }
+        tab->SetEnabled(true);
+        if (look) look->SetAlpha(1);
+        if (tab->value() || !chosen) chosen = tab;
+    }
+    if (chosen) chosen->Set(true);
+    // Tabs that were off already raise nothing: every section follows its tab here.
+    for (size_t i = 0; i < sections.size(); ++i)
+        if (GameObject* section = sections[i].get())
+            section->SetActive(i < tabs.size() && tabs[i].get() == chosen && chosen);
+    if (UITable* t = table.get()) t->Reposition();
+}
+
+void ProductInspector::ShowSection(size_t index, bool on) {
+    if (index < sections.size())
+        if (GameObject* s = sections[index].get()) s->SetActive(on);
+    if (UITable* t = table.get()) t->Reposition();
+}
+
+int ProductInspector::currentTab() const {
+    for (size_t i = 0; i < tabs.size(); ++i)
+        if (UIToggle* t = tabs[i].get(); t && t->value()) return static_cast<int>(i);
+    return -1;
+}
+
+void ProductInspector::OnPressRemove() {
+    if (SkarvoProduct* p = _activeProduct.get()) p->Erase();
+    Close();
+}
+
+void ProductInspector::Close() {
+    _currentProduct.Reset();
+    WindowBase::Close();
+}
+
+void ProductInspector::RelayTable() {
+    if (ProductInspector* inspector = instance())
+        if (UITable* t = inspector->table.get()) t->Reposition();
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <vector>
+
+#include "platform/scene/Ref.h"
+#include "ui/WindowBase.h"
+
+class AccessoryMenu;
+class AccessorySelector;
+class MaterialSelector;
+class SkarvoProduct;
+class UIProductInfo;
+class UITable;
+class UIToggle;
+
+namespace StandardConfigurator {
+class Product;
+}
+
+// The window of the product being worked on: its name and carriers, the
+// materials, the accessories to drag onto it and its accessory switches, in
+// tabs, and a remove button. Inspecting another product closes the window
+// and, once the close animation has played, opens it on the new product.
+class ProductInspector : public WindowBase {
+    SKARVO_TYPE(ProductInspector, WindowBase)
+
+public:
+    static ProductInspector* instance();
+
+    Ref<UIProductInfo> productInfo;
+    Ref<MaterialSelector> materialSelector;
+    Ref<AccessorySelector> accessorySelector;
+    Ref<AccessoryMenu> accessoryMenu;
+    Ref<UITable> table;
+    // 0 materials, 1 accessory menu, 2 accessory switches.
+    std::vector<Ref<UIToggle>> tabs;
+    // The section each tab shows while it is on, by the same index.
+    std::vector<Ref<GameObject>> sections;
+
+    SkarvoProduct* currentProduct() const { return _currentProduct.get(); }
+    SkarvoProduct* activeProduct() const { return _activeProduct.get(); }
+
+    void OnClickProduct(StandardConfigurator::Product* product);
+    void Open(SkarvoProduct* product);
+    void Open() override;
+    void Close() override;
+    void OnTweenFinished();
+    void OnPressRemove();
+    // The tab that is on, or -1.
+    int currentTab() const;
+
+    // Re-lays the sections' table after one changed size; nothing without an inspector.
+    static void RelayTable();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void Reflect(Reflector& r) override;
+
+private:
+    void NextStep();
+    void SetupTabs(SkarvoProduct* product);
+    void ShowSection(size_t index, bool on);
+
+    Ref<SkarvoProduct> _currentProduct;
+    Ref<SkarvoProduct> _activeProduct;
+    int _clickNothing = 0;
+    int _tweenFinished = 0;
+};

@@ -1,0 +1,136 @@
+#include "ui/ProductPictures.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <vector>
+
+#include "catalogue/SkarvoMaterial.h"
+#include "catalogue/SkarvoProduct.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/ObjectPicture.h"
+#include "platform/scene/AssetStore.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/system/Digest.h"
+#include "platform/system/Log.h"
+#include "platform/ui/UIImage.h"
+
+namespace fs = std::filesystem;
+
+ProductPictures::Counts ProductPictures::_counts;
+
+namespace {
+// Bumped when the way pictures are drawn changes, so old files are not reused.
+constexpr const char* kStyle = "v1";
+
+std::map<std::string, std::shared_ptr<UIImage>>& Memory() {
+    static std::map<std::string, std::shared_ptr<UIImage>> pictures;
+    return pictures;
+}
+
+const bool g_reset = [] {
+    World::AddResetHook([] {
+        ProductPictures::ClearMemory();
+    });
+    return true;
+}();
+
+// The material a new copy starts in: its authored one when offered, else the first offered.
+SkarvoMaterial* StartMaterial(SkarvoProduct* p) {
+    std::vector<SkarvoMaterial*> offered = p->GetAvailableMaterials();
+    if (SkarvoMaterial* m = p->hMaterial.get(); m && std::find(offered.begin(), offered.end(), m) != offered.end())
+        return m;
+    return offered.empty() ? nullptr : offered.front();
+}
+
+std::string TemplateFile(SkarvoProduct* templ) {
+    World* world = templ->gameObject()->world();
+    if (!world) return "";
+    std::string path = world->assets().PathOf(templ->gameObject());
+    return path.empty() ? "" : world->assets().FullPath(path);
+}
+}  // namespace
+
+std::string ProductPictures::CacheFolder() {
+    std::string base;
+    if (const char* c = std::getenv("SKARVO_CACHE_DIR"); c && *c)
+        base = c;
+    else if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x)
+        base = std::string(x) + "/skarvo";
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.cache/skarvo";
+    else
+        base = fs::temp_directory_path().string() + "/skarvo-cache";
+    return base + "/product-pictures";
+}
+
+std::string ProductPictures::CachePath(const std::string& templateFile, int size) {
+    std::vector<uint8_t> bytes;
+    if (templateFile.empty() || !ImageCodec::ReadFile(templateFile, bytes)) return "";
+    std::string digest = Digest::Sha256Hex(std::string(bytes.begin(), bytes.end()));
+    return CacheFolder() + "/" + digest + "-" + std::to_string(size) + "-" + kStyle + ".png";
+}
+
+void ProductPictures::ClearMemory() {
+    Memory().clear();
+}
+
+std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int size) {
+    if (!templ) return nullptr;
+    const std::string path = CachePath(TemplateFile(templ), size);
+    if (path.empty()) {
+        Log::Warning("No template file for the picture of " + templ->gameObject()->name, templ);
+        return nullptr;
+    }
+    if (auto it = Memory().find(path); it != Memory().end()) {
+        ++_counts.fromMemory;
+        return it->second;
+    }
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        if (std::shared_ptr<UIImage> image = UIImage::LoadFile(path)) {
+            ++_counts.fromDisk;
+            Memory()[path] = image;
+            return image;
+        }
+    }
+    std::shared_ptr<UIImage> image = Render(templ, size);
+    if (!image) return nullptr;  // nothing drawn (no renderer): try again another time
+    ++_counts.rendered;
+    Memory()[path] = image;
+    // Written under a temporary name first, so a reader never sees half a file.
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::vector<uint8_t> rows(image->pixels.size());
+    const size_t stride = static_cast<size_t>(size) * 4;
+    for (int y = 0; y < size; ++y)
+        std::copy_n(image->pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), stride,
+                    rows.begin() + static_cast<std::ptrdiff_t>((size - 1 - y) * stride));
+    const std::string temp = path + ".part";
+    if (ImageCodec::WriteFile(temp, ImageCodec::EncodePng(size, size, 4, rows.data()))) fs::rename(temp, path, ec);
+    if (ec) Log::Warning("Could not store the product picture " + path + ": " + ec.message());
+    return image;
+}
+
+std::shared_ptr<UIImage> ProductPictures::Render(SkarvoProduct* templ, int size) {
+    World* world = templ->gameObject()->world();
+    if (!world) return nullptr;
+    GameObject* copy = world->CloneDetached(templ->gameObject());
+    if (!copy) return nullptr;
+    for (SkarvoProduct* p : copy->GetComponentsInChildren<SkarvoProduct>(true))
+        if (SkarvoMaterial* m = StartMaterial(p)) p->ChangeMaterial(m, false);
+    ObjectPicture::Options options;
+    options.width = options.height = size;
+    std::vector<uint8_t> bottomUp;
+    bool drawn = ObjectPicture::Render(*copy, options, bottomUp);
+    world->DestroyImmediate(copy);
+    if (!drawn) return nullptr;
+    auto image = std::make_shared<UIImage>(size, size, 4);
+    const size_t stride = static_cast<size_t>(size) * 4;
+    for (int y = 0; y < size; ++y)
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(y * stride), stride,
+                    image->pixels.begin() + static_cast<std::ptrdiff_t>((size - 1 - y) * stride));
+    return image;
+}

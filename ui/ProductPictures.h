@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string>
+
+class SkarvoProduct;
+class UIImage;
+
+// Pictures of product templates for the menu tiles: rendered off-screen in
+// the product's start material (ObjectPicture) and kept as PNG files in the
+// user's cache folder, named by a digest of the template file, so a changed
+// template gets a new picture. Within a run each picture is made once. Never
+// waits on anything but the local renderer.
+class ProductPictures {
+public:
+    static constexpr int kSize = 192;
+
+    // The picture of `templ`, or null when none can be made (no renderer, nothing to draw).
+    static std::shared_ptr<const UIImage> Get(SkarvoProduct* templ, int size = kSize);
+
+    // $SKARVO_CACHE_DIR, else $XDG_CACHE_HOME/skarvo, else ~/.cache/skarvo; pictures go in "product-pictures".
+    static std::string CacheFolder();
+    // The cache file of a template file's bytes; "" when the file cannot be read.
+    static std::string CachePath(const std::string& templateFile, int size);
+
+    struct Counts {
+        int rendered = 0;
+        int fromDisk = 0;
+        int fromMemory = 0;
+    };
+    static const Counts& counts() { return _counts; }
+    // Forgets the pictures held in memory (the files stay).
+    static void ClearMemory();
+
+private:
+    static std::shared_ptr<UIImage> Render(SkarvoProduct* templ, int size);
+    static Counts _counts;
+};
