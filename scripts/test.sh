@@ -16,8 +16,11 @@ if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   echo "== sanitizer build ($asan)"
   SKARVO_BUILD_DIR="$asan" SKARVO_CMAKE_ARGS="-DSKARVO_SANITIZE=ON -DSKARVO_BUILD_BENCH=OFF" "$root/scripts/build.sh"
   cd "$asan"
-  # Tests labelled no-sanitize are too slow under the sanitizers; each says why where it is declared.
+  # Left out of this pass (tests labelled no-sanitize, and these by name), each for its reason:
+  # - ServiceAttack.HeldBackBodiesStayInsideTheMemoryBudget measures resident memory, which the
+  #   sanitizers' shadow memory and freed-memory quarantine inflate far beyond the budget.
+  skip='^ServiceAttack\.HeldBackBodiesStayInsideTheMemoryBudget$'
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-    ctest --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitize
+    ctest --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitize -E "$skip"
 fi
