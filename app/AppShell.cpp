@@ -155,6 +155,15 @@ int AppShell::Run() {
     return code;
 }
 
+void AppShell::ReportStartupStep() {
+    if (_options.demoRoom) return;
+    int now = static_cast<int>(StartupState::Current());
+    if (now == _reportedStep) return;
+    _reportedStep = now;
+    std::printf("skarvo: start-up step \"%s\"\n", StartupState::Name(static_cast<StartupState::Step>(now)));
+    std::fflush(stdout);
+}
+
 int AppShell::RunWindow(GlfwWindow& window) {
     // The mouse drives the orbit camera on the desktop; touch screens drive it directly.
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance)
@@ -169,6 +178,7 @@ int AppShell::RunWindow(GlfwWindow& window) {
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
+        ReportStartupStep();
         Graphics::RenderFrame();
         window.SwapBuffers();
     }

@@ -37,6 +37,8 @@ private:
     // Runs frames until the capture is due (--after), or the time-out.
     void WaitForCapture();
     bool CaptureDue(float elapsed, int frames) const;
+    // Prints each new step of the start-up flow (for scripts and tests driving the window).
+    void ReportStartupStep();
     // Before the world ends: the room's snapshot to --save-scene.
     void EndWorld();
     // Headless: frames until a stored scene asked for has arrived (or failed).
@@ -48,4 +50,5 @@ private:
     AppOptions _options;
     std::string _contentRoot;
     std::unique_ptr<World> _world;
+    int _reportedStep = -1;
 };

@@ -4,6 +4,7 @@
 #include "catalogue/SkarvoDraggableSnap.h"
 #include "catalogue/SkarvoProduct.h"
 #include "core/ClickManager.h"
+#include "core/Game.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -61,6 +62,10 @@ void ProductInspector::Awake() {
     CatalogueServices::inspectProduct = [](SkarvoProduct* p) {
         if (ProductInspector* inspector = instance()) inspector->OnClickProduct(p);
     };
+    // The erase shortcut removes the product being inspected.
+    StandardConfigurator::Game::SetEraseHandler([] {
+        if (ProductInspector* inspector = instance()) inspector->EraseCurrent();
+    });
     for (size_t i = 0; i < tabs.size(); ++i)
         if (UIToggle* tab = tabs[i].get())
             tab->onChange.AddListener([this, i](bool on) {
@@ -72,6 +77,7 @@ void ProductInspector::OnDestroy() {
     if (Instance().get() != this) return;
     Instance().Reset();
     CatalogueServices::inspectProduct = nullptr;
+    StandardConfigurator::Game::SetEraseHandler(nullptr);
 }
 
 void ProductInspector::Start() {
@@ -178,6 +184,14 @@ int ProductInspector::currentTab() const {
 void ProductInspector::OnPressRemove() {
     if (SkarvoProduct* p = _activeProduct.get()) p->Erase();
     Close();
+}
+
+bool ProductInspector::EraseCurrent() {
+    SkarvoProduct* p = _currentProduct.get();
+    if (!p || p->lockToParentProduct) return false;
+    p->Erase();
+    Close();
+    return true;
 }
 
 void ProductInspector::Close() {

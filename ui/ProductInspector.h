@@ -45,6 +45,8 @@ public:
     void Close() override;
     void OnTweenFinished();
     void OnPressRemove();
+    // The erase shortcut: removes the inspected product unless it is locked to its carrier.
+    bool EraseCurrent();
     // The tab that is on, or -1.
     int currentTab() const;
 

@@ -30,7 +30,7 @@ void UIProductInfo::Reflect(Reflector& r) {
 void UIProductInfo::Show(ButtonTemplate* button, SkarvoProduct* product, UIFont* face) {
     if (UILabel* label = button->label.get()) {
         label->SetText(ProductMenu::DisplayName(product->GetKey()));
-        if (face) label->SetFont(face);
+        label->SetFont(face);  // none: the default face
     }
     if (UIButton* b = button->button.get()) {
         Ref<SkarvoProduct> target = product;

@@ -15,8 +15,8 @@ public:
         const Mesh* mesh = nullptr;
         const Material* material = nullptr;
         Matrix4x4 localToWorld;
-        Bounds bounds;          // world space
-        float distance = 0;     // from the eye, for sorting
+        Bounds bounds;       // world space
+        float distance = 0;  // from the eye, for sorting
         bool castShadows = true;
         bool receiveShadows = true;
     };
@@ -24,7 +24,7 @@ public:
     std::vector<Item> opaque;
     std::vector<Item> transparent;
     std::vector<Item> shadowCasters;
-    Bounds sceneBounds;  // every renderer the view could see, culled or not: what shadows must cover
+    Bounds sceneBounds;  // every lit renderer the view could see, culled or not: what shadows must cover
     bool hasSceneBounds = false;
 
     void Clear();

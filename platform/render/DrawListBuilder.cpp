@@ -28,20 +28,25 @@ void DrawListBuilder::Build(World& world, const Frustum& frustum, uint32_t culli
         if (!mesh || mesh->triangles.empty()) continue;
         ++stats.renderersConsidered;
         Bounds b = r->bounds();
-        Vector3 bmin = b.min(), bmax = b.max();
-        if (!out.hasSceneBounds) {
-            sceneMin = bmin;
-            sceneMax = bmax;
-            out.hasSceneBounds = true;
-        }
-        for (int a = 0; a < 3; ++a) {
-            if (bmin[a] < sceneMin[a]) sceneMin[a] = bmin[a];
-            if (bmax[a] > sceneMax[a]) sceneMax[a] = bmax[a];
-        }
         DrawList::Item item;
         item.mesh = mesh;
         item.material = r->drawnMaterial();
         if (!item.material) item.material = &DefaultMaterial();
+        // An unlit backdrop (the view out of the window) neither casts nor shows shadows,
+        // so it must not stretch the shadow map over the landscape.
+        bool inShadows = r->castShadows || (r->receiveShadows && !item.material->isUnlit());
+        if (inShadows) {
+            Vector3 bmin = b.min(), bmax = b.max();
+            if (!out.hasSceneBounds) {
+                sceneMin = bmin;
+                sceneMax = bmax;
+                out.hasSceneBounds = true;
+            }
+            for (int a = 0; a < 3; ++a) {
+                if (bmin[a] < sceneMin[a]) sceneMin[a] = bmin[a];
+                if (bmax[a] > sceneMax[a]) sceneMax[a] = bmax[a];
+            }
+        }
         item.localToWorld = r->transform()->localToWorldMatrix();
         item.bounds = b;
         item.distance = (b.center - eye).magnitude();

@@ -23,12 +23,14 @@
 
 namespace {
 
-constexpr int kMaxLights = 8;
-enum Unit { kUnitMain = 0, kUnitOcclusion = 1, kUnitShadow = 2, kUnitAO = 3 };
+constexpr int kMaxLights = 16;  // MAX_LIGHTS of the lit shader
+enum Unit { kUnitMain = 0, kUnitOcclusion = 1, kUnitShadow = 2, kUnitAO = 3, kUnitContact = 4 };
 
 // Inverse transpose of the upper 3x3, column-major; its sign follows the determinant.
 void NormalMatrix(const Matrix4x4& m, float out[9], float* determinant = nullptr) {
-    auto a = [&](int r, int c) { return m.at(r, c); };
+    auto a = [&](int r, int c) {
+        return m.at(r, c);
+    };
     float c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
     float c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
     float c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
@@ -44,7 +46,8 @@ void NormalMatrix(const Matrix4x4& m, float out[9], float* determinant = nullptr
     // Cofactor matrix over the determinant is the inverse transpose; element (r, c) at [c * 3 + r].
     const float cof[3][3] = {{c00, c01, c02}, {c10, c11, c12}, {c20, c21, c22}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) out[c * 3 + r] = cof[r][c] * inv;
+        for (int c = 0; c < 3; ++c)
+            out[c * 3 + r] = cof[r][c] * inv;
 }
 
 // Opaque drawing that writes depth, over the whole of `fbo`.
@@ -85,7 +88,9 @@ PixelRect Round(const Rect& r) {
 
 }  // namespace
 
-std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error) { return Create(Options(), error); }
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error) {
+    return Create(Options(), error);
+}
 
 std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(const Options& options, std::string& error) {
     std::unique_ptr<GLRenderBackend> backend(new GLRenderBackend(options));
@@ -93,7 +98,8 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(const Options& options,
     return backend;
 }
 
-GLRenderBackend::GLRenderBackend(const Options& o) : options(o), _alive(std::make_shared<bool>(true)) {}
+GLRenderBackend::GLRenderBackend(const Options& o) : options(o), _alive(std::make_shared<bool>(true)) {
+}
 
 GLRenderBackend::~GLRenderBackend() {
     // Objects still attached to meshes and textures see the flag and leave the GL alone.
@@ -101,6 +107,10 @@ GLRenderBackend::~GLRenderBackend() {
     _depth.reset();
     _ao.reset();
     _blur.reset();
+    _contact.reset();
+    _groundHeight.reset();
+    _groundContact.reset();
+    _groundBlur.reset();
     _scene.reset();
     _screenCopy.reset();
     _shadow.reset();
@@ -131,6 +141,8 @@ bool GLRenderBackend::Init(std::string& error) {
     if (!build(_ao, GLShaderSources::FullscreenVertex(), GLShaderSources::AmbientOcclusionFragment(), "occlusion"))
         return false;
     if (!build(_blur, GLShaderSources::FullscreenVertex(), GLShaderSources::BlurFragment(), "blur")) return false;
+    if (!build(_contact, GLShaderSources::FullscreenVertex(), GLShaderSources::GroundContactFragment(), "contact"))
+        return false;
 
     glGetIntegerv(GL_MAX_SAMPLES, &_maxSamples);
     if (HasExtension("GL_EXT_texture_filter_anisotropic") || HasExtension("GL_ARB_texture_filter_anisotropic"))
@@ -150,6 +162,7 @@ bool GLRenderBackend::Init(std::string& error) {
     _lit->Set("uOcclusionMap", static_cast<int>(kUnitOcclusion));
     _lit->Set("uShadowMap", static_cast<int>(kUnitShadow));
     _lit->Set("uAOTex", static_cast<int>(kUnitAO));
+    _lit->Set("uContactTex", static_cast<int>(kUnitContact));
     // A shadow sampler must always see a depth texture, even when shadows are off.
     if (!Ensure(_shadow, static_cast<int>(GLFramebuffer::Kind::DepthTexture), 1, 1, 1)) {
         error = "cannot create a depth texture";
@@ -176,7 +189,8 @@ GLFramebuffer* GLRenderBackend::Ensure(std::unique_ptr<GLFramebuffer>& fb, int k
 
 GLFramebuffer* GLRenderBackend::TargetFramebuffer(const RenderTarget& target) {
     auto* fb = dynamic_cast<GLFramebuffer*>(target.gpu.resource.get());
-    if (fb && fb->belongsTo(_alive) && fb->Matches(GLFramebuffer::Kind::ColorTexture, target.width(), target.height(), 1))
+    if (fb && fb->belongsTo(_alive) &&
+        fb->Matches(GLFramebuffer::Kind::ColorTexture, target.width(), target.height(), 1))
         return fb;
     auto made = std::make_unique<GLFramebuffer>(_alive);
     std::string error;
@@ -233,8 +247,8 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
     Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
     const Bounds& b = list.sceneBounds;
     float radius = std::max(0.01f, b.extents.magnitude());
-    Matrix4x4 lightToWorld = Matrix4x4::TRS(b.center - dir * (radius * 2), Quaternion::LookRotation(dir, up),
-                                            Vector3::one());
+    Matrix4x4 lightToWorld =
+        Matrix4x4::TRS(b.center - dir * (radius * 2), Quaternion::LookRotation(dir, up), Vector3::one());
     Matrix4x4 view = Matrix4x4::Scale({1, 1, -1}) * lightToWorld.inverse();
     Vector3 mn{Mathf::Infinity, Mathf::Infinity, Mathf::Infinity}, mx = mn * -1.0f;
     for (int i = 0; i < 8; ++i) {
@@ -245,8 +259,8 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
         mx = Vector3::Max(mx, p);
     }
     float margin = radius * 0.02f + 0.01f;
-    Matrix4x4 proj = Matrix4x4::Ortho(mn.x - margin, mx.x + margin, mn.y - margin, mx.y + margin,
-                                      -mx.z - margin, -mn.z + margin);
+    Matrix4x4 proj =
+        Matrix4x4::Ortho(mn.x - margin, mx.x + margin, mn.y - margin, mx.y + margin, -mx.z - margin, -mn.z + margin);
     Matrix4x4 lightViewProj = proj * view;
     texelWorld = std::max(mx.x - mn.x, mx.y - mn.y) / size;
     shadowMatrix = ShadowBias() * lightViewProj;
@@ -263,6 +277,74 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
         MeshFor(*item.mesh)->Draw();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
+}
+
+bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
+    constexpr int kHeightSize = 512, kContactSize = 256;
+    if (list.shadowCasters.empty()) return false;
+    Vector3 mn = list.shadowCasters[0].bounds.min(), mx = list.shadowCasters[0].bounds.max();
+    for (const auto& item : list.shadowCasters) {
+        mn = Vector3::Min(mn, item.bounds.min());
+        mx = Vector3::Max(mx, item.bounds.max());
+    }
+    float reach = std::max(0.02f, options.contactReach);
+    mx.y = std::min(mx.y, mn.y + reach * 2);  // only what is low enough to matter
+    Vector3 size = mx - mn;
+    if (size.x < 1e-3f || size.z < 1e-3f || size.y < 1e-3f) return false;
+    if (!Ensure(_groundHeight, static_cast<int>(GLFramebuffer::Kind::NormalDepth), kHeightSize, kHeightSize, 1))
+        return false;
+    if (!Ensure(_groundContact, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1) ||
+        !Ensure(_groundBlur, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1))
+        return false;
+    _groundMin = mn;
+    _groundMax = mx;
+
+    // Looking up from below: x and z span the plan, depth grows with height, so the
+    // depth test keeps the lowest surface.
+    Matrix4x4 proj;
+    for (float& v : proj.m)
+        v = 0;
+    proj.at(0, 0) = 2 / size.x;
+    proj.at(0, 3) = -(mx.x + mn.x) / size.x;
+    proj.at(1, 2) = 2 / size.z;
+    proj.at(1, 3) = -(mx.z + mn.z) / size.z;
+    proj.at(2, 1) = 2 / size.y;
+    proj.at(2, 3) = -(mx.y + mn.y) / size.y;
+    proj.at(3, 3) = 1;
+    BeginDepthPass(_groundHeight->fbo(), kHeightSize, kHeightSize);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    _depth->Use();
+    _depth->Set("uViewProj", proj);
+    for (const auto& item : list.shadowCasters) {
+        if (item.bounds.min().y > mx.y) continue;
+        SetModel(*_depth, item.localToWorld, nullptr);
+        MeshFor(*item.mesh)->Draw();
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(_emptyVao);
+    glViewport(0, 0, kContactSize, kContactSize);
+    _contact->Use();
+    _contact->Set("uDepth", 0);
+    _contact->Set("uSource", 1);
+    _contact->Set("uHeightRange", size.y);
+    _contact->Set("uReach", reach);
+    float radius = std::max(0.01f, options.contactRadius) / 7;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _groundHeight->depthTexture());
+    for (int pass = 0; pass < 2; ++pass) {
+        GLFramebuffer* to = pass == 0 ? _groundBlur.get() : _groundContact.get();
+        glBindFramebuffer(GL_FRAMEBUFFER, to->fbo());
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, pass == 0 ? _white->id() : _groundBlur->texture());
+        _contact->Set("uFirstPass", pass == 0 ? 1.0f : 0.0f);
+        _contact->Set("uStepUV", pass == 0 ? radius / size.x : 0.0f, pass == 0 ? 0.0f : radius / size.z);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glEnable(GL_DEPTH_TEST);
     return true;
 }
 
@@ -360,6 +442,75 @@ void GLRenderBackend::ApplyMaterial(const Material& m) {
     _lit->Set("uUnlit", m.isUnlit() ? 1.0f : 0.0f);
 }
 
+void GLRenderBackend::PackLights(const SceneLighting& lighting) {
+    _frameLights.clear();
+    for (const auto& l : lighting.lights) {
+        PackedLight p;
+        bool directional = l.type == SceneLighting::Type::Directional;
+        Vector3 at = directional ? l.direction.normalized() * -1.0f : l.position;
+        Vector3 d = l.direction.normalized();
+        float type = static_cast<float>(static_cast<int>(l.type));
+        float cosHalf = std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad);
+        const float pos[4] = {at.x, at.y, at.z, type}, col[4] = {l.color.r, l.color.g, l.color.b, l.range},
+                    spot[4] = {d.x, d.y, d.z, cosHalf};
+        std::memcpy(p.position, pos, sizeof pos);
+        std::memcpy(p.color, col, sizeof col);
+        std::memcpy(p.spot, spot, sizeof spot);
+        p.local = !directional;
+        _frameLights.push_back(p);
+    }
+    _lightsApplied = false;
+}
+
+void GLRenderBackend::ApplyLights(const Bounds& bounds) {
+    int cap = std::clamp(options.maxLights, 1, kMaxLights);
+    _candidates.clear();
+    std::vector<int>& chosen = _chosenLights;
+    chosen.clear();
+    Vector3 mn = bounds.min(), mx = bounds.max();
+    for (int i = 0; i < static_cast<int>(_frameLights.size()); ++i) {
+        const PackedLight& l = _frameLights[i];
+        if (!l.local) {
+            // Directional lights keep their order, so the shadowed one stays first.
+            if (static_cast<int>(chosen.size()) < cap) chosen.push_back(i);
+            continue;
+        }
+        Vector3 p{l.position[0], l.position[1], l.position[2]};
+        Vector3 nearest = Vector3::Min(Vector3::Max(p, mn), mx);
+        float distance = (nearest - p).magnitude();
+        if (distance >= l.color[3]) continue;  // out of range
+        if (l.position[3] > 1.5f) {
+            // A spot lights nothing behind it.
+            Vector3 dir{l.spot[0], l.spot[1], l.spot[2]};
+            Vector3 far{dir.x >= 0 ? mx.x : mn.x, dir.y >= 0 ? mx.y : mn.y, dir.z >= 0 ? mx.z : mn.z};
+            if (Vector3::Dot(far - p, dir) <= 0) continue;
+        }
+        _candidates.push_back({distance, i});
+    }
+    std::stable_sort(_candidates.begin(), _candidates.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first;
+    });
+    for (const auto& c : _candidates) {
+        if (static_cast<int>(chosen.size()) >= cap) break;
+        chosen.push_back(c.second);
+    }
+    if (_lightsApplied && chosen == _appliedLights) return;
+    float pos[kMaxLights * 4] = {}, col[kMaxLights * 4] = {}, spot[kMaxLights * 4] = {};
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const PackedLight& l = _frameLights[chosen[k]];
+        std::memcpy(pos + k * 4, l.position, sizeof l.position);
+        std::memcpy(col + k * 4, l.color, sizeof l.color);
+        std::memcpy(spot + k * 4, l.spot, sizeof l.spot);
+    }
+    int count = static_cast<int>(chosen.size());
+    _lit->Set("uLightCount", count);
+    _lit->SetArray4("uLightPos", pos, count > 0 ? count : 1);
+    _lit->SetArray4("uLightColor", col, count > 0 ? count : 1);
+    _lit->SetArray4("uLightSpot", spot, count > 0 ? count : 1);
+    _appliedLights.swap(chosen);
+    _lightsApplied = true;
+}
+
 void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, bool blended) {
     if (blended) {
         glEnable(GL_BLEND);
@@ -382,6 +533,7 @@ void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, bool b
         _lit->Set("uModel", item.localToWorld);
         _lit->SetMatrix3("uNormalMatrix", nm);
         _lit->Set("uReceiveShadows", item.receiveShadows ? 1.0f : 0.0f);
+        ApplyLights(item.bounds);
         MeshFor(*item.mesh)->Draw();
     }
     glFrontFace(GL_CW);
@@ -397,8 +549,8 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     _lastMaterial = nullptr;
 
     // Shadow map and occlusion first: they use framebuffers of their own.
-    bool shadowed = !lighting.lights.empty() && lighting.lights[0].shadows && list.hasSceneBounds &&
-                    !list.shadowCasters.empty();
+    bool shadowed =
+        !lighting.lights.empty() && lighting.lights[0].shadows && list.hasSceneBounds && !list.shadowCasters.empty();
     Matrix4x4 shadowMatrix;
     float texelWorld = 0;
     if (shadowed) shadowed = RenderShadowMap(list, lighting.lights[0].direction, shadowMatrix, texelWorld);
@@ -406,6 +558,7 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     bool occlusion = options.ambientOcclusion && lighting.ambientOcclusion > 0 && !list.opaque.empty();
     int aoW = std::max(1, vp.w / 2), aoH = std::max(1, vp.h / 2);
     if (occlusion) occlusion = RenderAmbientOcclusion(view, list, aoW, aoH);
+    bool contact = options.contactShadows && lighting.ambientOcclusion > 0 && RenderGroundContact(list);
 
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     glViewport(vp.x, vp.y, vp.w, vp.h);
@@ -433,29 +586,7 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     _lit->Set("uReflection", lighting.reflectionIntensity);
     _lit->Set("uExposure", lighting.exposure);
 
-    float pos[kMaxLights * 4] = {}, col[kMaxLights * 4] = {}, spot[kMaxLights * 4] = {};
-    int count = std::min(kMaxLights, static_cast<int>(lighting.lights.size()));
-    for (int i = 0; i < count; ++i) {
-        const auto& l = lighting.lights[i];
-        Vector3 p = l.type == SceneLighting::Type::Directional ? l.direction.normalized() * -1.0f : l.position;
-        pos[i * 4 + 0] = p.x;
-        pos[i * 4 + 1] = p.y;
-        pos[i * 4 + 2] = p.z;
-        pos[i * 4 + 3] = static_cast<float>(static_cast<int>(l.type));
-        col[i * 4 + 0] = l.color.r;
-        col[i * 4 + 1] = l.color.g;
-        col[i * 4 + 2] = l.color.b;
-        col[i * 4 + 3] = l.range;
-        Vector3 d = l.direction.normalized();
-        spot[i * 4 + 0] = d.x;
-        spot[i * 4 + 1] = d.y;
-        spot[i * 4 + 2] = d.z;
-        spot[i * 4 + 3] = std::cos(l.spotAngle * 0.5f * Mathf::Deg2Rad);
-    }
-    _lit->Set("uLightCount", count);
-    _lit->SetArray4("uLightPos", pos, kMaxLights);
-    _lit->SetArray4("uLightColor", col, kMaxLights);
-    _lit->SetArray4("uLightSpot", spot, kMaxLights);
+    PackLights(lighting);
 
     _lit->Set("uShadowOn", shadowed ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
@@ -471,6 +602,15 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     glActiveTexture(GL_TEXTURE0 + kUnitAO);
     glBindTexture(GL_TEXTURE_2D, occlusion ? _aoA->texture() : _white->id());
     _lit->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
+    _lit->Set("uContactOn", contact ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0 + kUnitContact);
+    glBindTexture(GL_TEXTURE_2D, contact ? _groundContact->texture() : _white->id());
+    if (contact) {
+        Vector3 size = _groundMax - _groundMin;
+        _lit->Set("uContactRect", _groundMin.x, _groundMin.z, 1.0f / size.x, 1.0f / size.z);
+        _lit->Set("uContactGround", _groundMin.y);
+        _lit->Set("uContactStrength", Mathf::Clamp01(options.contactStrength * lighting.ambientOcclusion));
+    }
 
     DrawItems(list.opaque, false);
     DrawItems(list.transparent, true);
@@ -487,16 +627,20 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
 void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
     if (!_inFrame) return;
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
-    _overlay->Draw(list, _width, _height, _white->id(), [this](Texture2D* t) { return TextureFor(t, _white->id()); },
-                   stats);
+    _overlay->Draw(
+        list, _width, _height, _white->id(),
+        [this](Texture2D* t) {
+            return TextureFor(t, _white->id());
+        },
+        stats);
 }
 
 void GLRenderBackend::EndFrame() {
     if (!_inFrame) return;
     _inFrame = false;
-    GLFramebuffer* out = _target ? TargetFramebuffer(*_target)
-                                 : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width,
-                                          _height, 1);
+    GLFramebuffer* out =
+        _target ? TargetFramebuffer(*_target)
+                : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1);
     if (!out) return;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
@@ -537,17 +681,26 @@ bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int w
 
 #else  // built without OpenGL
 
-std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error) { return Create(Options(), error); }
+std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::string& error) {
+    return Create(Options(), error);
+}
 std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(const Options&, std::string& error) {
     error = "this build has no OpenGL";
     return nullptr;
 }
-GLRenderBackend::GLRenderBackend(const Options& o) : options(o) {}
+GLRenderBackend::GLRenderBackend(const Options& o) : options(o) {
+}
 GLRenderBackend::~GLRenderBackend() = default;
-void GLRenderBackend::BeginFrame(RenderTarget*, int, int) {}
-void GLRenderBackend::DrawView(const RenderView&, const DrawList&, const SceneLighting&, RenderStats&) {}
-void GLRenderBackend::DrawOverlay(const UIDrawList&, RenderStats&) {}
-void GLRenderBackend::EndFrame() {}
-bool GLRenderBackend::ReadPixels(const RenderTarget*, int, int, int, int, std::vector<uint8_t>&) { return false; }
+void GLRenderBackend::BeginFrame(RenderTarget*, int, int) {
+}
+void GLRenderBackend::DrawView(const RenderView&, const DrawList&, const SceneLighting&, RenderStats&) {
+}
+void GLRenderBackend::DrawOverlay(const UIDrawList&, RenderStats&) {
+}
+void GLRenderBackend::EndFrame() {
+}
+bool GLRenderBackend::ReadPixels(const RenderTarget*, int, int, int, int, std::vector<uint8_t>&) {
+    return false;
+}
 
 #endif

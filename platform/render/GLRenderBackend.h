@@ -22,11 +22,19 @@ class Texture2D;
 class GLRenderBackend final : public RenderBackend {
 public:
     struct Options {
-        int samples = 4;           // MSAA; 1 turns it off
+        int samples = 4;  // MSAA; 1 turns it off
         int shadowMapSize = 2048;
         bool ambientOcclusion = true;
-        float aoRadius = 0.35f;    // metres
+        float aoRadius = 0.35f;  // metres
         float aoStrength = 0.9f;
+        // Lights per object: every directional light, then the nearest point and spot
+        // lights whose range reaches it. At most 16.
+        int maxLights = 16;
+        // Soft darkening of the floor under what stands over it closely (cabinets on legs).
+        bool contactShadows = true;
+        float contactReach = 0.35f;   // metres above the floor where an overhang still darkens it
+        float contactRadius = 0.22f;  // metres the darkening spreads sideways
+        float contactStrength = 0.85f;
     };
 
     // Null with the reason when the context cannot run the shaders.
@@ -55,19 +63,35 @@ private:
 
     bool RenderShadowMap(const DrawList& list, const Vector3& lightDirection, Matrix4x4& shadowMatrix,
                          float& texelWorld);
+    // Lowest caster surface over each spot of the floor plan seen from below, turned
+    // into how much of the sky an overhang hides from the floor there.
+    bool RenderGroundContact(const DrawList& list);
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
     void DrawItems(const std::vector<DrawList::Item>& items, bool blended);
+    void PackLights(const SceneLighting& lighting);
+    void ApplyLights(const Bounds& bounds);
     void ApplyMaterial(const Material& material);
     void SetModel(GLShaderProgram& program, const Matrix4x4& model, const Matrix4x4* view);
 
     std::shared_ptr<bool> _alive;
-    std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur;
-    std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _shadow, _normalDepth, _aoA, _aoB;
+    std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur, _contact;
+    std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _shadow, _normalDepth, _aoA, _aoB, _groundHeight, _groundBlur,
+        _groundContact;
+    Vector3 _groundMin, _groundMax;  // world box the ground maps cover
     std::unique_ptr<GLTexture> _white;
     std::unique_ptr<GLOverlayRenderer> _overlay;
     unsigned _emptyVao = 0;
     float _maxAnisotropy = 1;
     int _maxSamples = 1;
+
+    struct PackedLight {
+        float position[4], color[4], spot[4];  // as the shader reads them
+        bool local = false;
+    };
+    std::vector<PackedLight> _frameLights;
+    std::vector<std::pair<float, int>> _candidates;  // distance to the object, light index
+    std::vector<int> _chosenLights, _appliedLights;  // for this object; what the lit program holds now
+    bool _lightsApplied = false;
 
     RenderTarget* _target = nullptr;
     int _width = 0, _height = 0;

@@ -73,7 +73,7 @@ uniform vec3 uAmbientGround;
 uniform float uReflection;
 uniform float uExposure;
 
-#define MAX_LIGHTS 8
+#define MAX_LIGHTS 16
 uniform int uLightCount;
 uniform vec4 uLightPos[MAX_LIGHTS];
 uniform vec4 uLightColor[MAX_LIGHTS];
@@ -90,6 +90,12 @@ uniform float uReceiveShadows;
 uniform float uAOOn;
 uniform sampler2D uAOTex;
 uniform vec4 uAOViewport;
+
+uniform float uContactOn;
+uniform sampler2D uContactTex;
+uniform vec4 uContactRect;  // plan origin (x, z) and one over its size
+uniform float uContactGround;
+uniform float uContactStrength;
 
 const float PI = 3.14159265;
 const vec2 POISSON[12] = vec2[12](
@@ -123,6 +129,13 @@ float ShadowAt(vec3 worldPos, vec3 n) {
     float sum = 0.0;
     for (int i = 0; i < 12; ++i) sum += texture(uShadowMap, vec3(p.xy + rot * POISSON[i] * uShadowRadius, p.z));
     return sum / 12.0;
+}
+
+// Floor-level surfaces facing up lose light under what overhangs them closely.
+float GroundContact(vec3 n) {
+    if (uContactOn < 0.5 || n.y < 0.5 || vWorldPos.y > uContactGround + 0.03) return 1.0;
+    vec2 uv = (vWorldPos.xz - uContactRect.xy) * uContactRect.zw;
+    return 1.0 - texture(uContactTex, uv).r * uContactStrength;
 }
 
 float DistributionGGX(float NoH, float a) {
@@ -177,9 +190,10 @@ void main() {
 
     float occlusion = mix(1.0, texture(uOcclusionMap, vUV * uOcclusionST.xy + uOcclusionST.zw).r, uOcclusionStrength);
     float screenAO = uAOOn > 0.5 ? texture(uAOTex, (gl_FragCoord.xy - uAOViewport.xy) * uAOViewport.zw).r : 1.0;
-    occlusion *= screenAO;
+    float contact = GroundContact(n);
+    occlusion *= screenAO * contact;
     // Not physical, but contact darkening on direct light too grounds the furniture.
-    float directAO = mix(1.0, screenAO, 0.5);
+    float directAO = mix(1.0, screenAO, 0.5) * contact;
 
     vec3 color = vec3(0.0);
     for (int i = 0; i < MAX_LIGHTS; ++i) {
@@ -328,6 +342,39 @@ void main() {
         weight += w;
     }
     fragColor = vec4(vec3(sum / weight), 1.0);
+}
+)GLSL";
+    return source.c_str();
+}
+
+const char* GLShaderSources::GroundContactFragment() {
+    static const std::string source = std::string(kDepthPassInputs) + R"GLSL(
+layout(location = 0) out vec4 fragContact;
+uniform sampler2D uSource;   // the first pass's result, read by the second
+uniform float uFirstPass;
+uniform float uHeightRange;  // metres the depth range spans upwards from the floor
+uniform float uReach;
+uniform vec2 uStepUV;        // one tap along the pass's direction
+
+// How much the surface overhead at uv hides from the floor: nothing when it stands
+// on the floor (a leg, a plinth) or is high up.
+float Overhang(vec2 uv) {
+    float h = texture(uDepth, uv).r * uHeightRange;
+    return step(0.004, h) * (1.0 - smoothstep(0.0, uReach, h));
+}
+
+// A separable Gaussian over the overhangs: across the plan, then along it.
+void main() {
+    float sum = 0.0;
+    float weight = 0.0;
+    for (int i = -7; i <= 7; ++i) {
+        float t = float(i) / 7.0;
+        float w = exp(-2.5 * t * t);
+        vec2 uv = vUV + uStepUV * float(i);
+        sum += w * (uFirstPass > 0.5 ? Overhang(uv) : texture(uSource, uv).r);
+        weight += w;
+    }
+    fragContact = vec4(vec3(sum / weight), 1.0);
 }
 )GLSL";
     return source.c_str();

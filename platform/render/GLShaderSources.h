@@ -15,6 +15,9 @@ public:
     static const char* FullscreenVertex();
     static const char* AmbientOcclusionFragment();
     static const char* BlurFragment();
+    // From the lowest-surface depth of the floor plan: how much an overhang close
+    // above darkens the floor at each spot.
+    static const char* GroundContactFragment();
     // Widgets: textured, coloured quads in pixels.
     static const char* OverlayVertex();
     static const char* OverlayFragment();

@@ -44,15 +44,20 @@ bool RenderFixture::LoadRoom() {
     return true;
 }
 
-bool RenderFixture::Render() { return FrameCapture::Capture(kWidth, kHeight, pixels); }
+bool RenderFixture::Render() {
+    Screen::Set(width, height, 96);  // the camera's aspect follows the screen
+    return FrameCapture::Capture(width, height, pixels);
+}
 
 Color RenderFixture::Mean(const Rect& r) const {
-    int x0 = std::clamp(static_cast<int>(r.x), 0, kWidth - 1), y0 = std::clamp(static_cast<int>(r.y), 0, kHeight - 1);
-    int x1 = std::clamp(static_cast<int>(r.xMax()), x0 + 1, kWidth), y1 = std::clamp(static_cast<int>(r.yMax()), y0 + 1, kHeight);
+    int x0 = std::clamp(static_cast<int>(r.x), 0, width - 1), y0 = std::clamp(static_cast<int>(r.y), 0, height - 1);
+    int x1 = std::clamp(static_cast<int>(r.xMax()), x0 + 1, width),
+        y1 = std::clamp(static_cast<int>(r.yMax()), y0 + 1, height);
     double sum[3] = {};
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            for (int c = 0; c < 3; ++c) sum[c] += pixels[(static_cast<size_t>(y) * kWidth + x) * 4 + c];
+            for (int c = 0; c < 3; ++c)
+                sum[c] += pixels[(static_cast<size_t>(y) * width + x) * 4 + c];
     double n = static_cast<double>(x1 - x0) * (y1 - y0) * 255.0;
     return Color(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n), 1);
 }
@@ -77,7 +82,7 @@ Rect RenderFixture::ProjectedRect(const Bounds& b, float inset) const {
 
 std::string RenderFixture::Save(const std::string& name) const {
     std::string path = std::string(SKARVO_BINARY_DIR) + "/tests/app/" + name + ".png";
-    ImageCodec::WriteFile(path, ImageCodec::EncodePng(kWidth, kHeight, 4, pixels.data()));
+    ImageCodec::WriteFile(path, ImageCodec::EncodePng(width, height, 4, pixels.data()));
     return path;
 }
 
@@ -99,4 +104,6 @@ Material* RenderFixture::MakeMaterial(const Color& color, float smoothness) {
     return m;
 }
 
-Camera* RenderFixture::mainCamera() const { return Camera::main(); }
+Camera* RenderFixture::mainCamera() const {
+    return Camera::main();
+}

@@ -26,7 +26,7 @@ protected:
     void TearDown() override;
 
     bool LoadRoom();
-    // Renders a frame at kWidth x kHeight into `pixels`.
+    // Renders a frame of width x height into `pixels`.
     bool Render();
     // Mean colour of the pixel rectangle (x, y from the bottom-left).
     Color Mean(const Rect& r) const;
@@ -40,6 +40,7 @@ protected:
     Material* MakeMaterial(const Color& color, float smoothness = 0.3f);
     Camera* mainCamera() const;
 
+    int width = kWidth, height = kHeight;  // of the frames Render makes
     std::unique_ptr<HeadlessContext> context;
     std::unique_ptr<World> world;
     std::vector<uint8_t> pixels;

@@ -12,7 +12,9 @@
 
 namespace {
 
-float Luma(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luma(const Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 class RoomRenderTest : public RenderFixture {};
 
@@ -69,10 +71,11 @@ TEST_F(RoomRenderTest, ObjectsCastShadowsOnTheFloor) {
     for (Light* l : world->FindObjectsOfType<Light>())
         if (l->shadows) sun = l;
     ASSERT_NE(sun, nullptr);
-    GameObject* post = AddBox("Post", {0, 0.5f, -1.2f}, {0.3f, 1.0f, 0.3f}, MakeMaterial(Color(0.9f, 0.9f, 0.9f)));
+    // In the sunlight that comes in through the window.
+    GameObject* post = AddBox("Post", {-2.2f, 0.25f, -1.0f}, {0.2f, 0.5f, 0.2f}, MakeMaterial(Color(0.9f, 0.9f, 0.9f)));
     // Where the sun puts the shadow of the post's top centre on the floor.
     Vector3 dir = sun->transform()->forward();
-    Vector3 top{0, 1.0f, -1.2f};
+    Vector3 top{-2.2f, 0.5f, -1.0f};
     Vector3 onFloor = top + dir * (top.y / -dir.y);
     Vector2 p = mainCamera()->WorldToScreenPoint(onFloor).xy();
 

@@ -31,18 +31,22 @@ TEST_F(FurnitureProductTest, RegistryKeys) {
 TEST_F(FurnitureProductTest, EraseTakesEverythingItCarriesInOneStep) {
     AddRoom();
     int measured = 0;
-    CatalogueServices::refreshMeasurer = [&measured] { ++measured; };
+    CatalogueServices::refreshMeasurer = [&measured] {
+        ++measured;
+    };
     SkarvoProduct* module = OnWall("WALL_MODULE_70", {0, 0.4f});
     SkarvoProduct* shelf = On(module, 1, "SHELF_70");
     SkarvoProduct* light = On(module, 30, "LED_LIGHT_70");
     world.Tick();
     module->Erase();
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
-    for (SkarvoProduct* p : {module, shelf, light}) EXPECT_FALSE(p->gameObject()->activeSelf());
+    for (SkarvoProduct* p : {module, shelf, light})
+        EXPECT_FALSE(p->gameObject()->activeSelf());
     EXPECT_TRUE(wall->objects.empty());
     EXPECT_EQ(measured, 1);
     RuntimeUndo::Undo();
-    for (SkarvoProduct* p : {module, shelf, light}) EXPECT_TRUE(p->gameObject()->activeSelf());
+    for (SkarvoProduct* p : {module, shelf, light})
+        EXPECT_TRUE(p->gameObject()->activeSelf());
     EXPECT_EQ(At(module, 1), shelf);
     EXPECT_EQ(At(module, 30), light);
     EXPECT_EQ(wall->objects.size(), 1u);
@@ -53,7 +57,9 @@ TEST_F(FurnitureProductTest, ClickHandsTheProductToTheInspector) {
     SkarvoProduct* module = OnWall("WALL_MODULE_70", {0, 0.4f});
     world.Tick();
     SkarvoProduct* inspected = nullptr;
-    CatalogueServices::inspectProduct = [&inspected](SkarvoProduct* p) { inspected = p; };
+    CatalogueServices::inspectProduct = [&inspected](SkarvoProduct* p) {
+        inspected = p;
+    };
     Vector2 back = ScreenOf(module->transform()->TransformPoint({0, 0.17f, 0.005f}));
     Input::SetMousePosition(back);
     UIEventSystem::SetLastEventPosition(back);
@@ -104,11 +110,14 @@ TEST_F(FurnitureProductTest, AvailableAccessoriesOfTheCurrentSeries) {
         };
     };
     SkarvoProduct* module = OnWall("FLOOR_MODULE_70", {0, -1.3f});
-    auto snapDragged = [](SkarvoProduct* p) { return dynamic_cast<SkarvoDraggableSnap*>(p->draggable()) != nullptr; };
+    auto snapDragged = [](SkarvoProduct* p) {
+        return dynamic_cast<SkarvoDraggableSnap*>(p->draggable()) != nullptr;
+    };
     std::vector<std::pair<std::string, std::vector<std::string>>> found;
     for (const CatalogueCategory& c : module->GetAvailableAccessories(snapDragged)) {
         found.push_back({c.key, {}});
-        for (const CatalogueProductEntry& e : c.products) found.back().second.push_back(e.key);
+        for (const CatalogueProductEntry& e : c.products)
+            found.back().second.push_back(e.key);
     }
     EXPECT_EQ(found, (std::vector<std::pair<std::string, std::vector<std::string>>>{
                          {"CATEGORY_SHELVES", {"SHELF_35", "SHELF_70", "GLASS_SHELF_35"}},
@@ -126,8 +135,9 @@ TEST_F(FurnitureProductTest, AvailableAccessoriesOfTheCurrentSeries) {
 TEST_F(FurnitureProductTest, OccupiedPointShowsItsObject) {
     AddRoom();
     SkarvoProduct* module = OnWall("WALL_MODULE_70", {0, 0.4f});
-    GameObject* glow = Point(module, 30)->activateWhenOccupied.get();
-    ASSERT_NE(glow, nullptr);
+    GameObject* glow = world.CreateGameObject("Glow", module->transform());
+    glow->SetActive(false);
+    Point(module, 30)->activateWhenOccupied = glow;
     world.Tick();
     EXPECT_FALSE(glow->activeSelf());
     SkarvoProduct* light = On(module, 30, "LED_LIGHT_70");

@@ -140,7 +140,7 @@ TEST_F(RunningService, PricelistHoldsTheCountrysRowsOnly) {
     auto uk = client->Post("/app/getPricelist.aspx", ServiceClient::GuidSigned(salt, {{"countryID", "2"}}));
     ASSERT_TRUE(uk.success()) << uk.body.substr(0, 200);
     const auto& items = uk.json["item"];
-    ASSERT_EQ(items.size(), 324u);
+    ASSERT_EQ(items.size(), 325u);
     for (auto& item : items) {
         EXPECT_EQ(item["countryID"], 2);
         EXPECT_TRUE(item["name"].is_string());

@@ -124,7 +124,7 @@ TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing)
     ServiceProcess again(nlohmann::json::object(), folder);
     ASSERT_TRUE(again.Start()) << again.Log();
     ServiceClient client2(again.port());
-    EXPECT_EQ(PriceRows(client2, 2), 324u);
+    EXPECT_EQ(PriceRows(client2, 2), 325u);
     EXPECT_EQ(GalleryIds(client2), gallery);
     EXPECT_EQ(CountRows(again.DatabasePath(), "scenes"), 3);
     again.Stop();

@@ -6,6 +6,7 @@
 
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
+#include "core/SnapPoint.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameCapture.h"
@@ -15,6 +16,8 @@
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIToggle.h"
+#include "support/SkarvoPoints.h"
 #include "ui/ExpandableList.h"
 #include "ui/LoadingScreen.h"
 #include "ui/ProductInspector.h"
@@ -190,4 +193,31 @@ std::string MenusFixture::SaveScreenshot(const std::string& name) {
     std::string error;
     if (!FrameCapture::SaveToFile(path, kWidth, kHeight, error)) ADD_FAILURE() << error;
     return path;
+}
+
+SkarvoProduct* MenusFixture::PlaceAndInspectFloorModule(const std::string& key) {
+    GameObject* floors = Category("CATEGORY_FLOOR_MODULES");
+    if (!floors->GetComponent<ExpandableList>()->open()) Click(floors);
+    Run(0.5f);
+    SkarvoProduct* module = DragOut(Tile(floors, key), {700, 420});
+    if (!module) return nullptr;
+    ClickAt(ScreenOf(module));
+    EXPECT_EQ(inspector->currentProduct(), module);
+    return module;
+}
+
+GameObject* MenusFixture::InspectorPart(const std::string& name) const {
+    return Named(name, inspector->gameObject());
+}
+
+void MenusFixture::ShowTab(int index) {
+    Click(inspector->tabs[static_cast<size_t>(index)]->gameObject());
+    Run(0.3f);
+    EXPECT_EQ(inspector->currentTab(), index);
+}
+
+Vector2 MenusFixture::ScreenOfPoint(Product* carrier, int id) const {
+    StandardConfigurator::SnapPoint* p = PointWithId(carrier, id);
+    Vector3 s = Camera::main()->WorldToScreenPoint(p ? p->transform()->position() : Vector3());
+    return {s.x, s.y};
 }

@@ -48,6 +48,14 @@ protected:
 
     std::string SaveScreenshot(const std::string& name);
 
+    // A floor module dragged out of the left menu onto the floor, and its inspector opened by a click.
+    SkarvoProduct* PlaceAndInspectFloorModule(const std::string& key = "FLOOR_MODULE_70");
+    GameObject* InspectorPart(const std::string& name) const;
+    // Switches the inspector to tab 0 (materials), 1 (accessory menu) or 2 (accessory switches).
+    void ShowTab(int index);
+    // The screen position of a snap point of a placed product.
+    Vector2 ScreenOfPoint(StandardConfigurator::Product* carrier, int id) const;
+
     LogCapture log;
     FakeService service;
     std::unique_ptr<HeadlessContext> context;

@@ -7,6 +7,7 @@
 #include "data/text/DVar.h"
 #include "data/text/DVarContainer.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
@@ -71,8 +72,11 @@ protected:
 };
 
 TEST_F(StartupScreensTest, FirstRunAsksForTheCountryAndAConfirmedChoiceLoadsIt) {
+    Camera* room = world.CreateGameObject("Room camera")->AddComponent<Camera>();
     AddInterface();
     ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
+    Frames(2);
+    EXPECT_FALSE(room->enabled());  // hidden behind the selector: not drawn
     EXPECT_EQ(world.assets().LoadAs<Pricelist>("ui/data/pricelist.json")->countryId, 1);
     EXPECT_EQ(Requests(), (std::vector<std::string>{"getCountries.aspx", "getTexts.aspx"}));
     Frames(15);
@@ -92,6 +96,8 @@ TEST_F(StartupScreensTest, FirstRunAsksForTheCountryAndAConfirmedChoiceLoadsIt) 
     EXPECT_EQ(StoredSettings::GetInt(LoadingScreen::kCountryKey), 45);
     EXPECT_FALSE(selector()->open());
     ASSERT_TRUE(Reach(StartupState::Step::Splash));
+    Frames(2);
+    EXPECT_TRUE(room->enabled());  // the splash lets the room show through
     auto* pricelist = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
     EXPECT_EQ(pricelist->countryId, 45);
     // The main run sends the country's dealer, set by the country list.

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "MenusFixture.h"
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoMaterial.h"
+#include "core/Product.h"
+#include "core/RuntimeUndo.h"
+#include "data/server/Dealer.h"
+#include "platform/input/Input.h"
+#include "platform/input/KeyCode.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIGrid.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISprite.h"
+#include "support/SkarvoPoints.h"
+#include "ui/AccessorySelector.h"
+#include "ui/ButtonTemplate.h"
+#include "ui/ExpandableList.h"
+#include "ui/MaterialSelector.h"
+#include "ui/ProductInspector.h"
+#include "ui/ProductMenu.h"
+#include "ui/UIProductInfo.h"
+
+namespace {
+
+using StandardConfigurator::Product;
+using StandardConfigurator::RuntimeUndo;
+
+class InspectorTest : public MenusFixture {
+protected:
+    std::vector<std::string> SwatchCodes() {
+        std::vector<std::string> out;
+        for (auto& b : inspector->materialSelector->buttons())
+            if (b && b->gameObject()->activeInHierarchy()) out.push_back(b->gameObject()->name.substr(7));
+        return out;
+    }
+    // The swatches that show their selection ring.
+    std::vector<std::string> Marked() {
+        std::vector<std::string> out;
+        for (auto& b : inspector->materialSelector->buttons()) {
+            Transform* ring = b ? b->transform()->Find("Selected") : nullptr;
+            if (ring && ring->gameObject()->GetComponent<UIWidget>()->GetAlpha() > 0.5f)
+                out.push_back(b->gameObject()->name.substr(7));
+        }
+        return out;
+    }
+    std::string SwitchSprite(const std::string& key) {
+        GameObject* row = InspectorPart(key);
+        auto* dot = row ? row->GetComponent<UISprite>() : nullptr;
+        return dot ? dot->spriteName : "(no switch " + key + ")";
+    }
+    static std::vector<std::string> Codes(const std::vector<SkarvoMaterial*>& materials) {
+        std::vector<std::string> out;
+        for (SkarvoMaterial* m : materials)
+            out.push_back(m->id);
+        return out;
+    }
+};
+
+TEST_F(InspectorTest, SwatchesFollowThePriceGroupWithoutExclusionsAndAChoiceIsOneUndoStep) {
+    ASSERT_TRUE(Build());
+    SkarvoProduct* module = PlaceAndInspectFloorModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(inspector->currentTab(), 0);
+    EXPECT_EQ(SwatchCodes(), Codes(module->GetAvailableMaterials()));
+    EXPECT_EQ(SwatchCodes().size(), 16u);
+    const std::string start = module->hMaterial->id;
+    EXPECT_EQ(Marked(), std::vector<std::string>{start});
+
+    const size_t steps = RuntimeUndo::undoCount();
+    Click(InspectorPart("Swatch 16"));
+    EXPECT_EQ(module->hMaterial->id, "16");
+    EXPECT_EQ(Marked(), std::vector<std::string>{"16"});
+    EXPECT_EQ(RuntimeUndo::undoCount(), steps + 1);
+    RuntimeUndo::Undo();
+    EXPECT_EQ(module->hMaterial->id, start);
+    RuntimeUndo::Redo();
+    EXPECT_EQ(module->hMaterial->id, "16");
+
+    // A material the dealer does not sell is not offered the next time the inspector opens.
+    Dealer::instance()->data.MaterialExcludes().insert(CatalogueServices::FindMaterial("16")->NameKey());
+    ClickAt({700, 150});  // the wall: nothing to inspect there
+    EXPECT_FALSE(inspector->open());
+    ClickAt(ScreenOf(module));
+    ASSERT_TRUE(inspector->open());
+    std::vector<std::string> codes = SwatchCodes();
+    EXPECT_EQ(codes.size(), 15u);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "16"), 0);
+    Dealer::instance()->data.MaterialExcludes().clear();
+}
+
+TEST_F(InspectorTest, AccessorySwitchesAttachGroupsAndFollowUndo) {
+    ASSERT_TRUE(Build());
+    SkarvoProduct* module = PlaceAndInspectFloorModule();
+    ASSERT_NE(module, nullptr);
+    ShowTab(2);
+    ASSERT_NE(ProductOnPoint(module, 50), nullptr);  // the plinth comes with a new module
+    EXPECT_EQ(SwitchSprite("PLINTH_70"), AccessorySelector::kAttachedSprite);
+    EXPECT_EQ(SwitchSprite("LEG"), AccessorySelector::kDetachedSprite);
+
+    const float floorY = module->transform()->position().y;
+    Click(InspectorPart("LEG"));
+    EXPECT_EQ(ProductOnPoint(module, 50), nullptr);
+    for (int id : {40, 41, 42, 43})
+        EXPECT_NE(ProductOnPoint(module, id), nullptr) << id;
+    EXPECT_EQ(SwitchSprite("LEG"), AccessorySelector::kAttachedSprite);
+    EXPECT_EQ(SwitchSprite("PLINTH_70"), AccessorySelector::kDetachedSprite);
+    EXPECT_NE(module->transform()->position().y, floorY);  // legs lift the module
+
+    RuntimeUndo::Undo();
+    Run(0.1f);
+    EXPECT_NE(ProductOnPoint(module, 50), nullptr);
+    EXPECT_EQ(SwitchSprite("LEG"), AccessorySelector::kDetachedSprite);
+    EXPECT_EQ(SwitchSprite("PLINTH_70"), AccessorySelector::kAttachedSprite);
+}
+
+TEST_F(InspectorTest, AnAccessoryFromTheMenuIsInspectedUnderItsCarrier) {
+    ASSERT_TRUE(Build());
+    SkarvoProduct* module = PlaceAndInspectFloorModule();
+    ASSERT_NE(module, nullptr);
+    ShowTab(1);
+    // Doors that take a door stop are listed after a note about it.
+    GameObject* doors = Category("CATEGORY_DOORS", inspector->gameObject());
+    ASSERT_NE(doors, nullptr);
+    Transform* doorItems = doors->GetComponent<ExpandableList>()->grid->transform();
+    ASSERT_GT(doorItems->childCount(), 1);
+    EXPECT_EQ(doorItems->GetChild(0)->gameObject()->name, "DoorstopWarning");
+    EXPECT_EQ(Named("DoorstopWarning", Category("CATEGORY_SHELVES", inspector->gameObject())), nullptr);
+
+    GameObject* shelves = Category("CATEGORY_SHELVES", inspector->gameObject());
+    ASSERT_NE(shelves, nullptr);
+    Click(shelves);
+    Run(0.5f);
+    SkarvoProduct* shelf = DragOut(Tile(shelves, "SHELF_70"), ScreenOfPoint(module, 2));
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_EQ(ProductOnPoint(module, 2), shelf);
+
+    // Another product: the window closes, and opens on it once the close animation is over.
+    ClickAt(ScreenOf(shelf));
+    EXPECT_EQ(inspector->currentProduct(), shelf);
+    EXPECT_EQ(inspector->activeProduct(), shelf);
+    EXPECT_TRUE(inspector->open());
+    UIProductInfo* info = inspector->productInfo.get();
+    EXPECT_EQ(info->productHeader->label->text(), ProductMenu::DisplayName("FLOOR_MODULE_70"));
+    ASSERT_EQ(info->breadcrumbs().size(), 1u);
+    EXPECT_EQ(info->breadcrumbs()[0]->label->text(), ProductMenu::DisplayName("SHELF_70"));
+    EXPECT_EQ(info->breadcrumbs()[0]->label->font(), info->thickFont.get());
+    EXPECT_NE(info->productHeader->label->font(), info->thickFont.get());
+
+    // The header inspects the carrier.
+    Click(info->productHeader->gameObject());
+    Run(0.5f);
+    EXPECT_EQ(inspector->activeProduct(), module);
+    EXPECT_TRUE(inspector->open());
+    EXPECT_TRUE(info->breadcrumbs().empty() || !info->breadcrumbs()[0]);
+    EXPECT_EQ(info->productHeader->label->font(), info->thickFont.get());
+}
+
+TEST_F(InspectorTest, EmptyFloorClosesAndRemoveErasesAsOneUndoStep) {
+    ASSERT_TRUE(Build());
+    SkarvoProduct* module = PlaceAndInspectFloorModule();
+    ASSERT_NE(module, nullptr);
+    ClickAt({450, 650});  // floor in front of the rug's edge
+    EXPECT_FALSE(inspector->open());
+    EXPECT_EQ(inspector->currentProduct(), nullptr);
+
+    ClickAt(ScreenOf(module));
+    ASSERT_TRUE(inspector->open());
+    const size_t steps = RuntimeUndo::undoCount();
+    Click(InspectorPart("Remove"));
+    EXPECT_FALSE(module->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(inspector->open());
+    EXPECT_EQ(RuntimeUndo::undoCount(), steps + 1);
+    RuntimeUndo::Undo();
+    EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+
+    // The erase shortcut removes the inspected product the same way.
+    ClickAt(ScreenOf(module));
+    ASSERT_TRUE(inspector->open());
+    Input::SetKey(KeyCode::LeftControl, true);
+    Input::SetKey(KeyCode::Delete, true);
+    world.Tick();
+    Input::SetKey(KeyCode::Delete, false);
+    Input::SetKey(KeyCode::LeftControl, false);
+    Run(0.1f);
+    EXPECT_FALSE(module->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(inspector->open());
+    RuntimeUndo::Undo();
+    EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+}
+
+TEST_F(InspectorTest, OpeningACategoryMovesTheListsBelowAndClosesTheOpenOne) {
+    ASSERT_TRUE(Build());
+    std::vector<ExpandableList*> lists;
+    for (auto& l : productMenu->lists())
+        lists.push_back(l.get());
+    ASSERT_EQ(lists.size(), 3u);
+    std::vector<float> start;
+    for (ExpandableList* l : lists)
+        start.push_back(l->transform()->localPosition().y);
+
+    // The lists below an open one move down by its rows of tiles and the extra space.
+    Click(lists[1]->gameObject());
+    Run(0.5f);
+    const float shift = ExpandableList::OpenHeight(lists[1]);
+    EXPECT_FLOAT_EQ(shift, 2 * lists[1]->grid->cellHeight + lists[1]->extraHeight);  // 4 tiles in rows of 2
+    EXPECT_FLOAT_EQ(lists[0]->transform()->localPosition().y, start[0]);
+    EXPECT_FLOAT_EQ(lists[1]->transform()->localPosition().y, start[1]);
+    EXPECT_FLOAT_EQ(lists[2]->transform()->localPosition().y, start[2] - shift);
+    EXPECT_TRUE(lists[1]->grid->gameObject()->activeSelf());
+
+    // Opening another closes it first.
+    Click(lists[0]->gameObject());
+    Run(0.5f);
+    EXPECT_FALSE(lists[1]->open());
+    EXPECT_FALSE(lists[1]->grid->gameObject()->activeSelf());
+    EXPECT_TRUE(lists[0]->open());
+    const float shift0 = ExpandableList::OpenHeight(lists[0]);
+    EXPECT_FLOAT_EQ(lists[1]->transform()->localPosition().y, start[1] - shift0);
+    EXPECT_FLOAT_EQ(lists[2]->transform()->localPosition().y, start[2] - shift0);
+
+    Click(lists[0]->gameObject());
+    Run(0.5f);
+    for (size_t i = 0; i < lists.size(); ++i)
+        EXPECT_FLOAT_EQ(lists[i]->transform()->localPosition().y, start[i]);
+}
+
+}  // namespace
