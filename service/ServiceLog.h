@@ -9,4 +9,6 @@ public:
     static void Info(const std::string& text);
     static void Warning(const std::string& text);
     static void Error(const std::string& text);
+    // Info lines off (fuzzing, load tools); warnings and errors stay.
+    static void SetQuiet(bool on);
 };

@@ -181,7 +181,10 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
         return false;
     }
     const std::filesystem::path base = std::filesystem::absolute(path).parent_path();
-    for (auto& [key, value] : doc.items()) {
+    for (auto& item : doc.items()) {
+        // Named copies: clang 14 cannot capture structured bindings in lambdas.
+        const std::string key = item.key();
+        const nlohmann::json& value = item.value();
         auto text_ = [&](std::string& field, bool isPath) {
             if (!value.is_string()) {
                 error = "config: \"" + key + "\" must be a string";

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Load test of the reference service against nginx serving the same answer
-# body as a static file, side by side on loopback. Prints requests/s of each,
-# their ratio and the service's resident memory under load.
+# body as a static file, side by side on loopback, in one run:
+#   1. wrk at -c64 and -c512 (every connection must be answered): requests/s
+#      of each, the ratio (target >= 0.90) and the service's resident memory
+#      under load (target <= 100 MB);
+#   2. a probe beside 2,000 idle connections (target: answered within 100 ms);
+#   3. 200 saves of a 10 MB scene, then resident memory once the burst is
+#      over (target < 150 MB).
 #   bench/service/run.sh            (needs a build: scripts/build.sh)
-#   BENCH_SECONDS=10 BENCH_CONNECTIONS=64 BENCH_THREADS=4 bench/service/run.sh
+#   BENCH_SECONDS=10 BENCH_THREADS=4 BENCH_SAVES=200 bench/service/run.sh
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
 exe="${SKARVO_SERVICE_EXE:-$build/service/skarvo-service}"
 seconds="${BENCH_SECONDS:-10}"
-connections="${BENCH_CONNECTIONS:-64}"
 threads="${BENCH_THREADS:-4}"
+saves="${BENCH_SAVES:-200}"
 salt="${SKARVO_SERVICE_SALT:-skarvo-demo-salt-v01}"
 country="${BENCH_COUNTRY:-1}"
 
@@ -21,6 +26,8 @@ fi
 command -v wrk > /dev/null || { echo "wrk is missing (scripts/install-deps.sh)"; exit 1; }
 nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 [ -x "$nginx_bin" ] || { echo "nginx is missing (scripts/install-deps.sh)"; exit 1; }
+# Room for 2,000 idle connections and wrk's 512.
+ulimit -n "$(ulimit -Hn)" 2> /dev/null || true
 
 work="$(mktemp -d /tmp/skarvo-bench-XXXXXX)"
 service_pid=""
@@ -35,22 +42,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-  local p
-  for _ in $(seq 1 200); do
-    p=$(( 20000 + RANDOM % 40000 ))
-    if ! (exec 3<> "/dev/tcp/127.0.0.1/$p") 2> /dev/null; then
-      echo "$p"
-      return
-    fi
-  done
-  echo "no free port" >&2
-  exit 1
-}
+rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$service_pid/status"; }
 
-# The service: throwaway database, free port (printed on its first line).
+# The service: throwaway database, free port (printed on its first line). The
+# load comes from one address, so the per-address limits are lifted.
 cat > "$work/service.json" << JSON
-{ "port": 0, "databasePath": "db/bench.db", "outboxPath": "outbox", "saveLimitPerClient": 0, "maxConnectionsPerClient": 2048, "threads": ${BENCH_SERVICE_THREADS:-0} }
+{ "port": 0, "databasePath": "db/bench.db", "outboxPath": "outbox", "threads": ${BENCH_SERVICE_THREADS:-0},
+  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0 }
 JSON
 SKARVO_SERVICE_SALT="$salt" "$exe" --config "$work/service.json" > "$work/service.out" 2> "$work/service.log" &
 service_pid=$!
@@ -60,6 +58,7 @@ for _ in $(seq 1 100); do
 done
 service_port="$(grep -o '[0-9]*$' "$work/service.out" | head -1)"
 [ -n "$service_port" ] || { cat "$work/service.log"; exit 1; }
+rss_start="$(rss_mb)"
 
 token_id="$(cat /proc/sys/kernel/random/uuid)"
 token="$(printf '%s%s' "$token_id" "$salt" | md5sum | cut -d' ' -f1)"
@@ -78,19 +77,22 @@ wrk.body = "$body"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 LUA
 
-# nginx in the foreground with its own config and temporary paths.
-nginx_port="$(free_port)"
+# nginx in the foreground with its own config; a port taken meanwhile is retried.
 mkdir -p "$work/nginx"
 chmod 755 "$work" "$work/www"
 chmod 644 "$work/www/pricelist.json"
 user_line=""
 [ "$(id -u)" -eq 0 ] && user_line="user root;"
-cat > "$work/nginx/nginx.conf" << CONF
+nginx_port=""
+for _ in $(seq 1 10); do
+  port=$(( 20000 + RANDOM % 40000 ))
+  cat > "$work/nginx/nginx.conf" << CONF
 $user_line
 daemon off;
 worker_processes auto;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log warn;
+worker_rlimit_nofile 8192;
 events { worker_connections 4096; }
 http {
   access_log off;
@@ -102,48 +104,86 @@ http {
   keepalive_requests 100000;
   types { application/json json; }
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:$port;
     root $work/www;
   }
 }
 CONF
-"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" 2> "$work/nginx/start.log" &
-nginx_pid=$!
-for _ in $(seq 1 50); do
-  curl -s -o /dev/null "http://127.0.0.1:$nginx_port/pricelist.json" && break
-  sleep 0.1
+  "$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" 2> "$work/nginx/start.log" &
+  nginx_pid=$!
+  for _ in $(seq 1 30); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/pricelist.json" && break
+    kill -0 "$nginx_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$nginx_pid" 2> /dev/null \
+     && cmp -s <(curl -s "http://127.0.0.1:$port/pricelist.json") "$work/www/pricelist.json"; then
+    nginx_port="$port"
+    break
+  fi
+  kill "$nginx_pid" 2> /dev/null || true
+  wait "$nginx_pid" 2> /dev/null || true
+  nginx_pid=""
 done
-cmp -s <(curl -s "http://127.0.0.1:$nginx_port/pricelist.json") "$work/www/pricelist.json" \
-  || { echo "nginx does not serve the answer:"; cat "$work/nginx/start.log" "$work/nginx/error.log" 2> /dev/null; exit 1; }
+[ -n "$nginx_port" ] || { echo "nginx did not start:"; cat "$work/nginx/start.log" "$work/nginx/error.log" 2> /dev/null; exit 1; }
 
 requests_per_second() { awk '/Requests\/sec/ { print $2 }' "$1"; }
+problems() { grep -h "Non-2xx\|Socket errors" "$1" | tr -s ' ' || true; }
 
-echo "answer body: $answer_bytes bytes; wrk -t$threads -c$connections -d${seconds}s; $(nproc) cores"
-
-wrk -t"$threads" -c"$connections" -d"${seconds}s" "http://127.0.0.1:$nginx_port/pricelist.json" > "$work/nginx.wrk"
-
-# Peak resident memory of the service, sampled while wrk runs.
-( peak=0
-  while kill -0 "$service_pid" 2> /dev/null; do
-    rss="$(awk '/VmRSS/ { print $2 }' "/proc/$service_pid/status" 2> /dev/null || echo 0)"
-    [ "${rss:-0}" -gt "$peak" ] && peak="$rss" && echo "$peak" > "$work/rss.peak"
-    sleep 0.2
-  done ) &
-sampler_pid=$!
-wrk -t"$threads" -c"$connections" -d"${seconds}s" -s "$work/post.lua" "$service_url" > "$work/service.wrk"
-rss_now="$(awk '/VmRSS/ { print $2 }' "/proc/$service_pid/status")"
-kill "$sampler_pid" 2> /dev/null || true
-sampler_pid=""
-rss_peak="$(cat "$work/rss.peak" 2> /dev/null || echo "$rss_now")"
-
-nginx_rps="$(requests_per_second "$work/nginx.wrk")"
-service_rps="$(requests_per_second "$work/service.wrk")"
-for f in nginx service; do
-  if grep -q "Non-2xx\|Socket errors" "$work/$f.wrk"; then
-    echo "$f: $(grep "Non-2xx\|Socket errors" "$work/$f.wrk" | tr -s ' ')"
-  fi
+echo "answer body: $answer_bytes bytes; wrk -t$threads -d${seconds}s; $(nproc) cores; service at $rss_start MB after start"
+failed=0
+for connections in 64 512; do
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" "http://127.0.0.1:$nginx_port/pricelist.json" > "$work/nginx.wrk"
+  # Peak resident memory of the service, sampled while wrk runs.
+  rm -f "$work/rss.peak"
+  ( peak=0
+    while kill -0 "$service_pid" 2> /dev/null; do
+      rss="$(awk '/VmRSS/ { print $2 }' "/proc/$service_pid/status" 2> /dev/null || echo 0)"
+      [ "${rss:-0}" -gt "$peak" ] && peak="$rss" && echo "$peak" > "$work/rss.peak"
+      sleep 0.2
+    done ) &
+  sampler_pid=$!
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" -s "$work/post.lua" "$service_url" > "$work/service.wrk"
+  kill "$sampler_pid" 2> /dev/null || true
+  wait "$sampler_pid" 2> /dev/null || true
+  sampler_pid=""
+  rss_peak="$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss.peak" 2> /dev/null || rss_mb)"
+  nginx_rps="$(requests_per_second "$work/nginx.wrk")"
+  service_rps="$(requests_per_second "$work/service.wrk")"
+  echo "-c$connections nginx static file    : $nginx_rps requests/s $(problems "$work/nginx.wrk")"
+  echo "-c$connections service getPricelist : $service_rps requests/s $(problems "$work/service.wrk")"
+  [ -z "$(problems "$work/service.wrk")" ] || failed=1
+  awk -v s="$service_rps" -v n="$nginx_rps" -v c="$connections" \
+    'BEGIN { printf "-c%s ratio service / nginx: %.2f (target >= 0.90)\n", c, s / n }'
+  echo "-c$connections service resident memory: $rss_peak MB peak (target <= 100 MB)"
 done
-echo "nginx static file      : $nginx_rps requests/s"
-echo "service getPricelist   : $service_rps requests/s"
-awk -v s="$service_rps" -v n="$nginx_rps" 'BEGIN { printf "ratio service / nginx  : %.2f (target >= 0.50)\n", s / n }'
-awk -v p="$rss_peak" -v c="$rss_now" 'BEGIN { printf "service resident memory: %.1f MB peak, %.1f MB after the run (target <= 100 MB)\n", p / 1024, c / 1024 }'
+
+# A probe beside 2,000 idle connections held by this shell.
+idle=()
+for _ in $(seq 1 2000); do
+  exec {fd}<> "/dev/tcp/127.0.0.1/$service_port" && idle+=("$fd")
+done
+sleep 0.5
+probe="$(curl -s -o /dev/null -w '%{time_total}' -d "$body" "$service_url")"
+echo "probe beside ${#idle[@]} idle connections: $(awk -v t="$probe" 'BEGIN { printf "%.1f", t * 1000 }') ms (target <= 100 ms)"
+for fd in "${idle[@]}"; do exec {fd}>&-; done
+
+# 200 saves of a 10 MB scene, eight at a time.
+email="bench@example.com"
+email_token="$(printf '%s%s' "$email" "$salt" | md5sum | cut -d' ' -f1)"
+{
+  printf 'tokenID=bench%%40example.com&token=%s&sceneData=%%7B%%22pad%%22%%3A%%22' "$email_token"
+  head -c $(( 10 * 1024 * 1024 )) /dev/zero | tr '\0' 'x'
+  printf '%%22%%7D&tekst=%%3Cp%%3Ebench%%3C%%2Fp%%3E&image=%%2F9j%%2F4AAQSkZJRg%%3D%%3D&email=bench%%40example.com'
+} > "$work/save.form"
+save_url="http://127.0.0.1:$service_port/app/SaveAndSandScene.aspx"
+start_ns="$(date +%s%N)"
+seq 1 "$saves" | xargs -P 8 -I{} curl -s -o /dev/null -w '%{http_code}\n' \
+  -H 'Content-Type: application/x-www-form-urlencoded' --data-binary @"$work/save.form" "$save_url" > "$work/saves.codes"
+elapsed_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
+answered="$(grep -c '^200$' "$work/saves.codes" || true)"
+stored="$(grep -c "stored scene" "$work/service.log" || true)"
+sleep 3
+echo "saves of 10 MB: $answered of $saves answered, $stored stored, in $elapsed_ms ms"
+echo "service resident memory after the saves: $(rss_mb) MB (target < 150 MB)"
+exit "$failed"

@@ -65,14 +65,22 @@ protected:
         Input::AddText(text);
         Frames(2);
     }
-    void StartDealerLogin(const std::string& address) {
+    // With `enter` the address is sent with the Return key instead of the button.
+    void StartDealerLogin(const std::string& address, bool enter = false) {
         AddInterface();
         ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
         Click("CountrySelector/Card/DealerLoginButton");
         ASSERT_EQ(StartupState::Current(), StartupState::Step::DealerLogin);
         Click("DealerLogin/Card/Input");
         Type(address);
-        Click("DealerLogin/Card/LoginButton");
+        if (enter) {
+            Input::SetKey(KeyCode::Return, true);
+            Frames(1);
+            Input::SetKey(KeyCode::Return, false);
+            Frames(15);
+        } else {
+            Click("DealerLogin/Card/LoginButton");
+        }
     }
 
     ServiceSession service;
@@ -138,7 +146,7 @@ TEST_F(StartupFlowTest, KnownDealerLogsInWithoutASplashItDoesNotEnable) {
 }
 
 TEST_F(StartupFlowTest, UnknownDealerOpensTheLoginAgainWithTheReason) {
-    StartDealerLogin("nobody@nowhere.example");
+    StartDealerLogin("nobody@nowhere.example", true);
     ASSERT_TRUE(Reach(StartupState::Step::DealerLogin));
     auto* error = world.FindObjectOfType<DealerLogin>(true)->errorMessage.get();
     EXPECT_TRUE(error->enabled());

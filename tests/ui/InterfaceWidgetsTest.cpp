@@ -10,19 +10,26 @@
 #include "platform/scene/World.h"
 #include "platform/system/AppVersion.h"
 #include "platform/system/Browser.h"
+#include "platform/system/HostPage.h"
 #include "platform/system/Time.h"
 #include "platform/ui/TweenAlpha.h"
 #include "platform/ui/UIAtlas.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UICamera.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPanel.h"
 #include "platform/ui/UIPlayTween.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISprite.h"
 #include "support/ScriptedPointer.h"
+#include "ui/ActiveIfMesse.h"
+#include "ui/ActiveStateDebugger.h"
 #include "ui/BetterEvent.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/ButtonTooltip.h"
+#include "ui/CloseExternalLoadScreen.h"
 #include "ui/Console.h"
 #include "ui/Hyperlink.h"
 #include "ui/InterfaceScaler.h"
@@ -30,7 +37,11 @@
 #include "ui/LogoResources.h"
 #include "ui/NumberInput.h"
 #include "ui/SolidWidget.h"
+#include "ui/ToggleActive.h"
 #include "ui/TovikNav.h"
+#include "ui/UICameraAdder.h"
+#include "ui/UIDragScrollViewConstrained.h"
+#include "ui/UITablePlus.h"
 #include "ui/VersionLabel.h"
 #include "ui/WindowBase.h"
 
@@ -358,6 +369,121 @@ TEST_F(InterfaceWidgetsTest, ScalerFollowsDpiAndWindowSizeWithoutDrift) {
         EXPECT_EQ(label->width(), static_cast<int>(std::lround(200 * c.scale)));
         EXPECT_NEAR(go->transform()->localPosition().x, 40 * c.scale, 0.01);
     }
+}
+
+TEST_F(InterfaceWidgetsTest, TablePlusStartsFlushWithItsOrigin) {
+    struct Case {
+        bool removeFirstSpace;
+        UITable::Direction direction;
+        Vector2 first, second;
+    };
+    for (Case c : {Case{true, UITable::Direction::Down, {0, 0}, {0, -28}},
+                   Case{false, UITable::Direction::Down, {8, -4}, {8, -32}},
+                   Case{true, UITable::Direction::Up, {0, 0}, {0, 28}}}) {
+        SCOPED_TRACE(std::to_string(c.removeFirstSpace) + " " + std::to_string(static_cast<int>(c.direction)));
+        GameObject* go = world.CreateGameObject("Table", root->transform());
+        auto* table = go->AddComponent<UITablePlus>();
+        table->columns = 1;
+        table->padding = {8, 4};
+        table->direction = c.direction;
+        table->removeFirstSpace = c.removeFirstSpace;
+        std::vector<Transform*> rows;
+        for (int i = 0; i < 2; ++i) {
+            GameObject* row = world.CreateGameObject("Row" + std::to_string(i), go->transform());
+            auto* w = row->AddComponent<UIWidget>();
+            w->pivot = c.direction == UITable::Direction::Down ? UIWidget::Pivot::TopLeft : UIWidget::Pivot::BottomLeft;
+            w->SetDimensions(50, 20);
+            rows.push_back(row->transform());
+        }
+        table->Reposition();
+        EXPECT_EQ(Vector2(rows[0]->localPosition().x, rows[0]->localPosition().y), c.first);
+        EXPECT_EQ(Vector2(rows[1]->localPosition().x, rows[1]->localPosition().y), c.second);
+        Object::Destroy(go);
+        world.Tick();
+    }
+}
+
+TEST_F(InterfaceWidgetsTest, ListItemsScrollTheirListByDragNotByWheel) {
+    GameObject* view = world.CreateGameObject("View", root->transform());
+    view->transform()->SetPosition({100, 500, 0});
+    auto* panel = view->AddComponent<UIPanel>();
+    panel->clipping = true;
+    panel->clipRect = Rect(0, -200, 300, 200);
+    auto* scroll = view->AddComponent<UIScrollView>();
+    scroll->dragEffect = UIScrollView::DragEffect::None;
+    scroll->restrictWithinPanel = false;
+    std::vector<SolidWidget*> items;
+    for (int i = 0; i < 10; ++i) {
+        SolidWidget* item = MakeButton("Item" + std::to_string(i), {0, -44.0f * (i + 1)});
+        item->transform()->SetParent(view->transform(), false);
+        item->transform()->SetLocalPosition({0, -44.0f * (i + 1), 0});
+        item->gameObject()->AddComponent<UIDragScrollViewConstrained>();
+        items.push_back(item);
+    }
+    world.Tick();
+    Vector2 over = items[1]->worldRect().center();
+    const float start = view->transform()->localPosition().y;
+
+    pointer.MoveTo(over);
+    Input::AddScroll(-3);
+    world.Tick();
+    EXPECT_FLOAT_EQ(view->transform()->localPosition().y, start);  // the wheel leaves the list where it is
+
+    pointer.Down(over);
+    pointer.MoveTo(over + Vector2(0, 60), 6);
+    pointer.Up();
+    EXPECT_GT(view->transform()->localPosition().y, start + 20);  // the drag scrolls it
+}
+
+// The page bridge of a web build, recording its calls.
+class RecordingBridge : public IHostPageBridge {
+public:
+    explicit RecordingBridge(std::vector<std::string>& calls) : _calls(calls) {}
+    void CallFunction(const std::string& name, const std::string& argument) override { _calls.push_back(name); }
+    void RunScript(const std::string& script) override { _calls.push_back("script"); }
+
+private:
+    std::vector<std::string>& _calls;
+};
+
+TEST_F(InterfaceWidgetsTest, SwitchesAndDebugAids) {
+    GameObject* target = world.CreateGameObject("Messe extras", root->transform());
+    auto* messe = world.CreateGameObject("Messe", root->transform())->AddComponent<ActiveIfMesse>();
+    messe->target = target;
+    GameObject* toggled = world.CreateGameObject("Toggled", root->transform());
+    auto* toggle = toggled->AddComponent<ToggleActive>();
+    toggled->AddComponent<ActiveStateDebugger>();
+    world.Tick();
+    EXPECT_TRUE(target->activeSelf());  // no series: the series-independent mode
+    DealerData::Series s;
+    s.key = "WALL";
+    DealerData::Series::SetCurrent(&s);
+    world.Tick();
+    EXPECT_FALSE(target->activeSelf());
+
+    log.Clear();
+    toggle->Toggle();
+    EXPECT_FALSE(toggled->activeSelf());
+    toggle->Set(true);
+    EXPECT_TRUE(toggled->activeSelf());
+    EXPECT_EQ(log.Messages(Log::Level::Info), (std::vector<std::string>{"Toggled DISABLED", "Toggled ENABLED"}));
+
+    GameObject* camera = world.CreateGameObject("Widget camera");
+    auto* adder = camera->AddComponent<UICameraAdder>();
+    adder->eventReceiverMask = 1u << 5;
+    world.Tick();
+    world.Tick();
+    ASSERT_NE(camera->GetComponent<UICamera>(), nullptr);
+    EXPECT_EQ(camera->GetComponent<UICamera>()->eventReceiverMask, 1u << 5);
+    EXPECT_EQ(camera->GetComponent<UICameraAdder>(), nullptr);
+
+    // The page's own loading overlay goes once the app runs; without a page nothing happens.
+    world.CreateGameObject("No page")->AddComponent<CloseExternalLoadScreen>();
+    std::vector<std::string> calls;
+    HostPage::SetBridge(std::make_unique<RecordingBridge>(calls));
+    world.CreateGameObject("Page")->AddComponent<CloseExternalLoadScreen>();
+    HostPage::SetBridge(nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"closeLoadScreen"});
 }
 
 }  // namespace
