@@ -65,7 +65,21 @@ void SerializedProduct::Reflect(Reflector& r) {
     r.Field("flipped", flipped);
 }
 
+std::vector<Surface*> SerializedProduct::RoomSurfaces() {
+    // Surfaces on products belong to a carrier, and those of a room being
+    // replaced are already switched off.
+    std::vector<Surface*> room;
+    for (Surface* s : World::Current().FindObjectsOfType<Surface>())
+        if (!s->product) room.push_back(s);
+    return room;
+}
+
 Product* SerializedProduct::Deserialize(const std::vector<Product*>& products) const {
+    return Deserialize(products, suppProductIndex == -1 ? RoomSurfaces() : std::vector<Surface*>{});
+}
+
+Product* SerializedProduct::Deserialize(const std::vector<Product*>& products,
+                                        const std::vector<Surface*>& room) const {
     SkarvoProduct* templ = CatalogueServices::FindProduct(productKey);
     if (!templ) {
         Log::Warning("No product template found in resources for key: " + productKey);
@@ -109,7 +123,7 @@ Product* SerializedProduct::Deserialize(const std::vector<Product*>& products) c
     }
 
     if (!carrier) {
-        if (!PlaceOnSurface(clone, templ)) {
+        if (!PlaceOnSurface(clone, templ, room)) {
             Discard(clone);
             return nullptr;
         }
@@ -173,12 +187,7 @@ bool SerializedProduct::FindPoint(Product* carrier, SnapPoint*& target) const {
     return true;
 }
 
-bool SerializedProduct::PlaceOnSurface(Product* clone, Product* templ) const {
-    // The room's own walls and floor: surfaces on products belong to a carrier,
-    // and those of a room being replaced are already switched off.
-    std::vector<Surface*> room;
-    for (Surface* s : World::Current().FindObjectsOfType<Surface>())
-        if (!s->product) room.push_back(s);
+bool SerializedProduct::PlaceOnSurface(Product* clone, Product* templ, const std::vector<Surface*>& room) const {
     if (room.empty()) {
         Log::Warning("No surfaces found in scene", clone);
         return false;

@@ -10,6 +10,7 @@ class Reflector;
 namespace StandardConfigurator {
 class Product;
 class SnapPoint;
+class Surface;
 }  // namespace StandardConfigurator
 
 // One placed furniture product as a plain record: its template and material
@@ -40,9 +41,15 @@ public:
     // (the products created so far for the same list). Nothing when the
     // record cannot be used; each reason is logged.
     StandardConfigurator::Product* Deserialize(const std::vector<StandardConfigurator::Product*>& products) const;
+    // The same with the room's own surfaces already listed (RoomSurfaces), for lists of many records.
+    StandardConfigurator::Product* Deserialize(const std::vector<StandardConfigurator::Product*>& products,
+                                               const std::vector<StandardConfigurator::Surface*>& room) const;
+    // The surfaces of the room itself (not of products), in the engine's order.
+    static std::vector<StandardConfigurator::Surface*> RoomSurfaces();
 
 private:
     // The carrier's point this record names, or nullptr; false when the record must be skipped.
     bool FindPoint(StandardConfigurator::Product* carrier, StandardConfigurator::SnapPoint*& target) const;
-    bool PlaceOnSurface(StandardConfigurator::Product* clone, StandardConfigurator::Product* templ) const;
+    bool PlaceOnSurface(StandardConfigurator::Product* clone, StandardConfigurator::Product* templ,
+                        const std::vector<StandardConfigurator::Surface*>& room) const;
 };

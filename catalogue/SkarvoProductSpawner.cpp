@@ -25,8 +25,9 @@ void SkarvoProductSpawner::Spawn() {
 
     std::vector<Product*> spawned;
     spawned.reserve(templ->spawnInstead.size());
+    const std::vector<Surface*> room = SerializedProduct::RoomSurfaces();
     for (const SerializedProduct& record : templ->spawnInstead)
-        spawned.push_back(record.Deserialize(spawned));
+        spawned.push_back(record.Deserialize(spawned, room));
     for (size_t i = 0; i < spawned.size(); ++i) {
         if (!spawned[i]) {
             Log::Warning("spawnedProducts[" + std::to_string(i) + "] is null", this);

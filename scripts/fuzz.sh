@@ -13,5 +13,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DSKARVO_FUZZ=ON -DSKARVO_BUILD_TESTS=OFF -DSKARVO_BUILD_BENCH=OFF > /dev/null
 cmake --build "$build" -j "${SKARVO_JOBS:-$(nproc)}" --target "${name}_fuzz"
 mkdir -p "$build/corpus/$name" "$root/fuzz/regressions/$name" "$root/fuzz/corpus/$name"
-"$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 \
+dict=()
+[ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
+"$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 "${dict[@]}" \
   -artifact_prefix="$root/fuzz/regressions/$name/" "$build/corpus/$name" "$root/fuzz/corpus/$name"

@@ -24,8 +24,12 @@ void CountrySelector::Open() {
 
 void CountrySelector::Setup() {
     // A second Setup (the list reopened after a retry) must not list every country twice.
+    // Hidden at once, so the layout below leaves them out; they go at the end of the frame.
     for (auto& b : _buttons)
-        if (ButtonTemplate* old = b.get()) Destroy(old->gameObject());
+        if (ButtonTemplate* old = b.get()) {
+            old->gameObject()->SetActive(false);
+            Destroy(old->gameObject());
+        }
     _buttons.clear();
     ButtonTemplate* pattern = buttonTemplate.get();
     if (!pattern || !countries) return;

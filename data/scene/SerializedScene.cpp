@@ -133,8 +133,10 @@ SerializedScene SerializedScene::PackFromScene() {
 void SerializedScene::UnpackToScene() const {
     std::vector<Product*> created;
     created.reserve(products.size());
+    // Listed once: the records only add products, never room surfaces.
+    const std::vector<StandardConfigurator::Surface*> room = SerializedProduct::RoomSurfaces();
     for (const SerializedProduct& record : products)
-        created.push_back(record.productKey == "ignore" ? nullptr : record.Deserialize(created));
+        created.push_back(record.productKey == "ignore" ? nullptr : record.Deserialize(created, room));
 
     for (size_t i = 0; i < created.size(); ++i) {
         Product* product = created[i];

@@ -118,6 +118,9 @@ TEST_F(StartupScreensTest, SelectorListsEachCountryOnceWhenReopened) {
     for (Transform* t : selector()->grid->transform()->children())
         shown += t->gameObject()->activeSelf();
     EXPECT_EQ(shown, 4);
+    // Laid out from the first cell, not after the buttons they replaced.
+    EXPECT_EQ(selector()->buttons()[0]->transform()->localPosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(selector()->buttons()[2]->transform()->localPosition().y, -52);
 }
 
 TEST_F(StartupScreensTest, StoredCountryGoesStraightToTheMainDownloads) {
