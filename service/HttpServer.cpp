@@ -420,6 +420,9 @@ private:
     bool ShouldClose() const { return _close || !_keepAlive || _requests >= _shared.options.keepAliveMaxRequests; }
 
     void SendReply(HttpReply reply) {
+        // The answer is decided: what the body held goes now, not after a linger.
+        _decoder.reset();
+        ReleaseBody();
         auto res = std::make_shared<http::response<SpanBody>>(static_cast<http::status>(reply.status), _version);
         res->set(http::field::server, "skarvo-service");
         if (!reply.contentType.empty()) res->set(http::field::content_type, reply.contentType);

@@ -71,7 +71,8 @@ void MailOutbox::Wake() {
 
 int64_t MailOutbox::DeliverDue() {
     for (;;) {
-        auto mails = _store.DueMails(NowMs(), 16);
+        // One at a time: a message may be as large as a whole request.
+        auto mails = _store.DueMails(NowMs(), 1);
         if (mails.empty()) break;
         for (auto& mail : mails) {
             {

@@ -7,8 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
+#include "catalogue/SkarvoSnapPoint.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ObjectPicture.h"
 #include "platform/scene/AssetStore.h"
@@ -44,6 +46,37 @@ SkarvoMaterial* StartMaterial(SkarvoProduct* p) {
     if (SkarvoMaterial* m = p->hMaterial.get(); m && std::find(offered.begin(), offered.end(), m) != offered.end())
         return m;
     return offered.empty() ? nullptr : offered.front();
+}
+
+// A ready-made group as it comes into the room: each product in its material
+// on its carrier's point, mirrored where it is. Null when its first product is missing.
+GameObject* GroupCopy(World& world, const SkarvoProduct& entry) {
+    std::vector<GameObject*> made;
+    for (const SerializedProduct& r : entry.spawnInstead) {
+        SkarvoProduct* part = CatalogueServices::FindProduct(r.productKey);
+        GameObject* copy = part ? world.CloneDetached(part->gameObject()) : nullptr;
+        Transform* mount = nullptr;
+        if (copy && !made.empty() && r.suppProductIndex >= 0 && r.suppProductIndex < static_cast<int>(made.size()) &&
+            made[r.suppProductIndex])
+            for (SkarvoSnapPoint* point : made[r.suppProductIndex]->GetComponentsInChildren<SkarvoSnapPoint>(true))
+                if (point->id == r.suppAttachId) mount = point->transform();
+        if (copy && !made.empty() && !mount) {
+            world.DestroyImmediate(copy);
+            copy = nullptr;
+        }
+        if (copy) {
+            if (auto* p = copy->GetComponent<SkarvoProduct>())
+                if (SkarvoMaterial* m = CatalogueServices::FindMaterial(r.materialKey)) p->hMaterial = m;
+            if (mount) {
+                copy->transform()->SetParent(mount, false);
+                copy->transform()->SetLocalPositionAndRotation({0, 0, 0}, Quaternion::identity());
+                copy->transform()->SetLocalScale({r.flipped ? -1.0f : 1.0f, 1, 1});
+            }
+        }
+        if (made.empty() && !copy) return nullptr;
+        made.push_back(copy);
+    }
+    return made.empty() ? nullptr : made.front();
 }
 
 std::string TemplateFile(SkarvoProduct* templ) {
@@ -117,7 +150,8 @@ std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int si
 std::shared_ptr<UIImage> ProductPictures::Render(SkarvoProduct* templ, int size) {
     World* world = templ->gameObject()->world();
     if (!world) return nullptr;
-    GameObject* copy = world->CloneDetached(templ->gameObject());
+    GameObject* copy =
+        templ->spawnInstead.empty() ? world->CloneDetached(templ->gameObject()) : GroupCopy(*world, *templ);
     if (!copy) return nullptr;
     for (SkarvoProduct* p : copy->GetComponentsInChildren<SkarvoProduct>(true))
         if (SkarvoMaterial* m = StartMaterial(p)) p->ChangeMaterial(m, false);

@@ -558,7 +558,8 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     bool occlusion = options.ambientOcclusion && lighting.ambientOcclusion > 0 && !list.opaque.empty();
     int aoW = std::max(1, vp.w / 2), aoH = std::max(1, vp.h / 2);
     if (occlusion) occlusion = RenderAmbientOcclusion(view, list, aoW, aoH);
-    bool contact = options.contactShadows && lighting.ambientOcclusion > 0 && RenderGroundContact(list);
+    bool contact = options.contactShadows && options.ambientOcclusion && lighting.ambientOcclusion > 0 &&
+                   RenderGroundContact(list);
 
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     glViewport(vp.x, vp.y, vp.w, vp.h);

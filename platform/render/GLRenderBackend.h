@@ -30,11 +30,12 @@ public:
         // Lights per object: every directional light, then the nearest point and spot
         // lights whose range reaches it. At most 16.
         int maxLights = 16;
-        // Soft darkening of the floor under what stands over it closely (cabinets on legs).
+        // Soft darkening of the floor under what stands over it closely (cabinets on legs);
+        // off with ambientOcclusion too, as in the cheap frames drawn while the view moves.
         bool contactShadows = true;
-        float contactReach = 0.35f;   // metres above the floor where an overhang still darkens it
-        float contactRadius = 0.22f;  // metres the darkening spreads sideways
-        float contactStrength = 0.85f;
+        float contactReach = 0.4f;   // metres above the floor where an overhang still darkens it
+        float contactRadius = 0.3f;  // metres the darkening spreads sideways
+        float contactStrength = 0.9f;
     };
 
     // Null with the reason when the context cannot run the shaders.

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "RenderFixture.h"
 #include "platform/render/Camera.h"
@@ -85,6 +86,34 @@ TEST_F(RoomRenderTest, ObjectsCastShadowsOnTheFloor) {
     ASSERT_TRUE(Render());
     Color open = MeanAround(p, 3);
     EXPECT_LT(Luma(shaded), Luma(open) - 0.08f) << Luma(shaded) << " vs " << Luma(open);
+}
+
+TEST_F(RoomRenderTest, NearestLightsWinWhenMoreReachAnObjectThanItTakes) {
+    ASSERT_TRUE(LoadRoom());
+    GameObject* box = AddBox("Box", {0, 0.5f, -1.2f}, {0.5f, 0.5f, 0.5f}, MakeMaterial(Color(0.6f, 0.6f, 0.6f)));
+    // Faint lights far away, all in range, made before the one close to the box.
+    for (int i = 0; i < 24; ++i) {
+        GameObject* go = world->CreateGameObject("Far" + std::to_string(i));
+        go->transform()->SetPosition({-3.0f + 0.25f * i, 2.6f, 2.0f});
+        auto* l = go->AddComponent<Light>();
+        l->lightType = LightType::Point;
+        l->intensity = 0.01f;
+        l->range = 12;
+    }
+    GameObject* near = world->CreateGameObject("Near");
+    near->transform()->SetPosition({0, 0.5f, -0.7f});
+    auto* l = near->AddComponent<Light>();
+    l->lightType = LightType::Point;
+    l->intensity = 1.5f;
+    l->range = 1;
+    world->Tick();
+    Rect front = ProjectedRect(box->GetComponent<MeshRenderer>()->bounds(), 0.35f);
+    ASSERT_TRUE(Render());
+    float lit = Luma(Mean(front));
+    near->SetActive(false);
+    ASSERT_TRUE(Render());
+    float unlit = Luma(Mean(front));
+    EXPECT_GT(lit, unlit + 0.1f) << lit << " vs " << unlit;
 }
 
 TEST_F(RoomRenderTest, SampleFurnitureLoadsAndRenders) {

@@ -70,7 +70,8 @@ protected:
         float bestDistance = 1e9f;
         for (Product* p : world->FindObjectOfType<DemoArrangement>()->cabinets()) {
             Vector3 at = p->transform()->position();
-            if (BoundsOf(p->gameObject()).min().y > 0.01f) continue;  // hung on a wall
+            Bounds b = BoundsOf(p->gameObject());
+            if (b.min().y > 0.3f || b.size().x < 0.3f) continue;  // hung on a wall, or decoration
             float d = std::hypot(at.x - x, at.z - z);
             if (d < bestDistance) bestDistance = d, best = p;
         }
@@ -81,6 +82,10 @@ protected:
 TEST_F(ShowroomLightingTest, ShowroomPicture) {
     ASSERT_TRUE(Render());
     Save("showroom_1280x720");
+    width = 1920;
+    height = 1080;
+    ASSERT_TRUE(Render());
+    Save("showroom_1920x1080");
 }
 
 TEST_F(ShowroomLightingTest, CabinetOnLegsDarkensTheFloorUnderIt) {

@@ -28,8 +28,8 @@ public:
     // Whether the service closed the connection within timeoutMs.
     bool ClosedWithin(int timeoutMs);
 
-    // Raises this process's descriptor limit to what the system allows.
-    static void RaiseDescriptorLimit();
+    // Raises this process's descriptor limit to what the system allows; the limit.
+    static long RaiseDescriptorLimit();
     // Resident memory of a process in MB.
     static double ResidentMb(int pid);
 

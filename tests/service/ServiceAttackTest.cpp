@@ -61,7 +61,8 @@ Fields SaveFields(const std::string& email, const std::string& sceneData) {
 }  // namespace
 
 TEST(ServiceAttack, IdleAndSlowConnectionsDoNotStarveAProbe) {
-    RawConnection::RaiseDescriptorLimit();
+    // This end of 2,000 connections needs as many descriptors.
+    if (RawConnection::RaiseDescriptorLimit() < 2200) GTEST_SKIP() << "the descriptor limit is below 2,200";
     ServiceProcess service(nlohmann::json{{"maxConnectionsPerClient", 5000}});
     ASSERT_TRUE(service.Start()) << service.Log();
     std::vector<std::unique_ptr<RawConnection>> idle;
@@ -132,6 +133,42 @@ TEST(ServiceAttack, SlowHeadersIdleKeepAliveAndLongKeepAliveAreCut) {
     ASSERT_TRUE(idle.Send(request));
     ASSERT_EQ(idle.Read(3000).status, 200);
     EXPECT_TRUE(idle.ClosedWithin(3000)) << "an idle keep-alive connection stayed open";
+}
+
+TEST(ServiceAttack, ContinueRequestsChunkedBodiesAndPipelinedRequestsAreServed) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const std::string body = FormBody(ServiceClient::GuidSigned(ServiceDefaults::salt));
+
+    RawConnection expecting(service.port());
+    expecting.Send(
+        "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n");
+    EXPECT_EQ(expecting.Read(3000).status, 100);
+    expecting.Send(body);
+    EXPECT_EQ(expecting.Read(3000).status, 200);
+
+    RawConnection chunked(service.port());
+    std::string request =
+        "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 7) {
+        std::string piece = body.substr(at, 7);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        request += size + piece + "\r\n";
+    }
+    chunked.Send(request + "0\r\n\r\n");
+    auto reply = chunked.Read(3000);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("\"success\":true"), std::string::npos) << reply.body;
+
+    RawConnection pipelined(service.port());
+    const std::string one = PostRequest("/app/getCountries.aspx", body);
+    pipelined.Send(one + one + one);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pipelined.Read(3000).status, 200) << i;
 }
 
 TEST(ServiceAttack, RangesAreIgnoredOnTheApiAndSingleOnlyOnFiles) {

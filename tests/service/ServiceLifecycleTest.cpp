@@ -12,16 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string MetaValue(const std::string& databasePath, const std::string& key)
-{
+std::string MetaValue(const std::string& databasePath, const std::string& key) {
     SqliteDatabase db(databasePath, false);
     auto q = db.Prepare("SELECT value FROM meta WHERE key = ?1");
     q.Bind(1, key);
     return q.Step() ? q.Text(0) : std::string();
 }
 
-std::vector<std::string> GalleryIds(const ServiceClient& client)
-{
+std::vector<std::string> GalleryIds(const ServiceClient& client) {
     auto reply = client.Post("/app/getSceneGallery.aspx",
                              ServiceClient::GuidSigned(ServiceDefaults::salt, {{"dealer", "showroom@skarvo.example"}}));
     std::vector<std::string> ids;
@@ -30,23 +28,21 @@ std::vector<std::string> GalleryIds(const ServiceClient& client)
     return ids;
 }
 
-size_t PriceRows(const ServiceClient& client, int country)
-{
-    auto reply = client.Post("/app/getPricelist.aspx",
-                             ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", std::to_string(country)}}));
+size_t PriceRows(const ServiceClient& client, int country) {
+    auto reply =
+        client.Post("/app/getPricelist.aspx",
+                    ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", std::to_string(country)}}));
     return reply.success() ? reply.json["item"].size() : 0;
 }
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
+void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
 }
 
-} // namespace
+}  // namespace
 
-TEST(ServiceLifecycle, SeedsOnceAndKeepsStoredScenesAcrossRestarts)
-{
+TEST(ServiceLifecycle, SeedsOnceAndKeepsStoredScenesAcrossRestarts) {
     std::string folder = ServiceProcess::MakeTempFolder();
     std::vector<std::string> gallery;
     std::string seeded, savedId;
@@ -57,13 +53,13 @@ TEST(ServiceLifecycle, SeedsOnceAndKeepsStoredScenesAcrossRestarts)
         gallery = GalleryIds(client);
         ASSERT_EQ(gallery.size(), 3u);
         std::string email = "anna@example.com";
-        auto saved = client.Post("/app/SaveAndSandScene.aspx",
-                                 {{"tokenID", email},
-                                  {"token", ServiceClient::Md5Token(email, ServiceDefaults::salt)},
-                                  {"sceneData", "{\"seriesID\":2}"},
-                                  {"tekst", "x"},
-                                  {"image", "/9j/4AAQ"},
-                                  {"email", email}});
+        auto saved =
+            client.Post("/app/SaveAndSandScene.aspx", {{"tokenID", email},
+                                                       {"token", ServiceClient::Md5Token(email, ServiceDefaults::salt)},
+                                                       {"sceneData", "{\"seriesID\":2}"},
+                                                       {"tekst", "x"},
+                                                       {"image", "/9j/4AAQ"},
+                                                       {"email", email}});
         ASSERT_TRUE(saved.success()) << saved.body;
         savedId = saved.json["sceneID"];
         seeded = MetaValue(first.DatabasePath(), "seeded");
@@ -84,8 +80,7 @@ TEST(ServiceLifecycle, SeedsOnceAndKeepsStoredScenesAcrossRestarts)
     fs::remove_all(folder);
 }
 
-TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing)
-{
+TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing) {
     std::string folder = ServiceProcess::MakeTempFolder();
     std::vector<std::string> gallery;
     {
@@ -95,8 +90,9 @@ TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing)
     }
     const std::string config = folder + "/service.json";
     fs::path prices = fs::path(folder) / "import";
-    WriteFile(prices / "pricelists" / "1.json",
-              R"({"countryID":1,"items":[{"number":"31161070","name":"V'gmodul; DROP TABLE prices","sap":"","price":2275},
+    WriteFile(
+        prices / "pricelists" / "1.json",
+        R"({"countryID":1,"items":[{"number":"31161070","name":"V'gmodul; DROP TABLE prices","sap":"","price":2275},
                                          {"number":"70100000","name":"LED-driver","sap":"S-1","price":445}]})");
     EXPECT_EQ(ServiceProcess::RunCommand({"import", "--catalogue", prices.string(), "--config", config}), 0);
 
@@ -105,8 +101,8 @@ TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing)
     WriteFile(broken / "pricelists" / "1.json", R"({"countryID":1,"items":[]})");
     WriteFile(broken / "pricelists" / "9.json", R"({"countryID":99,"items":[{"number":"1","name":"x","price":1}]})");
     EXPECT_NE(ServiceProcess::RunCommand({"import", "--catalogue", broken.string(), "--config", config}), 0);
-    EXPECT_NE(ServiceProcess::RunCommand({"import", "--catalogue", (fs::path(folder) / "absent").string(),
-                                          "--config", config}),
+    EXPECT_NE(ServiceProcess::RunCommand(
+                  {"import", "--catalogue", (fs::path(folder) / "absent").string(), "--config", config}),
               0);
 
     // Re-importing the whole demo catalogue keeps the gallery scenes' ids.
@@ -116,7 +112,8 @@ TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing)
     ServiceClient client(after.port());
     EXPECT_EQ(PriceRows(client, 1), 2u);
     EXPECT_EQ(PriceRows(client, 2), 0u);
-    auto dk = client.Post("/app/getPricelist.aspx", ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", "1"}}));
+    auto dk =
+        client.Post("/app/getPricelist.aspx", ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", "1"}}));
     EXPECT_EQ(dk.json["item"][0]["name"], "V'gmodul; DROP TABLE prices");
     after.Stop();
 
@@ -131,8 +128,48 @@ TEST(ServiceLifecycle, ImportReplacesWhatTheFolderHoldsAllOrNothing)
     fs::remove_all(folder);
 }
 
-TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart)
-{
+TEST(ServiceLifecycle, AtStartPendingMailsAreSentOnceAndStrayTemporaryFilesRemoved) {
+    std::string folder = ServiceProcess::MakeTempFolder();
+    ServiceProcess first(nlohmann::json::object(), folder);
+    ASSERT_TRUE(first.Start()) << first.Log();
+    first.Stop();
+    // As a crash leaves things: two committed mails not yet sent, one of them
+    // already written to the outbox, and a half-written file.
+    {
+        SqliteDatabase db(first.DatabasePath(), false);
+        for (const char* id : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2"}) {
+            db.Prepare(
+                  "INSERT INTO scenes(id, data, origin, created_at) VALUES(?1, '{}', NULL, '2026-01-02T03:04:05Z')")
+                .Bind(1, std::string(id))
+                .Run();
+            db.Prepare(
+                  "INSERT INTO mails(scene_id, recipient, transport, created_at, state, message) "
+                  "VALUES(?1, 'anna@example.com', 'outbox', '2026-01-02T03:04:05Z', 'pending', ?2)")
+                .Bind(1, std::string(id))
+                .BindBlob(2, std::string("Subject: scene ") + id + "\r\n\r\nbody\r\n")
+                .Run();
+        }
+    }
+    fs::create_directories(first.OutboxPath());
+    WriteFile(fs::path(first.OutboxPath()) / "20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1.eml", "written before");
+    WriteFile(fs::path(first.OutboxPath()) / "20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2.tmp", "half");
+
+    ServiceProcess second(nlohmann::json::object(), folder);
+    ASSERT_TRUE(second.Start()) << second.Log();
+    EXPECT_EQ(WaitForCount(second.DatabasePath(), "SELECT COUNT(*) FROM mails WHERE state = 'sent'", 2), 2);
+    auto files = FilesIn(second.OutboxPath(), ".eml");
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_TRUE(FilesIn(second.OutboxPath(), ".tmp").empty());
+    EXPECT_EQ(ReadWholeFile(second.OutboxPath() + "/20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1.eml"),
+              "written before");
+    EXPECT_NE(ReadWholeFile(second.OutboxPath() + "/20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2.eml")
+                  .find("scene aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2"),
+              std::string::npos);
+    second.Stop();
+    fs::remove_all(folder);
+}
+
+TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart) {
     setenv("SKARVO_SERVICE_SALT", "salt-from-environment", 1);
     ServiceProcess service;
     bool started = service.Start();
@@ -150,4 +187,14 @@ TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart)
         EXPECT_EQ(ServiceProcess::RunCommand({"--config", folder + "/bad.json"}), 2) << bad;
     }
     fs::remove_all(folder);
+}
+
+TEST(ServiceSettings, APortInUseStopsTheStartWithAClearMessage) {
+    ServiceProcess first;
+    ASSERT_TRUE(first.Start()) << first.Log();
+    ServiceProcess second(nlohmann::json{{"port", first.port()}});
+    EXPECT_FALSE(second.Start());
+    const std::string expected = "cannot listen on 127.0.0.1:" + std::to_string(first.port()) + ": ";
+    EXPECT_NE(second.Log().find(expected), std::string::npos) << second.Log();
+    EXPECT_NE(second.Log().find("in use"), std::string::npos) << second.Log();
 }

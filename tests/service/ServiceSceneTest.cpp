@@ -169,13 +169,19 @@ TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFail
     }
     ServiceProcess service(nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(closedPort)},
                                           {"mailMaxAttempts", 2},
-                                          {"mailRetrySeconds", 1}});
+                                          {"mailRetrySeconds", 1},
+                                          {"maxPendingMails", 1}});
     ASSERT_TRUE(service.Start()) << service.Log();
     ServiceClient client(service.port());
     // The answer reports the committed save; the mail is the outbox's to deliver.
     auto saved = client.Post("/app/SaveAndSandScene.aspx", SaveForm(ServiceDefaults::salt, "anna@example.com"));
     ASSERT_TRUE(saved.success()) << saved.body;
     const std::string id = saved.json["sceneID"];
+    // While that mail waits for its retry, the outbox is full: a further save stores nothing.
+    const long long scenes = CountRows(service.DatabasePath(), "scenes");
+    auto backlog = client.Post("/app/SaveAndSandScene.aspx", SaveForm(ServiceDefaults::salt, "bob@example.com"));
+    EXPECT_EQ(backlog.statusText(), "Mail could not be sent");
+    EXPECT_EQ(CountRows(service.DatabasePath(), "scenes"), scenes);
     EXPECT_EQ(
         WaitForCount(service.DatabasePath(), "SELECT COUNT(*) FROM mails WHERE state = 'failed' AND attempts = 2", 1),
         1)
