@@ -70,8 +70,12 @@ void SceneLoader::EmptyRoom() {
         if (SurfaceCollider* col = p->surfaceCollider()) col->Unregister();
         p->gameObject()->SetActive(false);
     }
-    for (Product* p : old)
+    for (Product* p : old) {
+        // A product inside another one goes with its root object.
+        Transform* up = p->transform()->parent();
+        if (up && up->gameObject()->GetComponentInParent<Product>()) continue;
         World::Current().Destroy(p->gameObject());
+    }
 }
 
 void SceneLoader::ChooseSeries(const SerializedScene& scene) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <vector>
 
 #include "platform/system/Log.h"
 
@@ -21,20 +22,34 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
-// The child is left to xdg-open; the browser outlives it, so nothing waits
-// for the browser itself. posix_spawn passes the address as one argument, no shell.
+// xdg-open may wait for the browser, so nothing waits for it here: children
+// that have ended are collected on the next call.
+std::vector<pid_t>& Running() {
+    static std::vector<pid_t> running;
+    return running;
+}
+
+void Reap() {
+    auto& running = Running();
+    for (size_t i = 0; i < running.size();)
+        if (waitpid(running[i], nullptr, WNOHANG) != 0)
+            running.erase(running.begin() + static_cast<long>(i));
+        else
+            ++i;
+}
+
+// posix_spawnp passes the address as one argument, no shell.
 bool XdgOpen(const std::string& url) {
+    Reap();
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-    if (rc != 0) {
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
         Log::Warning("Could not start xdg-open for " + url);
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    Running().push_back(pid);
+    return true;
 }
 }  // namespace
 

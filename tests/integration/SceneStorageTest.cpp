@@ -12,6 +12,7 @@
 #include "data/scene/SceneLoader.h"
 #include "data/scene/SerializedScene.h"
 #include "data/server/Extensions.h"
+#include "data/server/Gallery.h"
 #include "data/server/ServerConfig.h"
 #include "data/server/WWWFormPlus.h"
 #include "platform/net/CurlTransport.h"
@@ -155,6 +156,35 @@ TEST_F(SceneStorageTest, UnknownIdAndMissingServiceFailAndLeaveTheRoom) {
     EXPECT_NE(failure, "");
     EXPECT_NE(failure, "(pending)");
     EXPECT_EQ(Pack(), before);
+}
+
+// The gallery's stored scenes, fetched by their ids, rebuild every product they name.
+TEST_F(SceneStorageTest, GalleryScenesOpenByIdCompletely) {
+    auto* gallery = world.assets().Create<Gallery>("gallery");
+    bool finished = false, ok = false;
+    gallery->Download([&](bool success) {
+        finished = true, ok = success;
+    });
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return finished;
+    }));
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(gallery->data.scenes.empty());
+    for (const auto& entry : gallery->data.scenes) {
+        SCOPED_TRACE(entry.name);
+        const std::string stored = Stored(entry.sceneID);
+        SerializedScene scene;
+        std::string error;
+        ASSERT_TRUE(SerializedScene::FromJson(stored, scene, error)) << error;
+        warnings.clear();
+        EXPECT_EQ(LoadById(entry.sceneID), "");
+        EXPECT_FALSE(Warned("is null")) << ::testing::PrintToString(warnings);
+        EXPECT_FALSE(Warned("No product template")) << ::testing::PrintToString(warnings);
+        size_t placed = 0;
+        for (Product* p : Product::all)
+            placed += p->gameObject()->activeSelf();
+        EXPECT_GE(placed, scene.products.size());
+    }
 }
 
 }  // namespace

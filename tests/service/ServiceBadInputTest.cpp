@@ -5,6 +5,7 @@
 
 #include "service/Base64.h"
 #include "service/SceneId.h"
+#include "service/SqliteDatabase.h"
 #include "service/TokenHash.h"
 
 #include <algorithm>
@@ -255,15 +256,35 @@ TEST_F(RunningService, MalformedFramingIsRefusedWithExactStatuses) {
     EXPECT_TRUE(client->Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt)).success());
 }
 
-TEST_F(RunningService, SavesAreLimitedPerRecipientWithAClearStatus) {
-    StartService({{"saveLimitPerRecipient", 10}});
+TEST_F(RunningService, SavesAreLimitedPerRecipientAndPerClientWithAClearStatus) {
     auto save = [&](const std::string& email) {
         return client->Post("/app/SaveAndSandScene.aspx", SaveForm(email, ServiceClient::Md5Token(email, salt), email));
     };
+    StartService({{"saveLimitPerRecipient", 10}});
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(save("anna@example.com").success()) << i;
     auto refused = save("anna@example.com");
     EXPECT_EQ(refused.status, 200);
     EXPECT_EQ(refused.statusText(), "Too many requests, try again later");
     EXPECT_TRUE(save("bob@example.com").success());
+
+    StartService({{"saveLimitPerClient", 10}});
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(save("user" + std::to_string(i) + "@example.com").success()) << i;
+    EXPECT_EQ(save("someone@example.com").statusText(), "Too many requests, try again later");
+}
+
+TEST_F(RunningService, AStorageFailureAnswersTheEnvelopeWithAClearStatus) {
+    {
+        SqliteDatabase db(service->DatabasePath(), false);
+        db.Execute("DROP TABLE texts");
+    }
+    const std::string time = "14:03:22";
+    auto reply = client->Post(
+        ServiceDefaults::textPath,
+        {{"tokenID", time}, {"languageID", "1"}, {"token", TokenHash::Make(time, ServiceDefaults::textSalt, 2)}});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_FALSE(reply.success());
+    EXPECT_EQ(reply.statusText(), "Storage failure");
+    EXPECT_NE(service->Log().find("no such table"), std::string::npos) << service->Log();
 }

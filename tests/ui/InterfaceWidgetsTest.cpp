@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "DataTestSupport.h"
 #include "data/server/DealerData.h"
 #include "platform/input/Input.h"
@@ -334,6 +342,26 @@ TEST_F(InterfaceWidgetsTest, LinkOpensItsAddressAndRefusesOthers) {
     EXPECT_TRUE(Browser::IsAllowed("mailto:shop@skarvo.example"));
     EXPECT_EQ(opened.size(), 1u);
     Browser::SetOpener(nullptr);
+
+    // On the desktop the address goes to xdg-open as one argument, no shell in between.
+    namespace fs = std::filesystem;
+    fs::path bin = fs::temp_directory_path() / ("skarvo-xdg-" + std::to_string(::getpid()));
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const std::string address = "https://shop.skarvo.example/basket?a=1&b=$(id);`id`";
+    EXPECT_TRUE(Browser::Open(address));
+    setenv("PATH", path.c_str(), 1);
+    std::string got;
+    for (int i = 0; i < 200 && got.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(bin / "opened");
+        std::getline(in, got);
+    }
+    EXPECT_EQ(got, address);
+    fs::remove_all(bin);
 }
 
 TEST_F(InterfaceWidgetsTest, VersionLabelShowsTheBuildVersion) {

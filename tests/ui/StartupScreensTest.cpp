@@ -232,4 +232,28 @@ TEST_F(StartupScreensTest, PopupButtonsThroughTheWidgetKit) {
     EXPECT_FLOAT_EQ(popup->gameObject()->GetComponent<UIPanel>()->alpha, 0);
 }
 
+TEST_F(StartupScreensTest, WindowResizeKeepsTheSelectorInsideAndCentred) {
+    AddInterface();
+    ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
+    GameObject* card = Find("CountrySelector/Card");
+    struct Case {
+        int w, h;
+        float dpi;
+    };
+    for (Case c : {Case{1920, 1080, 96}, Case{800, 600, 96}, Case{1024, 640, 96}, Case{2560, 1440, 192}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Screen::Set(c.w, c.h, c.dpi);
+        Frames(2);
+        Rect r = card->GetComponent<UIWidget>()->worldRect();
+        EXPECT_NEAR(r.center().x, c.w / 2.0f, 1);
+        EXPECT_NEAR(r.center().y, c.h / 2.0f, 1);
+        for (UIWidget* w : card->GetComponentsInChildren<UIWidget>()) {
+            Rect wr = w->worldRect();
+            EXPECT_TRUE(wr.xMin() >= 0 && wr.yMin() >= 0 && wr.xMax() <= c.w && wr.yMax() <= c.h)
+                << w->gameObject()->name;
+        }
+    }
+    EXPECT_NEAR(card->GetComponent<UIWidget>()->worldRect().height, 528 * 2, 2);  // 192 dpi: twice the size
+}
+
 }  // namespace
