@@ -22,7 +22,9 @@ if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   skip='^ServiceAttack\.HeldBackBodiesStayInsideTheMemoryBudget$'
   # Tests labelled window run the desktop app under Xvfb, where the GLX driver that Mesa loads and
   # unloads again leaves small blocks at exit that no stack can name: leaks are not checked there.
-  asan_options="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1}"
+  # intercept_tls_get_addr=0: the leak check's thread walk otherwise crashes on the dynamic TLS of
+  # the many driver threads some rendering tests leave running at exit.
+  asan_options="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
   ASAN_OPTIONS="$asan_options" ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'no-sanitize|window' -E "$skip"
   ASAN_OPTIONS="$asan_options:detect_leaks=0" ctest --output-on-failure -j "$jobs" --timeout 600 -L window \
