@@ -22,6 +22,10 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/window/GlfwWindow.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include "ui/LoadingScreen.h"
 #include "ui/StartupState.h"
 
@@ -50,6 +54,7 @@ AppShell::~AppShell() {
     // The world's meshes and textures release their GL objects while the backend still exists.
     _world.reset();
     Graphics::SetBackend(nullptr);
+    _window.reset();
 }
 
 bool AppShell::StartWorld() {
@@ -137,8 +142,8 @@ int AppShell::Run() {
     wo.width = _options.width;
     wo.height = _options.height;
     std::string error;
-    std::unique_ptr<GlfwWindow> window = GlfwWindow::Create(wo, error);
-    if (!window) {
+    _window = GlfwWindow::Create(wo, error);
+    if (!_window) {
         std::fprintf(stderr, "skarvo: %s; writing a screenshot to %s instead\n", error.c_str(), kFallbackScreenshot);
         return RunHeadless(kFallbackScreenshot);
     }
@@ -148,10 +153,14 @@ int AppShell::Run() {
         return 1;
     }
     Graphics::SetBackend(std::move(backend));
-    int code = StartWorld() ? RunWindow(*window) : 1;
+    int code = StartWorld() ? RunWindow() : 1;
+#ifdef __EMSCRIPTEN__
+    if (code == 0) return 0;  // the page keeps the window and the world
+#endif
     EndWorld();
     _world.reset();
     Graphics::SetBackend(nullptr);
+    _window.reset();
     return code;
 }
 
@@ -164,25 +173,35 @@ void AppShell::ReportStartupStep() {
     std::fflush(stdout);
 }
 
-int AppShell::RunWindow(GlfwWindow& window) {
+int AppShell::RunWindow() {
     // The mouse drives the orbit camera on the desktop; touch screens drive it directly.
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance)
         if (!orbit->gameObject()->GetComponent<MouseCameraControl>())
             orbit->gameObject()->AddComponent<MouseCameraControl>();
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (int frame = 0; !window.ShouldClose(); ++frame) {
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            static_cast<AppShell*>(self)->WindowFrame();
+        },
+        this, 0, false);
+#else
+    for (int frame = 0; !_window->ShouldClose(); ++frame) {
         if (_options.frames > 0 && frame >= _options.frames) break;
-        window.PollEvents();
-        auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
-        ReportStartupStep();
-        Graphics::RenderFrame();
-        window.SwapBuffers();
+        WindowFrame();
     }
+#endif
     return 0;
+}
+
+void AppShell::WindowFrame() {
+    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    float dt = _lastFrameSeconds < 0 ? 0 : static_cast<float>(now - _lastFrameSeconds);
+    _lastFrameSeconds = now;
+    _window->PollEvents();
+    Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
+    ReportStartupStep();
+    Graphics::RenderFrame();
+    _window->SwapBuffers();
 }
 
 void AppShell::WaitForCapture() {

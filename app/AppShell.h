@@ -23,7 +23,8 @@ public:
     // Called every frame after World::Tick, before rendering.
     std::function<void(World&)> onFrame;
 
-    // Process exit code.
+    // Process exit code. In the web build the browser runs the frames: Run
+    // returns once the first is scheduled and the shell lives on with the page.
     int Run();
 
     // Where a screenshot goes when there is no display and none was asked for.
@@ -43,7 +44,9 @@ private:
     void EndWorld();
     // Headless: frames until a stored scene asked for has arrived (or failed).
     void WaitForStoredScene();
-    int RunWindow(GlfwWindow& window);
+    int RunWindow();
+    // One frame of the window loop: events, tick, render, present.
+    void WindowFrame();
     int RunHeadless(const std::string& path);
     bool Tick(float dt);
 
@@ -51,4 +54,6 @@ private:
     std::string _contentRoot;
     std::unique_ptr<World> _world;
     int _reportedStep = -1;
+    std::unique_ptr<GlfwWindow> _window;
+    double _lastFrameSeconds = -1;
 };

@@ -6,7 +6,12 @@ function(skarvo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} SHARED ${sources})
+  if(EMSCRIPTEN)
+    # The page has no shared libraries; see skarvo_link for the registrations.
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} SHARED ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   skarvo_link(${name} PUBLIC ${ARG_DEPS})
@@ -20,6 +25,13 @@ endfunction()
 
 # skarvo_link(target PUBLIC|PRIVATE lib...): link project libraries.
 function(skarvo_link target scope)
+  if(EMSCRIPTEN)
+    # Static archives: whole, or object files that only register types are dropped.
+    foreach(lib ${ARGN})
+      target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endforeach()
+    return()
+  endif()
   target_link_libraries(${target} ${scope} ${ARGN})
   # A library whose symbols nothing names still registers types content files use.
   target_link_options(${target} PRIVATE "LINKER:--no-as-needed")

@@ -3,14 +3,28 @@
 # the service on loopback with its database under build/run/, opens the app
 # and stops the service when the app exits. Without a display the app writes
 # a screenshot instead. Arguments go to the app (for example --frames 60).
+# With --web it builds the web build instead, lets the service serve it and
+# prints the page's address; Ctrl+C stops the service.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
 run="$build/run"
 port="${SKARVO_RUN_PORT:-8470}"
 
+web=0
+if [ "${1:-}" = "--web" ]; then
+  web=1
+  shift
+fi
+
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" skarvo skarvo-service
+if [ "$web" -eq 1 ]; then
+  "$root/scripts/build.sh" skarvo-service
+  "$root/scripts/build-web.sh"
+  export SKARVO_SERVICE_STATIC_DIR="$build/web"
+else
+  "$root/scripts/build.sh" skarvo skarvo-service
+fi
 mkdir -p "$run"
 
 service_pid=""
@@ -54,6 +68,13 @@ if ! answers; then
   exit 1
 fi
 echo "Service answers on http://127.0.0.1:$port (database $run/skarvo-service.db, log $run/service.log)."
+
+if [ "$web" -eq 1 ]; then
+  echo "The configurator page: http://127.0.0.1:$port/ (?dealer=ADDRESS for a dealer, ?id=SCENEID for a stored scene)"
+  echo "Press Ctrl+C to stop the service."
+  wait "$service_pid" || true
+  exit 0
+fi
 
 export SKARVO_SERVICE_BASE_ADDRESS="http://127.0.0.1:$port"
 export SKARVO_TEXT_ADDRESS="http://127.0.0.1:$port/app/getTexts.aspx"

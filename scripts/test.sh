@@ -8,6 +8,8 @@ build="${SKARVO_BUILD_DIR:-$root/build}"
 jobs="${SKARVO_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+# The web build and its browser checks, which the browser tests load.
+"$root/scripts/build-web.sh"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
 

@@ -10,6 +10,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
+#include "platform/system/HostPage.h"
 #include "platform/system/Log.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UIButton.h"
@@ -57,6 +58,14 @@ void LoadingScreen::OnDestroy() {
 
 void LoadingScreen::Begin() {
     Show();
+    // In a web page the page's attributes may name the dealer: wait for them first.
+    if (HostPage::HasPage() && externalIDLoader) {
+        Ref<LoadingScreen> self(this);
+        externalIDLoader->LoadFromWeb([self] {
+            if (LoadingScreen* s = self.get()) s->DealerCheck();
+        });
+        return;
+    }
     Load();
 }
 

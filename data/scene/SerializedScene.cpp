@@ -1,7 +1,6 @@
 #include "data/scene/SerializedScene.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
+#include "platform/system/Culture.h"
 #include "platform/system/Log.h"
 
 using namespace StandardConfigurator;
@@ -28,10 +28,7 @@ namespace {
 // The shortest decimal that reads back as the same float, so 1.45f is written "1.45".
 double Shortest(float f) {
     if (!std::isfinite(f)) return 0;
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, f);
-    *result.ptr = '\0';
-    return std::strtod(buffer, nullptr);
+    return std::strtod(Culture::FormatFloat(f).c_str(), nullptr);
 }
 
 // Writes the fields a Reflect lists, in its order; positions as {"x", "y"}.

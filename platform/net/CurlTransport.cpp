@@ -1,5 +1,8 @@
 #include "platform/net/CurlTransport.h"
 
+// The web build uses the browser's fetch instead (platform/web).
+#ifndef __EMSCRIPTEN__
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -31,7 +34,9 @@ struct CurlTransport::Transfer {
 namespace {
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -56,7 +61,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         t->reason.clear();
         if (phrase != std::string::npos) {
             t->reason = line.substr(phrase + 1);
-            while (!t->reason.empty() && (t->reason.back() == '\r' || t->reason.back() == '\n')) t->reason.pop_back();
+            while (!t->reason.empty() && (t->reason.back() == '\r' || t->reason.back() == '\n'))
+                t->reason.pop_back();
         }
     }
     return n;
@@ -75,7 +81,8 @@ CurlTransport::CurlTransport() {
 }
 
 CurlTransport::~CurlTransport() {
-    for (auto& [request, t] : _transfers) curl_multi_remove_handle(static_cast<CURLM*>(_multi), t->easy);
+    for (auto& [request, t] : _transfers)
+        curl_multi_remove_handle(static_cast<CURLM*>(_multi), t->easy);
     _transfers.clear();
     if (_multi) curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }
@@ -210,4 +217,8 @@ void CurlTransport::Remove(HttpRequest* request) {
     _transfers.erase(it);
 }
 
-void CurlTransport::Abort(HttpRequest& request) { Remove(&request); }
+void CurlTransport::Abort(HttpRequest& request) {
+    Remove(&request);
+}
+
+#endif

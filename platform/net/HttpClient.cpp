@@ -6,6 +6,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/scene/World.h"
 #include "platform/system/Settings.h"
+#include "platform/web/FetchTransport.h"
 
 namespace {
 std::unique_ptr<HttpClient>& Instance() {
@@ -14,12 +15,24 @@ std::unique_ptr<HttpClient>& Instance() {
 }
 
 const bool g_resetHook = [] {
-    World::AddResetHook([] { Instance().reset(); });
+    World::AddResetHook([] {
+        Instance().reset();
+    });
     return true;
 }();
 }  // namespace
 
-HttpClient::HttpClient() : _transport(std::make_unique<CurlTransport>()) {
+namespace {
+std::unique_ptr<IHttpTransport> DefaultTransport() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<FetchTransport>();
+#else
+    return std::make_unique<CurlTransport>();
+#endif
+}
+}  // namespace
+
+HttpClient::HttpClient() : _transport(DefaultTransport()) {
     const Settings& s = Settings::App();
     options.connectTimeoutSeconds = std::max(1, s.GetInt("httpConnectTimeoutSeconds", 10));
     options.timeoutSeconds = std::max(1, s.GetInt("httpTimeoutSeconds", 60));
@@ -37,7 +50,9 @@ HttpClient& HttpClient::Current() {
     if (!client->_serviceId)
         if (World* w = World::CurrentOrNull()) {
             HttpClient* self = client.get();
-            client->_serviceId = w->AddFrameService([self] { self->Poll(); });
+            client->_serviceId = w->AddFrameService([self] {
+                self->Poll();
+            });
         }
     return *client;
 }
@@ -75,6 +90,9 @@ void HttpClient::Poll() {
             r->FinishWithError("Request abandoned");
         }
     _transport->Poll();
-    _requests.erase(std::remove_if(_requests.begin(), _requests.end(), [](auto& r) { return r->isDone(); }),
+    _requests.erase(std::remove_if(_requests.begin(), _requests.end(),
+                                   [](auto& r) {
+                                       return r->isDone();
+                                   }),
                     _requests.end());
 }

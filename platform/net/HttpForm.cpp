@@ -43,3 +43,21 @@ std::string HttpForm::UrlEncodedBody() const {
     }
     return out;
 }
+
+std::string HttpForm::MultipartBody(const std::string& boundary) const {
+    std::string out;
+    for (auto& f : _fields) {
+        out += "--" + boundary + "\r\n";
+        out += "Content-Disposition: form-data; name=\"" + f.name + "\"";
+        if (f.isFile) {
+            out += "; filename=\"" + f.fileName + "\"\r\n";
+            out += "Content-Type: " + f.mimeType + "\r\n\r\n";
+            out.append(f.bytes.begin(), f.bytes.end());
+        } else {
+            out += "\r\n\r\n" + f.text;
+        }
+        out += "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+    return out;
+}

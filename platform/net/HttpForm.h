@@ -32,6 +32,9 @@ public:
 
     // name=value pairs joined by "&", both percent-encoded.
     std::string UrlEncodedBody() const;
+    // The multipart/form-data body with that boundary (which no field may
+    // contain), for transports that build the body themselves.
+    std::string MultipartBody(const std::string& boundary) const;
 
 private:
     std::vector<HttpFormField> _fields;

@@ -1,14 +1,20 @@
 #include "platform/system/Browser.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <vector>
 
 #include "platform/system/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace {
 Browser::Opener& CustomOpener() {
@@ -22,6 +28,20 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(int, skarvo_open_window, (const char* url), {
+    var opened = window.open(UTF8ToString(url), "_blank");
+    if (opened) opened.opener = null;
+    return opened ? 1 : 0;
+});
+// clang-format on
+
+// The web build opens a new browser tab.
+bool XdgOpen(const std::string& url) {
+    return skarvo_open_window(url.c_str()) != 0;
+}
+#else
 // xdg-open may wait for the browser, so nothing waits for it here: children
 // that have ended are collected on the next call.
 std::vector<pid_t>& Running() {
@@ -51,6 +71,7 @@ bool XdgOpen(const std::string& url) {
     Running().push_back(pid);
     return true;
 }
+#endif
 }  // namespace
 
 bool Browser::IsAllowed(const std::string& url) {

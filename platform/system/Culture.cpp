@@ -1,15 +1,19 @@
 #include "platform/system/Culture.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 }  // namespace
 
 std::tm Culture::LocalNow() {
@@ -35,8 +39,10 @@ std::string Culture::LongTime(const std::tm& t) {
 
 bool Culture::TryParseFloat(const std::string& text, float& out) {
     size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
     if (begin == end) return false;
     const char* first = text.data() + begin;
     if (*first == '+') {  // from_chars takes no plus sign
@@ -44,14 +50,34 @@ bool Culture::TryParseFloat(const std::string& text, float& out) {
         if (first == text.data() + end || *first == '-') return false;
     }
     float value = 0;
+#ifdef __cpp_lib_to_chars
     auto result = std::from_chars(first, text.data() + end, value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != text.data() + end || !std::isfinite(value)) return false;
+#else
+    // The web toolchain's library parses no floats with from_chars; strtof
+    // in the C locale reads the same texts once hexadecimal is refused.
+    std::string number(first, text.data() + end);
+    if (number.find_first_of("xX") != std::string::npos) return false;
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtof(number.c_str(), &stop);
+    if (stop != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(value)) return false;
+#endif
     out = value;
     return true;
 }
 
 std::string Culture::FormatFloat(float value) {
     char buffer[32];
+#ifdef __cpp_lib_to_chars
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+#else
+    // The shortest text that reads back as the same float, as to_chars gives.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) break;
+    }
+    return buffer;
+#endif
 }

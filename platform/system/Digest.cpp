@@ -1,5 +1,7 @@
 #include "platform/system/Digest.h"
 
+// The web build has no OpenSSL; its digests come from the page (platform/web).
+#ifndef __EMSCRIPTEN__
 #include <openssl/evp.h>
 
 namespace {
@@ -11,10 +13,20 @@ std::string Compute(const EVP_MD* md, const std::string& bytes) {
 }
 }  // namespace
 
-std::string Digest::Md5(const std::string& bytes) { return Compute(EVP_md5(), bytes); }
-std::string Digest::Sha256(const std::string& bytes) { return Compute(EVP_sha256(), bytes); }
-std::string Digest::Md5Hex(const std::string& bytes) { return Hex(Md5(bytes)); }
-std::string Digest::Sha256Hex(const std::string& bytes) { return Hex(Sha256(bytes)); }
+std::string Digest::Md5(const std::string& bytes) {
+    return Compute(EVP_md5(), bytes);
+}
+std::string Digest::Sha256(const std::string& bytes) {
+    return Compute(EVP_sha256(), bytes);
+}
+#endif
+
+std::string Digest::Md5Hex(const std::string& bytes) {
+    return Hex(Md5(bytes));
+}
+std::string Digest::Sha256Hex(const std::string& bytes) {
+    return Hex(Sha256(bytes));
+}
 
 std::string Digest::Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/system/Log.h"
+#include "platform/web/BrowserStorage.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,42 @@ Store& TheStore() {
     return store;
 }
 
+// The whole store as one JSON text: a file, or in the web build the page's
+// local storage under the path as key.
+bool ReadText(const std::string& path, std::string& text) {
+#ifdef __EMSCRIPTEN__
+    return BrowserStorage::Read(path, text);
+#else
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+#endif
+}
+
+#ifndef __EMSCRIPTEN__
+bool WriteText(const fs::path& target, const std::string& text) {
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    // Written aside and renamed, so a crash never leaves half a file.
+    fs::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) return false;
+    }
+    fs::rename(temp, target, ec);
+    return !ec;
+}
+#endif
+
 std::string DefaultPath() {
+#ifdef __EMSCRIPTEN__
+    return "skarvo_settings";
+#endif
     if (const char* p = std::getenv("SKARVO_PREFS"); p && *p) return p;
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/skarvo/settings.json";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/skarvo/settings.json";
@@ -50,11 +86,9 @@ void StoredSettings::EnsureLoaded() {
     if (s.loaded) return;
     s.loaded = true;
     s.values.clear();
-    std::ifstream in(path(), std::ios::binary);
-    if (!in) return;  // first run
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::string text;
+    if (!ReadText(path(), text)) return;  // first run
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Warning("Stored settings file is damaged and is ignored: " + path());
         return;
@@ -69,23 +103,14 @@ void StoredSettings::EnsureLoaded() {
 void StoredSettings::Save() {
     Store& s = TheStore();
     nlohmann::json doc = nlohmann::json::object();
-    for (auto& [key, value] : s.values) doc[key] = value;
-    fs::path target(path());
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    // Written aside and renamed, so a crash never leaves half a file.
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2);
-        if (!out) {
-            Log::Warning("Stored settings could not be written: " + target.string());
-            return;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) Log::Warning("Stored settings could not be written: " + target.string());
+    for (auto& [key, value] : s.values)
+        doc[key] = value;
+#ifdef __EMSCRIPTEN__
+    bool written = BrowserStorage::Write(path(), doc.dump());
+#else
+    bool written = WriteText(path(), doc.dump(2));
+#endif
+    if (!written) Log::Warning("Stored settings could not be written: " + path());
 }
 
 bool StoredSettings::HasKey(const std::string& key) {

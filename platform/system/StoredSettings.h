@@ -3,7 +3,8 @@
 
 // Integer values by key that survive restarts, kept in one small JSON file.
 // The file is $SKARVO_PREFS, else $XDG_CONFIG_HOME/skarvo/settings.json, else
-// ~/.config/skarvo/settings.json. Every write is saved at once.
+// ~/.config/skarvo/settings.json. Every write is saved at once. The web build
+// keeps the same JSON text in the page's local storage under "skarvo_settings".
 class StoredSettings {
 public:
     static bool HasKey(const std::string& key);

@@ -11,11 +11,22 @@
 #include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+
+#include "platform/web/BrowserTouchInput.h"
+#endif
+
 namespace {
 
 std::string g_lastError;
+#ifdef __EMSCRIPTEN__
+constexpr const char* kCanvas = "#canvas";
+#endif
 
-void OnGlfwError(int code, const char* description) { g_lastError = description ? description : "unknown error"; }
+void OnGlfwError(int code, const char* description) {
+    g_lastError = description ? description : "unknown error";
+}
 
 KeyCode KeyFromGlfw(int key) {
     if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<KeyCode>('a' + (key - GLFW_KEY_A));
@@ -23,40 +34,69 @@ KeyCode KeyFromGlfw(int key) {
     if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - GLFW_KEY_F1));
     switch (key) {
-        case GLFW_KEY_BACKSPACE: return KeyCode::Backspace;
-        case GLFW_KEY_TAB: return KeyCode::Tab;
-        case GLFW_KEY_ENTER: return KeyCode::Return;
-        case GLFW_KEY_KP_ENTER: return KeyCode::Return;
-        case GLFW_KEY_ESCAPE: return KeyCode::Escape;
-        case GLFW_KEY_SPACE: return KeyCode::Space;
-        case GLFW_KEY_DELETE: return KeyCode::Delete;
-        case GLFW_KEY_UP: return KeyCode::UpArrow;
-        case GLFW_KEY_DOWN: return KeyCode::DownArrow;
-        case GLFW_KEY_RIGHT: return KeyCode::RightArrow;
-        case GLFW_KEY_LEFT: return KeyCode::LeftArrow;
-        case GLFW_KEY_INSERT: return KeyCode::Insert;
-        case GLFW_KEY_HOME: return KeyCode::Home;
-        case GLFW_KEY_END: return KeyCode::End;
-        case GLFW_KEY_PAGE_UP: return KeyCode::PageUp;
-        case GLFW_KEY_PAGE_DOWN: return KeyCode::PageDown;
-        case GLFW_KEY_LEFT_SHIFT: return KeyCode::LeftShift;
-        case GLFW_KEY_RIGHT_SHIFT: return KeyCode::RightShift;
-        case GLFW_KEY_LEFT_CONTROL: return KeyCode::LeftControl;
-        case GLFW_KEY_RIGHT_CONTROL: return KeyCode::RightControl;
-        case GLFW_KEY_LEFT_ALT: return KeyCode::LeftAlt;
-        case GLFW_KEY_RIGHT_ALT: return KeyCode::RightAlt;
-        case GLFW_KEY_LEFT_SUPER: return KeyCode::LeftCommand;
-        case GLFW_KEY_RIGHT_SUPER: return KeyCode::RightCommand;
-        default: return KeyCode::None;
+        case GLFW_KEY_BACKSPACE:
+            return KeyCode::Backspace;
+        case GLFW_KEY_TAB:
+            return KeyCode::Tab;
+        case GLFW_KEY_ENTER:
+            return KeyCode::Return;
+        case GLFW_KEY_KP_ENTER:
+            return KeyCode::Return;
+        case GLFW_KEY_ESCAPE:
+            return KeyCode::Escape;
+        case GLFW_KEY_SPACE:
+            return KeyCode::Space;
+        case GLFW_KEY_DELETE:
+            return KeyCode::Delete;
+        case GLFW_KEY_UP:
+            return KeyCode::UpArrow;
+        case GLFW_KEY_DOWN:
+            return KeyCode::DownArrow;
+        case GLFW_KEY_RIGHT:
+            return KeyCode::RightArrow;
+        case GLFW_KEY_LEFT:
+            return KeyCode::LeftArrow;
+        case GLFW_KEY_INSERT:
+            return KeyCode::Insert;
+        case GLFW_KEY_HOME:
+            return KeyCode::Home;
+        case GLFW_KEY_END:
+            return KeyCode::End;
+        case GLFW_KEY_PAGE_UP:
+            return KeyCode::PageUp;
+        case GLFW_KEY_PAGE_DOWN:
+            return KeyCode::PageDown;
+        case GLFW_KEY_LEFT_SHIFT:
+            return KeyCode::LeftShift;
+        case GLFW_KEY_RIGHT_SHIFT:
+            return KeyCode::RightShift;
+        case GLFW_KEY_LEFT_CONTROL:
+            return KeyCode::LeftControl;
+        case GLFW_KEY_RIGHT_CONTROL:
+            return KeyCode::RightControl;
+        case GLFW_KEY_LEFT_ALT:
+            return KeyCode::LeftAlt;
+        case GLFW_KEY_RIGHT_ALT:
+            return KeyCode::RightAlt;
+        case GLFW_KEY_LEFT_SUPER:
+            return KeyCode::LeftCommand;
+        case GLFW_KEY_RIGHT_SUPER:
+            return KeyCode::RightCommand;
+        default:
+            return KeyCode::None;
     }
 }
 
 int ButtonFromGlfw(int button) {
     switch (button) {
-        case GLFW_MOUSE_BUTTON_LEFT: return 0;
-        case GLFW_MOUSE_BUTTON_RIGHT: return 1;
-        case GLFW_MOUSE_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case GLFW_MOUSE_BUTTON_LEFT:
+            return 0;
+        case GLFW_MOUSE_BUTTON_RIGHT:
+            return 1;
+        case GLFW_MOUSE_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -83,6 +123,9 @@ std::string Utf8(unsigned int cp) {
 }  // namespace
 
 bool GlfwWindow::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
 #if defined(__APPLE__) || defined(_WIN32)
@@ -105,7 +148,12 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     // The renderer draws into its own multisampled buffers and copies the result here.
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_SAMPLES, 0);
+#ifdef GLFW_SCALE_TO_MONITOR
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+#endif
+#ifdef __EMSCRIPTEN__
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);  // an opaque canvas over the page
+#endif
     GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!window) {
         error = "cannot open a window: " + g_lastError;
@@ -123,6 +171,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSetKeyCallback(window, &OnKey);
     glfwSetCharCallback(window, &OnChar);
     self->_dpi = MonitorDpi(window);
+#ifdef __EMSCRIPTEN__
+    BrowserTouchInput::Install(kCanvas);
+#endif
     self->RefreshSize();
     return self;
 }
@@ -132,22 +183,38 @@ GlfwWindow::~GlfwWindow() {
     glfwTerminate();
 }
 
-GlfwWindow* GlfwWindow::From(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
+GlfwWindow* GlfwWindow::From(GLFWwindow* w) {
+    return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
+}
 
-bool GlfwWindow::ShouldClose() const { return glfwWindowShouldClose(_window); }
+bool GlfwWindow::ShouldClose() const {
+    return glfwWindowShouldClose(_window);
+}
 
-void GlfwWindow::RequestClose() { glfwSetWindowShouldClose(_window, GLFW_TRUE); }
+void GlfwWindow::RequestClose() {
+    glfwSetWindowShouldClose(_window, GLFW_TRUE);
+}
 
-void GlfwWindow::MakeCurrent() { glfwMakeContextCurrent(_window); }
+void GlfwWindow::MakeCurrent() {
+    glfwMakeContextCurrent(_window);
+}
 
-void GlfwWindow::SwapBuffers() { glfwSwapBuffers(_window); }
+void GlfwWindow::SwapBuffers() {
+    glfwSwapBuffers(_window);
+}
 
 void GlfwWindow::PollEvents() {
     glfwPollEvents();
+#ifdef __EMSCRIPTEN__
+    BrowserTouchInput::FeedFrame();
+#endif
     RefreshSize();
 }
 
 float GlfwWindow::MonitorDpi(GLFWwindow* window) {
+#ifdef __EMSCRIPTEN__
+    return static_cast<float>(96 * emscripten_get_device_pixel_ratio());
+#endif
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     if (!monitor) return 0;
     int widthMm = 0, heightMm = 0;
@@ -163,6 +230,24 @@ float GlfwWindow::MonitorDpi(GLFWwindow* window) {
 }
 
 void GlfwWindow::RefreshSize() {
+#ifdef __EMSCRIPTEN__
+    // The canvas follows its size on the page, in device pixels; pointer
+    // positions already arrive in canvas pixels.
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    double ratio = emscripten_get_device_pixel_ratio();
+    int width = static_cast<int>(cssWidth * ratio + 0.5), height = static_cast<int>(cssHeight * ratio + 0.5);
+    int current = 0, currentHeight = 0;
+    emscripten_get_canvas_element_size(kCanvas, &current, &currentHeight);
+    if (width > 0 && height > 0 && (width != current || height != currentHeight))
+        emscripten_set_canvas_element_size(kCanvas, width, height);
+    emscripten_get_canvas_element_size(kCanvas, &_fbWidth, &_fbHeight);
+    _winWidth = _fbWidth;
+    _winHeight = _fbHeight;
+    _dpi = static_cast<float>(96 * ratio);
+    if (_fbWidth > 0 && _fbHeight > 0) Screen::Set(_fbWidth, _fbHeight, _dpi);
+    return;
+#endif
     glfwGetFramebufferSize(_window, &_fbWidth, &_fbHeight);
     glfwGetWindowSize(_window, &_winWidth, &_winHeight);
     if (_fbWidth > 0 && _fbHeight > 0) Screen::Set(_fbWidth, _fbHeight, _dpi);
@@ -186,7 +271,9 @@ void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
     Input::SetMouseButton(b, action == GLFW_PRESS);
 }
 
-void GlfwWindow::OnScroll(GLFWwindow* w, double dx, double dy) { Input::AddScroll(static_cast<float>(dy)); }
+void GlfwWindow::OnScroll(GLFWwindow* w, double dx, double dy) {
+    Input::AddScroll(static_cast<float>(dy));
+}
 
 void GlfwWindow::OnKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
     if (action == GLFW_REPEAT) return;
@@ -194,20 +281,30 @@ void GlfwWindow::OnKey(GLFWwindow* w, int key, int scancode, int action, int mod
     if (code != KeyCode::None) Input::SetKey(code, action == GLFW_PRESS);
 }
 
-void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) { Input::AddText(Utf8(codepoint)); }
+void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) {
+    Input::AddText(Utf8(codepoint));
+}
 
 #else
 
-bool GlfwWindow::DisplayAvailable() { return false; }
+bool GlfwWindow::DisplayAvailable() {
+    return false;
+}
 std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options&, std::string& error) {
     error = "this build has no window support";
     return nullptr;
 }
 GlfwWindow::~GlfwWindow() = default;
-bool GlfwWindow::ShouldClose() const { return true; }
-void GlfwWindow::RequestClose() {}
-void GlfwWindow::PollEvents() {}
-void GlfwWindow::SwapBuffers() {}
-void GlfwWindow::MakeCurrent() {}
+bool GlfwWindow::ShouldClose() const {
+    return true;
+}
+void GlfwWindow::RequestClose() {
+}
+void GlfwWindow::PollEvents() {
+}
+void GlfwWindow::SwapBuffers() {
+}
+void GlfwWindow::MakeCurrent() {
+}
 
 #endif

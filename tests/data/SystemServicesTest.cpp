@@ -7,6 +7,7 @@
 #include <set>
 
 #include "DataTestSupport.h"
+#include "DigestVectors.h"
 #include "data/server/Extensions.h"
 #include "platform/scene/World.h"
 #include "platform/system/Base64Encoding.h"
@@ -27,28 +28,15 @@ struct Vector {
 };
 
 TEST(SigningHashes, Md5MatchesRfc1321Suite) {
-    const Vector vectors[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-        // A digest that begins with a zero byte keeps its leading zeros.
-        {"token-896", "001bc96947c703e0bead7de7cd2a3362"},
-    };
-    for (const auto& v : vectors) EXPECT_EQ(Extensions::MD5Hash(v.input), v.expected) << v.input;
+    for (const auto& v : kMd5Vectors)
+        EXPECT_EQ(Extensions::MD5Hash(v.input), v.expected) << v.input;
 }
 
 TEST(SigningHashes, Sha256HexAndBase64) {
-    EXPECT_EQ(Extensions::SHA256Hash("", false), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Extensions::SHA256Hash("abc", false), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Extensions::SHA256Hash("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", false),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    for (const auto& v : kSha256Vectors)
+        EXPECT_EQ(Extensions::SHA256Hash(v.input, false), v.expected) << v.input;
     std::string b64 = Extensions::SHA256Hash("abc", true);
-    EXPECT_EQ(b64, "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+    EXPECT_EQ(b64, kSha256AbcBase64);
     EXPECT_EQ(b64.size(), 44u);
 }
 
@@ -60,16 +48,23 @@ TEST(SigningHashes, NonAsciiCharactersHashAsQuestionMarks) {
 }
 
 TEST(Encodings, Base64Rfc4648VectorsAndRoundTrip) {
-    const Vector vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
-                              {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const Vector vectors[] = {{"", ""},
+                              {"f", "Zg=="},
+                              {"fo", "Zm8="},
+                              {"foo", "Zm9v"},
+                              {"foob", "Zm9vYg=="},
+                              {"fooba", "Zm9vYmE="},
+                              {"foobar", "Zm9vYmFy"}};
     for (const auto& v : vectors) {
         EXPECT_EQ(Base64Encoding::Encode(v.input), v.expected);
         EXPECT_EQ(Base64Encoding::Decode(v.expected).value_or("<none>"), v.input);
     }
     std::string all;
-    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
     EXPECT_EQ(Base64Encoding::Decode(Base64Encoding::Encode(all)).value_or(""), all);
-    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="}) EXPECT_FALSE(Base64Encoding::Decode(bad)) << bad;
+    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="})
+        EXPECT_FALSE(Base64Encoding::Decode(bad)) << bad;
 }
 
 TEST(Encodings, UrlEscapeKeepsOnlyUnreservedCharacters) {
@@ -106,7 +101,8 @@ TEST(CultureTexts, LongDateAndTimeAndFloats) {
     EXPECT_TRUE(Culture::TryParseFloat(" -1.5e2 ", f));
     EXPECT_FLOAT_EQ(f, -150.0f);
     EXPECT_TRUE(Culture::TryParseFloat("+0.25", f));
-    for (const char* bad : {"", "1,5", "abc", "1.5x", "+-1", "nan", "inf"}) EXPECT_FALSE(Culture::TryParseFloat(bad, f)) << bad;
+    for (const char* bad : {"", "1,5", "abc", "1.5x", "+-1", "nan", "inf"})
+        EXPECT_FALSE(Culture::TryParseFloat(bad, f)) << bad;
     EXPECT_EQ(Culture::FormatFloat(0.1f), "0.1");
 }
 
@@ -189,7 +185,9 @@ TEST(HostPageTest, MessagesReachNamedOperationsAndCallsNeedAPage) {
     EXPECT_EQ(calls, std::vector<std::string>{"OpenMagento(basket)"});
 
     std::string got;
-    int id = HostPage::RegisterOperation("Loader", "GetAttributes", [&](const std::string& a) { got = a; });
+    int id = HostPage::RegisterOperation("Loader", "GetAttributes", [&](const std::string& a) {
+        got = a;
+    });
     EXPECT_TRUE(HostPage::Deliver("Loader", "GetAttributes", "id=1"));
     EXPECT_EQ(got, "id=1");
     LogCapture log;

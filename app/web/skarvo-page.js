@@ -1,0 +1,109 @@
+// The host page's side of the configurator: its loading overlay, the page
+// functions the app calls ("closeLoadScreen", "OpenMagento"), the digests the
+// app uses, and the start-up attributes taken from this page's address
+// (?id=SCENEID&dealer=ADDRESS).
+"use strict";
+
+(function () {
+  var overlay = document.getElementById("loading");
+  var fill = overlay.querySelector(".fill");
+  var statusLine = overlay.querySelector(".status");
+  var canvas = document.getElementById("canvas");
+
+  // What the page saw, for whoever embeds or tests it.
+  var page = (window.skarvoPage = { closeLoadScreenCalls: 0, baskets: [], attributes: null, sent: [] });
+
+  window.closeLoadScreen = function () {
+    page.closeLoadScreenCalls += 1;
+    overlay.classList.add("closed");
+  };
+
+  // The dealer shop hand-off: a dealer's page posts this basket to its shop.
+  window.OpenMagento = function (basket) {
+    page.baskets.push(basket === undefined ? "" : String(basket));
+    window.dispatchEvent(new CustomEvent("skarvo-basket", { detail: basket }));
+  };
+
+  function showStatus(text, fraction) {
+    statusLine.textContent = text;
+    if (fraction !== undefined) fill.style.width = Math.round(Math.min(1, Math.max(0, fraction)) * 100) + "%";
+  }
+
+  function fail(text) {
+    overlay.classList.remove("closed");
+    overlay.classList.add("failed");
+    showStatus(text, 1);
+  }
+
+  // "id" and "dealer" of this page's query, joined as the app expects them.
+  // A value holding "&" or "=" cannot be passed and is left out.
+  function attributeText() {
+    var query = new URLSearchParams(window.location.search);
+    var pieces = [];
+    ["id", "dealer"].forEach(function (name) {
+      var value = query.get(name);
+      if (value !== null && !/[&=]/.test(value)) pieces.push(name + "=" + value);
+    });
+    return pieces.join("&");
+  }
+
+  function send(target, operation, argument) {
+    page.sent.push([target, operation, argument]);
+    Module.ccall("skarvo_host_message", null, ["string", "string", "string"], [target, operation, argument]);
+  }
+
+  var loaderObject = "ExternalSceneIDLoader";
+
+  function handOverAttributes() {
+    var text = attributeText();
+    page.attributes = text;
+    if (text) send(loaderObject, "GetAttributes", text);
+    else send(loaderObject, "GetAttributesTimeout", "0");
+  }
+
+  // The app's log: its level tag picks the console method; the further lines
+  // of a message keep its level.
+  var lastLevel = "error";
+  function printErr(text) {
+    var tag = /^\[(info|warning|error)\]/.exec(text);
+    if (tag) lastLevel = tag[1];
+    else if (/^warning:/i.test(text)) lastLevel = "warning";
+    else if (/^(Aborted|exception|RuntimeError|Uncaught)/.test(text)) lastLevel = "error";  // the runtime's own
+    if (lastLevel === "info") console.log(text);
+    else if (lastLevel === "warning") console.warn(text);
+    else console.error(text);
+  }
+
+  var digestsReady = Promise.all([hashwasm.createMD5(), hashwasm.createSHA256()]);
+
+  window.Module = {
+    canvas: canvas,
+    print: function (text) { console.log(text); },
+    printErr: printErr,
+    skarvoFrames: 0,
+    preRun: [function () {
+      Module.addRunDependency("skarvo-digests");
+      digestsReady.then(function (hashers) {
+        Module.skarvoDigests = { md5: hashers[0], sha256: hashers[1] };
+        Module.removeRunDependency("skarvo-digests");
+      }, function (error) {
+        fail("The page could not start its digests: " + error);
+      });
+    }],
+    setStatus: function (text) {
+      // "Downloading data... (12/345)"
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) showStatus("Loading content", 0.1 + 0.8 * (parseFloat(m[1]) / parseFloat(m[2])));
+      else if (text) showStatus("Starting", 0.95);
+    },
+    onFirstFrame: function () {
+      page.firstFrameMs = performance.now();
+      handOverAttributes();
+    },
+    onAbort: function (what) { fail("The configurator stopped: " + what); },
+  };
+
+  canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  window.addEventListener("error", function (e) { fail("The configurator could not start. Reload the page to try again."); });
+  showStatus("Loading", 0.05);
+})();

@@ -1,0 +1,10 @@
+// On the desktop stb comes compiled with Debian's libstb; the web build
+// compiles the same headers here.
+#ifdef __EMSCRIPTEN__
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <stb_truetype.h>
+#endif

@@ -1,0 +1,25 @@
+// Runs the browser tests with node's test runner; exits 77 (skipped) when the
+// web build, Chromium, the npm packages or the service are missing.
+import { existsSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, "..", "..");
+const needs = {
+  "the web build (scripts/build-web.sh)": join(process.env.SKARVO_WEB_DIR || "", "skarvo.wasm"),
+  "the browser checks (scripts/build-web.sh)": join(process.env.SKARVO_WEB_CHECKS_DIR || "", "skarvo-web-checks.wasm"),
+  "the service": process.env.SKARVO_SERVICE_EXE || "",
+  "Chromium": "/usr/bin/chromium",
+  "playwright-core (npm ci)": join(root, "node_modules", "playwright-core", "package.json"),
+};
+for (const [what, path] of Object.entries(needs)) {
+  if (!path || !existsSync(path)) {
+    console.log(`Skipped: ${what} is missing (${path || "not set"})`);
+    process.exit(77);
+  }
+}
+const files = ["page.test.mjs", "checks.test.mjs"].map((f) => join(here, f));
+const run = spawnSync(process.execPath, ["--test", "--test-concurrency=1", ...files], { stdio: "inherit" });
+process.exit(run.status ?? 1);
