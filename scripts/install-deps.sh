@@ -10,7 +10,7 @@ packages=(
   libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  wrk nginx-light xvfb
+  wrk nginx-light xvfb xdotool imagemagick
   clang libclang-rt-14-dev
   emscripten chromium
 )

@@ -22,7 +22,7 @@ public:
         int keepAliveMaxRequests = 10000;
         int headerTimeoutSeconds = 10;
         int bodyTimeoutSeconds = 15;
-        int maxConnections = 20000;
+        int maxConnections = 10000;
         int maxConnectionsPerClient = 256;
         int listenBacklog = 1024;
         std::string staticDir;

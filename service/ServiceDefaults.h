@@ -34,7 +34,7 @@ struct ServiceDefaults {
     static constexpr int keepAliveMaxRequests = 10000;
     static constexpr int headerTimeoutSeconds = 10;
     static constexpr int bodyTimeoutSeconds = 15;
-    static constexpr int maxConnections = 20000;
+    static constexpr int maxConnections = 10000;
     static constexpr int maxConnectionsPerClient = 256;
     static constexpr int listenBacklog = 1024;
     static constexpr int mailMaxAttempts = 8;

@@ -4,11 +4,9 @@
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
 #include "service/DatabaseSchema.h"
-#include "service/FormFields.h"
 #include "service/HttpServer.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
-#include "service/ServiceAnswer.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceLog.h"
@@ -18,7 +16,7 @@
 #include "service/SqliteTransaction.h"
 #include "service/TimeText.h"
 
-#include <nlohmann/json.hpp>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -76,6 +74,13 @@ struct SkarvoService::Impl {
         o.headerTimeoutSeconds = settings.headerTimeoutSeconds;
         o.bodyTimeoutSeconds = settings.bodyTimeoutSeconds;
         o.maxConnections = settings.maxConnections;
+        // Connections beyond the descriptor limit would only fail to be accepted.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            static_cast<long long>(limit.rlim_cur) - 64 < o.maxConnections) {
+            o.maxConnections = std::max(16, static_cast<int>(limit.rlim_cur) - 64);
+            ServiceLog::Warning("the descriptor limit allows " + std::to_string(o.maxConnections) + " connections");
+        }
         o.maxConnectionsPerClient = settings.maxConnectionsPerClient;
         o.listenBacklog = ServiceDefaults::listenBacklog;
         o.staticDir = settings.staticDir;

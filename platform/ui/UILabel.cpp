@@ -90,6 +90,7 @@ void UILabel::ProcessText() {
     if (_processing) return;
     _processing = true;
     _dirty = false;
+    _quadsValid = false;
     _regularFace = UIFont::FaceOf(_font.get(), false);
     _boldFace = UIFont::FaceOf(_font.get(), true);
     int size = _fontSize < 1 ? 1 : _fontSize;
@@ -158,18 +159,13 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 }
 }  // namespace
 
-void UILabel::Fill(UIDrawList& list, const UIDrawState& state) {
-    EnsureProcessed();
-    Rect r = worldRect();
-    Color c = color;
-    c.a = state.alpha;
-
-    UIDrawList::Text text;
-    text.rect = r;
-    text.fontSize = _layout.fontSize;
-    text.color = c;
-    text.firstQuad = static_cast<int>(list.quads.size());
-
+void UILabel::BuildGlyphQuads(const Rect& r) {
+    _quads.clear();
+    _printedText.clear();
+    _quadsRect = r;
+    _quadsAlignment = alignment;
+    _quadsPivot = pivot;
+    _quadsValid = true;
     const UIFontFace* regular = _regularFace;
     const UIFontFace* bold = _boldFace;
     Vector2 po = pivotOffset();
@@ -182,20 +178,44 @@ void UILabel::Fill(UIDrawList& list, const UIDrawState& state) {
     UIFontAtlas& atlas = UIFontAtlas::Shared();
     for (size_t i = 0; i < _layout.lines.size(); ++i) {
         const UITextLayout::Line& line = _layout.lines[i];
-        if (i > 0) text.text += '\n';
+        if (i > 0) _printedText += '\n';
         float x = r.xMin();
         if (align == Alignment::Center) x += (r.width - line.width) * 0.5f;
         if (align == Alignment::Right) x += r.width - line.width;
         for (const auto& g : line.glyphs) {
-            AppendUtf8(text.text, g.codepoint);
+            AppendUtf8(_printedText, g.codepoint);
             const UIFontFace* face = g.bold && bold ? bold : regular;
             if (!face) continue;
             const UIFontAtlas::Glyph& gl = atlas.GetGlyph(face, _layout.fontSize, g.codepoint);
             if (gl.page < 0) continue;
             float baseline = top - _layout.LineTop(static_cast<int>(i)) - face->Ascent(size);
             Rect q(std::round(x + g.x + gl.left), std::round(baseline + gl.top - gl.height), gl.width, gl.height);
-            list.AddQuad(state, UIDrawList::Kind::Glyph, q, gl.uv, list.TextureForImage(atlas.page(gl.page)), c);
+            _quads.push_back({q, gl.uv, gl.page});
         }
+    }
+}
+
+void UILabel::Fill(UIDrawList& list, const UIDrawState& state) {
+    EnsureProcessed();
+    Rect r = worldRect();
+    if (!_quadsValid || !(r == _quadsRect) || alignment != _quadsAlignment || pivot != _quadsPivot) BuildGlyphQuads(r);
+    Color c = color;
+    c.a = state.alpha;
+
+    UIDrawList::Text text;
+    text.rect = r;
+    text.fontSize = _layout.fontSize;
+    text.color = c;
+    text.text = _printedText;
+    text.firstQuad = static_cast<int>(list.quads.size());
+    UIFontAtlas& atlas = UIFontAtlas::Shared();
+    int lastPage = -1, texture = -1;
+    for (const GlyphQuad& q : _quads) {
+        if (q.page != lastPage) {
+            lastPage = q.page;
+            texture = list.TextureForImage(atlas.page(q.page));
+        }
+        list.AddQuad(state, UIDrawList::Kind::Glyph, q.rect, q.uv, texture, c);
     }
     text.quadCount = static_cast<int>(list.quads.size()) - text.firstQuad;
     list.texts.push_back(text);

@@ -74,6 +74,20 @@ private:
     int32_t _spacingY = 0;
     bool _supportEncoding = true;
 
+    // Glyph quads of the last draw, reused while the layout, the rectangle and the alignment stay.
+    struct GlyphQuad {
+        Rect rect;
+        Rect uv;
+        int page = 0;
+    };
+    void BuildGlyphQuads(const Rect& r);
+    std::vector<GlyphQuad> _quads;
+    std::string _printedText;
+    Rect _quadsRect;
+    Alignment _quadsAlignment = Alignment::Automatic;
+    Pivot _quadsPivot = Pivot::Center;
+    bool _quadsValid = false;
+
     UITextLayout _layout;
     const UIFontFace* _regularFace = nullptr;  // resolved with the layout
     const UIFontFace* _boldFace = nullptr;

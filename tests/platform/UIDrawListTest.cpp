@@ -2,6 +2,7 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/ui/UIAtlas.h"
 #include "platform/ui/UIDrawList.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITexture.h"
@@ -70,7 +71,8 @@ TEST_F(UIDrawListTest, OrderFollowsPanelDepthThenWidgetDepth) {
     UIDrawList list = BuildDrawList();
     ASSERT_EQ(list.quads.size(), 4u);
     std::vector<float> xs;
-    for (const auto& q : list.quads) xs.push_back(q.rect.x);
+    for (const auto& q : list.quads)
+        xs.push_back(q.rect.x);
     EXPECT_EQ(xs, (std::vector<float>{1, 3, 2, 0}));
     EXPECT_EQ(list.textures.size(), 1u);  // one atlas, shared
 }
@@ -142,6 +144,33 @@ TEST_F(UIDrawListTest, TexturesFromPixelsAndFiles) {
     EXPECT_EQ(pixels->textureWidth(), 2);
     pixels->MakePixelPerfect();
     EXPECT_EQ(pixels->width(), 2);
+}
+
+// Labels reuse their glyph quads between frames; they still follow moves,
+// new texts, alignment and fades.
+TEST_F(UIDrawListTest, LabelGlyphsFollowMovesTextsAndAlignment) {
+    auto* label = AddWidget<UILabel>("Caption", {100, 100}, {300, 40}, nullptr, false);
+    label->SetText("Confirm");
+    auto firstGlyphX = [] {
+        UIDrawList list = BuildDrawList();
+        return list.texts.empty() || list.texts[0].quadCount == 0 ? -1.0f : list.quads[list.texts[0].firstQuad].rect.x;
+    };
+    const float left = firstGlyphX();
+    ASSERT_GE(left, 100);
+    EXPECT_EQ(firstGlyphX(), left);  // an unchanged frame draws the same
+
+    label->transform()->SetPosition({130, 100, 0});
+    EXPECT_FLOAT_EQ(firstGlyphX(), left + 30);
+    label->alignment = UILabel::Alignment::Right;
+    EXPECT_GT(firstGlyphX(), left + 100);
+    label->alignment = UILabel::Alignment::Left;
+    label->SetText("OK");
+    UIDrawList list = BuildDrawList();
+    ASSERT_EQ(list.texts.size(), 1u);
+    EXPECT_EQ(list.texts[0].text, "OK");
+    EXPECT_EQ(list.texts[0].quadCount, 2);
+    label->color.a = 0.5f;
+    EXPECT_FLOAT_EQ(BuildDrawList().quads.back().color.a, 0.5f);
 }
 
 }  // namespace

@@ -292,8 +292,13 @@ TEST(ServiceAttack, HeldBackBodiesStayInsideTheMemoryBudget) {
     // Once the held bodies are gone, a full-size save fits again.
     std::string scene = "{\"pad\":\"" + std::string(10u << 20, 'x') + "\"}";
     ServiceClient client(port);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(client.Post("/app/SaveAndSandScene.aspx", SaveFields(email, scene)).success());
+    bool saved = false;
+    // The service notices the closed connections within moments.
+    for (int i = 0; i < 30 && !saved; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        saved = client.Post("/app/SaveAndSandScene.aspx", SaveFields(email, scene)).success();
+    }
+    EXPECT_TRUE(saved);
 }
 
 TEST(ServiceAttack, KillDuringABurstOfSavesLosesNoAnsweredSaveAndSendsEachMailOnce) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "integration/ServiceProcess.h"
+#include "platform/render/ImageCodec.h"
 
 extern char** environ;
 
@@ -112,10 +115,12 @@ protected:
         return true;
     }
 
-    void StartApp() {
+    void StartApp(std::vector<std::string> extra = {}) {
         int out = ::open((folder / "app.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string base = service.baseAddress();
-        app = Spawn({SKARVO_APP, "--content", SKARVO_SOURCE_DIR "/content", "--size", "1280x720"},
+        std::vector<std::string> args = {SKARVO_APP, "--content", SKARVO_SOURCE_DIR "/content", "--size", "1280x720"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        app = Spawn(args,
                     {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + (folder / "config").string(),
                      "SKARVO_SERVICE_BASE_ADDRESS=" + base, "SKARVO_TEXT_ADDRESS=" + base + "/app/getTexts.aspx"},
                     out);
@@ -162,6 +167,73 @@ protected:
         return ok;
     }
 
+    bool Xdo(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        pid_t pid = Spawn(args, {"DISPLAY=" + display}, -1);
+        int status = -1;
+        if (pid > 0) waitpid(pid, &status, 0);
+        return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // Press, a move in small steps at a person's pace, release.
+    bool Drag(const int (&from)[2], const int (&to)[2]) {
+        bool ok = Xdo({"mousemove", std::to_string(from[0]), std::to_string(from[1])});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ok = ok && Xdo({"mousedown", "1"});
+        // Software-rendered frames are slow on a loaded machine: the press must be seen where it began.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        for (int i = 1; ok && i <= 12; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ok = Xdo({"mousemove", std::to_string(from[0] + (to[0] - from[0]) * i / 12),
+                      std::to_string(from[1] + (to[1] - from[1]) * i / 12)});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the product follows to the end
+        ok = ok && Xdo({"mouseup", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return ok;
+    }
+    // The X screen as RGBA rows from the top, through ImageMagick's import.
+    // A press held long enough for a slow frame to see it.
+    bool SlowClick(const int (&at)[2]) {
+        bool ok = Xdo({"mousemove", std::to_string(at[0]), std::to_string(at[1])});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ok = ok && Xdo({"mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return ok && Xdo({"mouseup", "1"});
+    }
+    bool Screenshot(const std::string& name, std::vector<uint8_t>& rgba) {
+        const std::string path = (folder / (name + ".png")).string();
+        pid_t pid = Spawn({"import", "-window", "root", "-display", display, path}, {"DISPLAY=" + display}, -1);
+        int status = -1;
+        if (pid > 0) waitpid(pid, &status, 0);
+        int w = 0, h = 0;
+        if (!ImageCodec::DecodeFile(path, w, h, rgba) || w != 1280 || h != 720) return false;
+        std::error_code ec;
+        fs::copy_file(path, fs::path(SKARVO_BINARY_DIR) / ("window-" + name + ".png"),
+                      fs::copy_options::overwrite_existing, ec);  // kept for a look
+        return true;
+    }
+    // Mean brightness of a window rectangle (pixels from the top-left).
+    static double Brightness(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                size_t i = (static_cast<size_t>(719 - y) * 1280 + x) * 4;  // decoded rows run bottom-up
+                sum += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0;
+            }
+        return sum / ((x1 - x0) * (y1 - y0));
+    }
+    static double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1,
+                             int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    size_t i = (static_cast<size_t>(719 - y) * 1280 + x) * 4 + c;
+                    sum += std::abs(a[i] - b[i]);
+                }
+        return sum / ((x1 - x0) * (y1 - y0) * 3.0);
+    }
+
     fs::path folder;
     ServiceProcess service;
     std::string display;
@@ -183,6 +255,86 @@ TEST_F(StartupWindowTest, FirstRunCountryChoiceWithRealInput) {
 
     ASSERT_TRUE(Click(kSplashStart));
     EXPECT_TRUE(WaitForStep("room", 20)) << AppLog();
+}
+
+}  // namespace
+
+namespace {
+
+// Where the left menu and the room are in a 1280x720 window at 96 dpi
+// (window pixels from the top-left): the floor modules' heading, the third
+// tile below it once open (the 70 cm module), a free spot on the floor, and
+// the inspector's card once open.
+constexpr int kFloorModules[] = {140, 178};
+constexpr int kThirdTile[] = {72, 438};
+constexpr int kDrop[] = {700, 300};
+constexpr int kCard[] = {980, 500, 1250, 680};
+
+bool AppOffers(const std::string& option) {
+    std::string command = std::string(SKARVO_APP) + " --help 2>&1 | grep -q -- " + option;
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
+    if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed";
+    fs::create_directories(folder / "config" / "skarvo");
+    std::ofstream(folder / "config" / "skarvo" / "settings.json") << R"({"skarvo_countryID": 1})";
+    const fs::path dump = folder / "room.json";
+    const bool dumps = AppOffers("--dump-room");
+    StartApp(dumps ? std::vector<std::string>{"--dump-room", dump.string()} : std::vector<std::string>{});
+    ASSERT_TRUE(WaitForStep("splash")) << AppLog();
+    ASSERT_TRUE(Click(kSplashStart));
+    ASSERT_TRUE(WaitForStep("room", 20)) << AppLog();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    std::vector<uint8_t> room, empty, placed, inspected;
+    ASSERT_TRUE(Screenshot("room", room));
+    ASSERT_TRUE(SlowClick(kFloorModules));
+    // The category's tiles show below its heading.
+    bool open = false;
+    for (auto until = Clock::now() + std::chrono::seconds(15); !open && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(Screenshot("menu-open", empty));
+        open = Difference(room, empty, 12, 364, 132, 512) > 5.0;
+    }
+    ASSERT_TRUE(open) << AppLog();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // fade finished
+    ASSERT_TRUE(Screenshot("menu-open", empty));
+    ASSERT_TRUE(Drag(kThirdTile, kDrop));
+    // The module stands in the room (it slides back against the wall): the middle of what changed.
+    long sumX = 0, sumY = 0, count = 0;
+    for (auto until = Clock::now() + std::chrono::seconds(15); count <= 800 && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(Screenshot("module-placed", placed));
+        sumX = sumY = count = 0;
+        for (int y = 60; y < 700; ++y)
+            for (int x = 300; x < 940; ++x)
+                if (Difference(empty, placed, x, y, x + 1, y + 1) > 20) sumX += x, sumY += y, ++count;
+    }
+    ASSERT_GT(count, 800) << "no module on screen\n" << AppLog();
+    const int module[] = {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+
+    ASSERT_TRUE(SlowClick(module));
+    // The inspector's white card fades in over the right of the room (slowly on a loaded machine).
+    bool shown = false;
+    for (auto until = Clock::now() + std::chrono::seconds(15); !shown && Clock::now() < until;) {
+        ASSERT_TRUE(Screenshot("inspector-open", inspected));
+        shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_GT(Difference(placed, inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 10.0);
+
+    if (!dumps) {
+        std::printf("note: this build of the app has no --dump-room; the room was checked on screen only\n");
+        return;
+    }
+    kill(app, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("FLOOR_MODULE_70"), std::string::npos) << text.str();
 }
 
 }  // namespace
