@@ -104,7 +104,7 @@ bool AppShell::CaptureDue(float elapsed, int frames) const {
 void AppShell::WaitForStoredScene() {
     auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (keeper && keeper->busy() && std::chrono::steady_clock::now() < until) {
+    while (keeper && keeper->opening() && std::chrono::steady_clock::now() < until) {
         Tick(1.0f / 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

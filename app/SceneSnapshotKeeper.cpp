@@ -5,9 +5,11 @@
 #include "catalogue/CatalogueServices.h"
 #include "data/scene/SceneLoader.h"
 #include "data/scene/SerializedScene.h"
+#include "data/server/DealerData.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Reflector.h"
 #include "platform/system/Log.h"
+#include "ui/StartupState.h"
 
 SKARVO_DEFINE_TYPE(SceneSnapshotKeeper)
 
@@ -18,9 +20,14 @@ void SceneSnapshotKeeper::Reflect(Reflector& r) {
     r.Field("saveFile", saveFile);
 }
 
+bool SceneSnapshotKeeper::RoomShown() {
+    // Choosing the first series empties the room, so a scene opened before would be lost.
+    const StartupState::Step step = StartupState::Current();
+    return step == StartupState::Step::None || (step == StartupState::Step::Room && DealerData::Series::current());
+}
+
 void SceneSnapshotKeeper::Update() {
-    // The first frame's start hooks have furnished the room by now.
-    if (!_opened) {
+    if (!_opened && RoomShown()) {
         _opened = true;
         Open();
     }

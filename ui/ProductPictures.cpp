@@ -131,7 +131,11 @@ std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int si
         }
     }
     std::shared_ptr<UIImage> image = Render(templ, size);
-    if (!image) return nullptr;  // nothing drawn (no renderer): try again another time
+    if (!image) {
+        // Nothing drawn (no renderer, or nothing visible): not asked again this run, and not stored.
+        Memory()[path] = nullptr;
+        return nullptr;
+    }
     ++_counts.rendered;
     Memory()[path] = image;
     // Written under a temporary name first, so a reader never sees half a file.

@@ -7,10 +7,16 @@
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
+#include "app/SceneSnapshotKeeper.h"
+#include "data/scene/ExternalSceneIDLoader.h"
+#include "data/scene/ResourceLookup.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/TypeInfo.h"
+#include "platform/scene/World.h"
 #include "platform/system/HostPage.h"
 #include "platform/system/Settings.h"
 #include "platform/web/BrowserHostPage.h"
+#include "ui/StartupState.h"
 
 namespace {
 // clang-format off
@@ -38,8 +44,22 @@ void UseServiceOfThePage(Settings& settings) {
 
 int g_frame = 0;
 
-void OnFrame(World&) {
+// A scene id in the page's attributes (?id=) opens that stored scene once the
+// start-up flow has shown the dealer's first series (which starts from an
+// empty room) and built the registry its products are looked up in.
+void OpenStoredSceneOnce(World& world) {
+    static bool opened = false;
+    if (opened || ExternalSceneIDLoader::sceneID.empty() || !ResourceLookup::Initialized()) return;
+    StartupState::Step step = StartupState::Current();
+    if (step != StartupState::Step::Room && step != StartupState::Step::Splash) return;
+    opened = true;
+    auto* keeper = world.CreateGameObject("Scene Snapshots")->AddComponent<SceneSnapshotKeeper>();
+    keeper->sceneID = ExternalSceneIDLoader::sceneID;
+}
+
+void OnFrame(World& world) {
     BrowserHostPage::DeliverPending();
+    OpenStoredSceneOnce(world);
     ++g_frame;
     // Until the scene closes the page's overlay itself, the first drawn room does.
     if (g_frame == 2 && !TypeInfo::Find("CloseExternalLoadScreen")) HostPage::CallFunction("closeLoadScreen", "");

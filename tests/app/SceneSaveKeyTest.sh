@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Real X input: the desktop window opens a snapshot file, Ctrl+S writes the
-# room's snapshot to the --save-scene file while it runs, and the end of the
-# run writes it again. Exit 77 (skipped) without Xvfb or xdotool.
+# Real X input: the desktop window, offline (no start-up flow), opens a
+# snapshot file, Ctrl+S writes the room's snapshot to the --save-scene file
+# while it runs, and the end of the run writes it again. Exit 77 (skipped) without Xvfb or xdotool.
 #   usage: SceneSaveKeyTest.sh SKARVO CONTENT_DIR
 set -euo pipefail
 skarvo="$1"
@@ -24,7 +24,7 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 
 saved="$tmp/saved.json"
-"$skarvo" --content "$content" --size 480x270 --frames 250 --scene-file "$content/catalogue/scenes/hall.json" \
+"$skarvo" --content "$content" --demo-room --size 480x270 --frames 250 --scene-file "$content/catalogue/scenes/hall.json" \
   --save-scene "$saved" > "$tmp/app.log" 2>&1 &
 app=$!
 # The window is up and the scene is in the room.

@@ -3,13 +3,20 @@
 #include "MenusFixture.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
+#include "data/scene/ResourceLookup.h"
 #include "data/server/Dealer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/system/StoredSettings.h"
+#include "platform/ui/UILabel.h"
 #include "ui/ExpandableList.h"
+#include "ui/GenericPopup.h"
+#include "ui/LoadingScreen.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
 #include "ui/SeriesMenu.h"
+#include "ui/StartupState.h"
+#include "ui/WindowBase.h"
 
 namespace {
 
@@ -55,6 +62,86 @@ TEST_F(MenusTest, InspectorScreenshot) {
     Run(0.5f);
     EXPECT_EQ(inspector->currentProduct(), module);
     SaveScreenshot("menus-inspector");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenusTest, StartingOverAsksFirstAndThenEmptiesTheRoomForTheFirstSeries) {
+    ASSERT_TRUE(Build());
+    SkarvoProduct* module = nullptr;
+    {
+        GameObject* floors = Category("CATEGORY_FLOOR_MODULES");
+        Click(floors);
+        Run(0.5f);
+        module = DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420});
+    }
+    ASSERT_NE(module, nullptr);
+    ASSERT_GT(RuntimeUndo::undoCount(), 0u);
+    GenericPopup* popup = GenericPopup::instance();
+
+    Click(Find("LeftMenu/ReturnToSeries"));
+    ASSERT_TRUE(popup->visible());
+    EXPECT_EQ(popup->title->text(), "Return to series");
+    EXPECT_EQ(popup->text->text(), "Your current scene will be lost");
+    Click(Find("Popup/Card/Cancel"));
+    EXPECT_FALSE(popup->visible());
+    EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+    EXPECT_GT(RuntimeUndo::undoCount(), 0u);
+
+    Click(Find("LeftMenu/ReturnToSeries"));
+    Click(Find("Popup/Card/Ok"));
+    Run(0.2f);
+    EXPECT_FALSE(popup->visible());
+    EXPECT_TRUE(Product::all.empty());
+    EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
+    EXPECT_EQ(RuntimeUndo::redoCount(), 0u);
+    ASSERT_NE(DealerData::Series::current(), nullptr);
+    EXPECT_EQ(DealerData::Series::current()->key, "MODULE");
+    EXPECT_EQ(productMenu->lists().size(), 3u);
+}
+
+TEST_F(MenusTest, ClickingTheInspectedProductAgainKeepsTheWindowOpen) {
+    ASSERT_TRUE(Build());
+    SkarvoProduct* module = PlaceAndInspectFloorModule();
+    ASSERT_NE(module, nullptr);
+    int changes = 0;
+    WindowBase::onChange().AddListener([&](WindowBase*) {
+        ++changes;
+    });
+    ClickAt(ScreenOf(module));
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(inspector->open());
+    EXPECT_EQ(inspector->activeProduct(), module);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a room that looked products up already, the series menu builds the registry itself, behind a status line.
+TEST_F(MenusTest, FirstSeriesBuildsTheRegistryBehindALoadingLine) {
+    StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);
+    ASSERT_FALSE(ResourceLookup::Initialized());
+    AddInterface();
+    ASSERT_TRUE(TickUntil(
+        world,
+        [] {
+            return LoadingScreen::instance()->label->text() == "Loading products";
+        },
+        400));
+    EXPECT_TRUE(LoadingScreen::instance()->visible());
+    EXPECT_EQ(DealerData::Series::current(), nullptr);
+    ASSERT_TRUE(TickUntil(
+        world,
+        [] {
+            return StartupState::Current() == StartupState::Step::Room;
+        },
+        100));
+    EXPECT_TRUE(ResourceLookup::Initialized());
+    ASSERT_NE(DealerData::Series::current(), nullptr);
+    EXPECT_EQ(world.FindObjectOfType<ProductMenu>()->lists().size(), 3u);
 }
 
 }  // namespace

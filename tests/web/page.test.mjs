@@ -4,6 +4,7 @@
 // the room, and mouse and touch reach the room.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 
 import {
   launchBrowser,
@@ -11,6 +12,7 @@ import {
   regionDifference,
   regionStats,
   rememberCountry,
+  saveScene,
   settle,
   shot,
   startService,
@@ -43,7 +45,7 @@ describe("the configurator page with a dealer in its address", () => {
   before(async () => {
     page = await newPage(browser, { viewport: view });
     await rememberCountry(page, 1);
-    await page.goto(`${service.url}/?id=4f2a&dealer=${dealer}`);
+    await page.goto(`${service.url}/?dealer=${dealer}`);
   });
   after(async () => page.context().close());
 
@@ -52,7 +54,7 @@ describe("the configurator page with a dealer in its address", () => {
     await page.waitForFunction(() => document.getElementById("loading").classList.contains("closed"));
     assert.equal(await page.evaluate(() => window.skarvoPage.closeLoadScreenCalls), 1);
     assert.deepEqual(await page.evaluate(() => window.skarvoPage.sent), [
-      ["ExternalSceneIDLoader", "GetAttributes", `id=4f2a&dealer=${dealer}`],
+      ["ExternalSceneIDLoader", "GetAttributes", `dealer=${dealer}`],
     ]);
     await waitForStep(page, "splash");
     await settle(page, 3);
@@ -141,6 +143,33 @@ test("a first visit without attributes sends the timeout and asks for the countr
     ]);
     assert.ok(page.logLines.some((l) => l.includes("failed with message: GetAttributes Timeout")));
     assert.ok(page.logLines.some((l) => l.includes("No dealer. Continuing load as normal")));
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.context().close();
+  }
+});
+
+test("a scene saved through the service opens from the page's ?id=", async () => {
+  const snapshot = readFileSync(new URL("../../content/catalogue/scenes/living.json", import.meta.url), "utf8");
+  const id = await saveScene(service.url, snapshot);
+  const products = JSON.parse(snapshot).products.length;
+  const page = await newPage(browser, { viewport: view });
+  try {
+    await rememberCountry(page, 1);
+    await page.goto(`${service.url}/?id=${id}&dealer=${dealer}`);
+    await waitForStep(page, "splash");
+    await page.mouse.click(splashStart.x, splashStart.y);
+    await waitForStep(page, "room");
+    const opened = `Opened scene ${id} with ${products} products`;
+    const until = Date.now() + 60000;
+    while (!page.logLines.some((l) => l.includes(opened)) && Date.now() < until) await page.waitForTimeout(200);
+    assert.ok(page.logLines.some((l) => l.includes(opened)), page.logLines.slice(-15).join("\n"));
+    await settle(page, 4);
+    const { png } = await shot(page, "08-stored-scene");
+    // The stored room's dark blue cabinets stand at the back wall's left end,
+    // where the start-up flow leaves the bright wall bare.
+    const wall = regionStats(png, box(285, 190, 430, 330)).mean;
+    assert.ok(wall < 120, `the wall there is ${wall} bright`);
     assert.deepEqual(page.errors, []);
   } finally {
     await page.context().close();

@@ -6,6 +6,7 @@ import { copyFileSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { createHash } from "node:crypto";
 import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
 
@@ -188,4 +189,21 @@ export function rememberCountry(page, id) {
   return page.addInitScript((country) => {
     localStorage.setItem("skarvo_settings", JSON.stringify({ skarvo_countryID: country }));
   }, id);
+}
+
+// Stores a scene snapshot through the service's save-and-send endpoint, signed
+// with the demo salt, and gives its scene id.
+export async function saveScene(serviceUrl, sceneData, email = "kunde@example.com") {
+  const salt = process.env.SKARVO_SERVICE_SALT || "skarvo-demo-salt-v01";
+  const jpeg = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 0x10]), Buffer.from("JFIF\0"), Buffer.alloc(64, "x"), Buffer.from([0xff, 0xd9])]);
+  const form = new FormData();
+  form.append("tokenID", email);
+  form.append("token", createHash("md5").update(email + salt).digest("hex"));
+  form.append("sceneData", sceneData);
+  form.append("tekst", "%3Cp%3EKonfiguration%3C%2Fp%3E");
+  form.append("image", jpeg.toString("base64"));
+  form.append("email", email);
+  const answer = await (await fetch(serviceUrl + "/app/SaveAndSandScene.aspx", { method: "POST", body: form })).json();
+  if (!answer.success) throw new Error("the scene was not saved: " + JSON.stringify(answer));
+  return answer.sceneID;
 }
