@@ -24,7 +24,7 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 
 saved="$tmp/saved.json"
-"$skarvo" --content "$content" --demo-room --size 480x270 --frames 250 --scene-file "$content/catalogue/scenes/hall.json" \
+"$skarvo" --content "$content" --demo-room --size 320x180 --frames 120 --scene-file "$content/catalogue/scenes/hall.json" \
   --save-scene "$saved" > "$tmp/app.log" 2>&1 &
 app=$!
 # The window is up and the scene is in the room.
