@@ -24,29 +24,29 @@ namespace {
 class LoopbackServer {
 public:
     LoopbackServer() {
-        _server.Post("/form", [this](const httplib::Request& req, httplib::Response& res,
-                                     const httplib::ContentReader& reader) {
-            std::string parts;
-            if (req.is_multipart_form_data()) {
-                std::string current;
-                reader(
-                    [&](const httplib::MultipartFormData& f) {
-                        parts += (parts.empty() ? "" : ",") + f.name + (f.filename.empty() ? "" : "[file]");
-                        current = f.name;
-                        return true;
-                    },
-                    [&](const char* data, size_t n) {
-                        parts += "=" + std::string(data, n);
+        _server.Post(
+            "/form", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                std::string parts;
+                if (req.is_multipart_form_data()) {
+                    std::string current;
+                    reader(
+                        [&](const httplib::MultipartFormData& f) {
+                            parts += (parts.empty() ? "" : ",") + f.name + (f.filename.empty() ? "" : "[file]");
+                            current = f.name;
+                            return true;
+                        },
+                        [&](const char* data, size_t n) {
+                            parts += "=" + std::string(data, n);
+                            return true;
+                        });
+                } else {
+                    reader([&](const char* data, size_t n) {
+                        parts.append(data, n);
                         return true;
                     });
-            } else {
-                reader([&](const char* data, size_t n) {
-                    parts.append(data, n);
-                    return true;
-                });
-            }
-            res.set_content(req.get_header_value("Content-Type").substr(0, 19) + "|" + parts, "text/plain");
-        });
+                }
+                res.set_content(req.get_header_value("Content-Type").substr(0, 19) + "|" + parts, "text/plain");
+            });
         _server.Get("/status/404", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("{\"success\": false}", "application/json");
@@ -57,7 +57,8 @@ public:
         _server.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
                 std::string block(1000, 'y');
-                for (int i = 0; i < 5; ++i) sink.write(block.data(), block.size());
+                for (int i = 0; i < 5; ++i)
+                    sink.write(block.data(), block.size());
                 sink.done();
                 return true;
             });
@@ -70,8 +71,11 @@ public:
             res.set_content("late", "text/plain");
         });
         _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _thread = std::thread([this] {
+            _server.listen_after_bind();
+        });
+        while (!_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
         _server.stop();
@@ -84,7 +88,6 @@ private:
     int _port = 0;
     std::thread _thread;
 };
-
 
 bool Pump(World& world, const std::shared_ptr<HttpRequest>& r) {
     for (int i = 0; i < 20000 && !r->isDone(); ++i) {
@@ -121,6 +124,19 @@ TEST_F(CurlTransportTest, PostsFormsInOrderAsUrlEncodedOrMultipart) {
     ASSERT_TRUE(Pump(world, r));
     EXPECT_EQ(r->text(), "multipart/form-data|b=1,a[file]=AB,c=3");
     EXPECT_FLOAT_EQ(r->progress(), 1.0f);
+}
+
+TEST_F(CurlTransportTest, MultipartBodyOfTheWebTransportReadsAsTheSameFields) {
+    // The browser's transport posts the body HttpForm builds; a real server reads it.
+    HttpForm mixed;
+    mixed.AddField("b", "1");
+    mixed.AddBinaryData("a", {0x41, 0x00, 0x42});
+    mixed.AddField("c", "line\r\nbreak");
+    httplib::Client http(server.Url(""));
+    auto answer =
+        http.Post("/form", mixed.MultipartBody("skarvo-boundary"), "multipart/form-data; boundary=skarvo-boundary");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, std::string("multipart/form-data|b=1,a[file]=A\0B,c=line\r\nbreak", 49));
 }
 
 TEST_F(CurlTransportTest, FailuresCarryTheirErrorText) {
@@ -172,8 +188,10 @@ TEST(WebTextureTest, RowsRunBottomUpAndTopDownForWidgets) {
     const uint8_t pixels[] = {255, 0, 0, 255, 0, 0, 255, 255};  // top red, bottom blue (file order)
     std::string png;
     stbi_write_png_to_func(
-        [](void* c, void* d, int n) { static_cast<std::string*>(c)->append(static_cast<char*>(d), n); }, &png, 1, 2,
-        4, pixels, 4);
+        [](void* c, void* d, int n) {
+            static_cast<std::string*>(c)->append(static_cast<char*>(d), n);
+        },
+        &png, 1, 2, 4, pixels, 4);
     auto tex = WebTexture::Decode(png, true);
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->rgba[2], 255);  // row 0 is the bottom: blue

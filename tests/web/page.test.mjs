@@ -96,8 +96,25 @@ describe("the configurator page with a dealer in its address", () => {
     assert.ok(regionDifference(before.png, placed.png, box(300, 500, 960, 540)) < 3, "the camera stayed");
   });
 
+  test("one finger turns the view", async () => {
+    const before = await shot(page, "05-before-orbit");
+    const cdp = await page.context().newCDPSession(page);
+    const finger = (type, x) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 480, id: 1 }] });
+    await finger("touchStart", 800);
+    await settle(page, 2);
+    for (let x = 760; x >= 640; x -= 40) {
+      await finger("touchMove", x);
+      await settle(page, 1);
+    }
+    await finger("touchEnd", 0);
+    await settle(page, 4);
+    const turned = await shot(page, "06-after-orbit");
+    assert.ok(regionDifference(before.png, turned.png, box(260, 0, 960, 540)) > 10, "the view turned");
+  });
+
   test("a two-finger pinch zooms the view", async () => {
-    const before = await shot(page, "05-before-pinch");
+    const before = await shot(page, "07-before-pinch");
     const cdp = await page.context().newCDPSession(page);
     const touch = (type, spread) =>
       cdp.send("Input.dispatchTouchEvent", {
@@ -118,7 +135,7 @@ describe("the configurator page with a dealer in its address", () => {
     }
     await touch("touchEnd", 0);
     await settle(page, 4);
-    const zoomed = await shot(page, "06-after-pinch");
+    const zoomed = await shot(page, "08-after-pinch");
     // Spreading the fingers brings the room closer: the ceiling band leaves the view.
     const ceiling = box(300, 0, 900, 20);
     const ceilingBefore = regionStats(before.png, ceiling).mean, ceilingAfter = regionStats(zoomed.png, ceiling).mean;
@@ -137,7 +154,7 @@ test("a first visit without attributes sends the timeout and asks for the countr
     await page.goto(service.url + "/");
     await waitForStep(page, "country-selector");
     await settle(page, 3);
-    await shot(page, "07-first-visit");
+    await shot(page, "09-first-visit");
     assert.deepEqual(await page.evaluate(() => window.skarvoPage.sent), [
       ["ExternalSceneIDLoader", "GetAttributesTimeout", "0"],
     ]);
@@ -165,7 +182,7 @@ test("a scene saved through the service opens from the page's ?id=", async () =>
     while (!page.logLines.some((l) => l.includes(opened)) && Date.now() < until) await page.waitForTimeout(200);
     assert.ok(page.logLines.some((l) => l.includes(opened)), page.logLines.slice(-15).join("\n"));
     await settle(page, 4);
-    const { png } = await shot(page, "08-stored-scene");
+    const { png } = await shot(page, "10-stored-scene");
     // The stored room's dark blue cabinets stand at the back wall's left end,
     // where the start-up flow leaves the bright wall bare.
     const wall = regionStats(png, box(285, 190, 430, 330)).mean;
