@@ -28,6 +28,7 @@ public:
     ~DatabasePool();
 
     Lease Acquire();
+    const std::string& path() const { return _path; }
 
 private:
     void Release(std::unique_ptr<SqliteDatabase> db);

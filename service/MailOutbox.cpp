@@ -2,6 +2,7 @@
 
 #include "service/MailSender.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceMetrics.h"
 #include "service/ServiceStore.h"
 
 #include <algorithm>
@@ -25,8 +26,8 @@ std::string FileStem(const ServiceStore::Mail& mail) {
 
 }  // namespace
 
-MailOutbox::MailOutbox(ServiceStore& store, MailSender& sender, Policy policy)
-    : _store(store), _sender(sender), _policy(policy) {
+MailOutbox::MailOutbox(ServiceStore& store, MailSender& sender, Policy policy, ServiceMetrics* metrics)
+    : _store(store), _sender(sender), _policy(policy), _metrics(metrics) {
 }
 
 MailOutbox::~MailOutbox() {
@@ -83,14 +84,17 @@ int64_t MailOutbox::DeliverDue() {
             const int attempts = mail.attempts + 1;
             if (_sender.Deliver(mail.message, mail.recipient, FileStem(mail), error)) {
                 _store.MarkMailSent(mail.id);
+                if (_metrics) _metrics->CountMailSent();
                 ServiceLog::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
             } else if (attempts >= _policy.maxAttempts) {
                 _store.MarkMailFailed(mail.id, attempts, error);
+                if (_metrics) _metrics->CountMailFailed();
                 ServiceLog::Error("mail of scene " + mail.sceneId + " failed after " + std::to_string(attempts) +
                                   " attempts, the scene is kept: " + error);
             } else {
                 int64_t delay = RetryDelayMs(_policy, attempts);
                 _store.MarkMailRetry(mail.id, attempts, NowMs() + delay, error);
+                if (_metrics) _metrics->CountMailRetry();
                 ServiceLog::Warning("mail delivery failed: " + error + " (scene " + mail.sceneId + ", attempt " +
                                     std::to_string(attempts) + ", next in " + std::to_string(delay / 1000) + " s)");
             }

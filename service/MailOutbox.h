@@ -6,6 +6,7 @@
 #include <thread>
 
 class MailSender;
+class ServiceMetrics;
 class ServiceStore;
 
 // Delivers the mails committed with their scenes, on a thread of its own:
@@ -20,7 +21,8 @@ public:
         int64_t longestRetryMs = 3600000;
     };
 
-    MailOutbox(ServiceStore& store, MailSender& sender, Policy policy);
+    // metrics may be null.
+    MailOutbox(ServiceStore& store, MailSender& sender, Policy policy, ServiceMetrics* metrics = nullptr);
     ~MailOutbox();
 
     void Start();
@@ -39,6 +41,7 @@ private:
     ServiceStore& _store;
     MailSender& _sender;
     Policy _policy;
+    ServiceMetrics* _metrics;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _woken = false;

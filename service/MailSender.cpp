@@ -50,6 +50,21 @@ bool MailSender::Deliver(const std::string& message, const std::string& recipien
     return _smtpUrl.empty() ? WriteOutbox(message, fileStem, error) : SendSmtp(message, recipient, error);
 }
 
+bool MailSender::OutboxWritable(std::string& problem) const {
+    if (!_smtpUrl.empty()) return true;
+    std::error_code ec;
+    fs::create_directories(_outbox, ec);
+    if (ec || !fs::is_directory(_outbox, ec)) {
+        problem = "the outbox folder " + _outbox + " cannot be created";
+        return false;
+    }
+    if (::access(_outbox.c_str(), W_OK | X_OK) != 0) {
+        problem = "the outbox folder " + _outbox + " is not writable: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 void MailSender::RemoveTemporaryFiles() {
     std::error_code ec;
     for (auto it = fs::directory_iterator(_outbox, ec); !ec && it != fs::directory_iterator(); it.increment(ec))

@@ -16,6 +16,9 @@ public:
     // counts as delivered, so a mail retried after a crash is written once.
     bool Deliver(const std::string& message, const std::string& recipient, const std::string& fileStem,
                  std::string& error);
+    // Whether the outbox folder takes files (creating it as a delivery
+    // would); always true with SMTP. Fills the reason when not.
+    bool OutboxWritable(std::string& problem) const;
     // Half-written outbox files of an interrupted run.
     void RemoveTemporaryFiles();
 

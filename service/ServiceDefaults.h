@@ -22,6 +22,8 @@ struct ServiceDefaults {
     static constexpr const char* databasePath = "skarvo-service.db";
     static constexpr const char* outboxPath = "outbox";
     static constexpr const char* picturePath = "/pictures/";
+    static constexpr const char* healthPath = "/health";
+    static constexpr const char* metricsPath = "/metrics";
     static constexpr const char* mailFrom = "Skarvo Configurator <no-reply@skarvo.example>";
     static constexpr const char* mailSubject = "Your Skarvo configuration";
 
@@ -30,6 +32,8 @@ struct ServiceDefaults {
     static constexpr long long maxBodyBytes = 16LL * 1024 * 1024;
     // Request bodies held in memory at once, over all connections.
     static constexpr long long bodyBudgetBytes = 256LL * 1024 * 1024;
+    // Recent getScene answers kept in memory.
+    static constexpr long long sceneCacheBytes = 64LL * 1024 * 1024;
     static constexpr int keepAliveSeconds = 5;
     static constexpr int keepAliveMaxRequests = 10000;
     static constexpr int headerTimeoutSeconds = 10;

@@ -11,6 +11,7 @@
 #include "service/SceneId.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceMetrics.h"
 #include "service/ServiceSettings.h"
 #include "service/ServiceStore.h"
 #include "service/TokenHash.h"
@@ -92,12 +93,14 @@ AnswerCache::Body Cached(AnswerCache& cache, const std::string& key, Build build
 }  // namespace
 
 ServiceEndpoints::ServiceEndpoints(const ServiceSettings& settings, ServiceStore& store, MailSender& mail,
-                                   MailOutbox* outbox, AnswerCache& cache)
+                                   MailOutbox* outbox, AnswerCache& cache, ServiceMetrics* metrics)
     : _settings(settings),
       _store(store),
       _mail(mail),
       _outbox(outbox),
       _cache(cache),
+      _metrics(metrics),
+      _scenes(static_cast<size_t>(settings.sceneCacheBytes)),
       _savesPerClient(settings.saveLimitPerClient, Burst(settings.saveLimitPerClient)),
       _savesPerRecipient(settings.saveLimitPerRecipient, Burst(settings.saveLimitPerRecipient)) {
 }
@@ -179,6 +182,7 @@ ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormF
     } catch (const std::runtime_error& e) {
         // Storage failures: the envelope tells the app, the log tells the operator.
         ServiceLog::Error(std::string(Name(endpoint)) + " failed: " + e.what());
+        if (_metrics) _metrics->CountStorageFailure(static_cast<ServiceMetrics::Kind>(endpoint));
         return Ok(ServiceAnswer::Failure("Storage failure"));
     }
     return {404, std::make_shared<const std::string>(ServiceAnswer::Failure("Not found"))};
@@ -187,6 +191,11 @@ ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormF
 ServiceEndpoints::Answer ServiceEndpoints::Refuse(const char* endpoint, const std::string& status) const {
     ServiceLog::Info(std::string(endpoint) + " refused: " + status);
     return Ok(ServiceAnswer::Failure(status));
+}
+
+ServiceEndpoints::Answer ServiceEndpoints::RefuseSave(const std::string& status) const {
+    if (_metrics) _metrics->CountSaveRefused();
+    return Refuse("SaveAndSandScene", status);
 }
 
 std::string ServiceEndpoints::CheckToken(const FormFields& form) const {
@@ -259,9 +268,20 @@ ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form) {
     // The scene id itself is the signed text; no tokenID is sent.
     if (!TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
         return Refuse("getScene", "Invalid token");
+    // Read before the scene: an import in between only drops what follows.
+    const int64_t generation = _cache.Generation();
+    if (auto body = _scenes.Find(id, generation)) {
+        if (_metrics) _metrics->CountSceneCache(true);
+        return Ok(std::move(body));
+    }
+    if (_metrics) _metrics->CountSceneCache(false);
+    // Unknown ids are not remembered: a save through another instance is
+    // found at once.
     auto data = _store.SceneData(id);
     if (!data) return Refuse("getScene", "Scene not found");
-    return Ok(ServiceAnswer::Success({{"sceneData", std::move(*data)}}));
+    auto body = std::make_shared<const std::string>(ServiceAnswer::Success({{"sceneData", std::move(*data)}}));
+    _scenes.Put(id, body, generation);
+    return Ok(std::move(body));
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form) {
@@ -279,31 +299,30 @@ ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form) {
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, const std::string& client) {
-    const char* name = "SaveAndSandScene";
     std::string problem = MissingField(form, {"tokenID", "token", "sceneData", "tekst", "image", "email"});
-    if (!problem.empty()) return Refuse(name, problem);
+    if (!problem.empty()) return RefuseSave(problem);
     const std::string& email = *form.Find("email");
     // The recipient address is the signed text: a token made for any other
     // address (or a tokenID that differs from it) is refused.
     if (*form.Find("tokenID") != email || !TokenHash::Verify(email, _settings.salt, md5Method, *form.Find("token")))
-        return Refuse(name, "Invalid token");
-    if (!EmailAddress::IsValid(email)) return Refuse(name, "Invalid e-mail address");
+        return RefuseSave("Invalid token");
+    if (!EmailAddress::IsValid(email)) return RefuseSave("Invalid e-mail address");
 
     const std::string& sceneData = *form.Find("sceneData");
-    if (!SceneDataCheck::IsAcceptable(sceneData)) return Refuse(name, "Invalid scene data");
+    if (!SceneDataCheck::IsAcceptable(sceneData)) return RefuseSave("Invalid scene data");
 
     auto image = Base64::Decode(*form.Find("image"));
     std::string mime = image ? ImageMime(*image) : std::string();
-    if (mime.empty()) return Refuse(name, "Invalid image");
+    if (mime.empty()) return RefuseSave("Invalid image");
 
     const int64_t now = SteadyMs();
     if (!_savesPerClient.Take(client, now) || !_savesPerRecipient.Take(Lower(email), now))
-        return Refuse(name, "Too many requests, try again later");
+        return RefuseSave("Too many requests, try again later");
     // A backlog means the mail transport is down; new saves wait until it is back.
     if (_store.PendingMailCount() >= _settings.maxPendingMails) {
         ServiceLog::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
                             " unsent mails; saves are refused until they are delivered");
-        return Refuse(name, "Mail could not be sent");
+        return RefuseSave("Mail could not be sent");
     }
 
     MailMessage::Parts parts;
@@ -321,6 +340,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     // The scene and its mail are committed together; the outbox delivers
     // the mail, so an answered save is never without its mail.
     _store.StoreScene(id, sceneData, email, _mail.Transport(), MailMessage::Build(parts));
+    if (_metrics) _metrics->CountSave();
     if (_outbox) _outbox->Wake();
     ServiceLog::Info("stored scene " + id + "; its mail is queued for " + _mail.Transport());
     return Ok(ServiceAnswer::Success({{"sceneID", id}}));

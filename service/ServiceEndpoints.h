@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/RateLimiter.h"
+#include "service/SceneCache.h"
 
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@ class AnswerCache;
 class FormFields;
 class MailOutbox;
 class MailSender;
+class ServiceMetrics;
 class ServiceStore;
 struct ServiceSettings;
 
@@ -25,9 +27,10 @@ public:
         std::shared_ptr<const std::string> body;
     };
 
-    // outbox may be null: mails then wait for the next start.
+    // outbox may be null: mails then wait for the next start; metrics may be
+    // null: nothing is counted.
     ServiceEndpoints(const ServiceSettings& settings, ServiceStore& store, MailSender& mail, MailOutbox* outbox,
-                     AnswerCache& cache);
+                     AnswerCache& cache, ServiceMetrics* metrics = nullptr);
 
     // The endpoint served at a request path.
     std::optional<Endpoint> Find(const std::string& path) const;
@@ -52,12 +55,15 @@ private:
     // Empty when tokenID/token are present and match; else the failure status.
     std::string CheckToken(const FormFields& form) const;
     Answer Refuse(const char* endpoint, const std::string& status) const;
+    Answer RefuseSave(const std::string& status) const;
 
     const ServiceSettings& _settings;
     ServiceStore& _store;
     MailSender& _mail;
     MailOutbox* _outbox;
     AnswerCache& _cache;
+    ServiceMetrics* _metrics;
+    SceneCache _scenes;
     RateLimiter _savesPerClient;
     RateLimiter _savesPerRecipient;
 };

@@ -2,14 +2,19 @@
 
 #include "service/HttpRoutes.h"
 
+#include <atomic>
+
+class MailSender;
 class ServiceEndpoints;
+class ServiceMetrics;
 class ServiceStore;
 
 // The HTTP layer's view of the endpoints: form routes, the early token
-// check, pictures and the envelope of HTTP-level refusals.
+// check, pictures, health and metrics, and the envelope of HTTP-level
+// refusals.
 class ServiceRoutes : public HttpRoutes {
 public:
-    ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store);
+    ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, MailSender& mail, ServiceMetrics& metrics);
 
     int FormRoute(const std::string& path) override;
     bool RunsLong(int route) override;
@@ -18,7 +23,16 @@ public:
     std::optional<HttpReply> Get(const std::string& path) override;
     HttpReply Refusal(int status, const std::string& text) override;
 
+    // 200 with what was checked, or 503 naming what failed.
+    HttpReply Health();
+    HttpReply Metrics();
+
 private:
+    HttpReply Picture(const std::string& path);
+
     ServiceEndpoints& _endpoints;
     ServiceStore& _store;
+    MailSender& _mail;
+    ServiceMetrics& _metrics;
+    std::atomic<bool> _healthy{true};
 };

@@ -59,6 +59,7 @@ const NumberSetting numberSettings[] = {
     {"saveThreads", "SKARVO_SERVICE_SAVE_THREADS", 1, 256},
     {"maxBodyBytes", "SKARVO_SERVICE_MAX_BODY", 1024, 1LL << 32},
     {"bodyBudgetBytes", "SKARVO_SERVICE_BODY_BUDGET", 1024, 1LL << 40},
+    {"sceneCacheBytes", "SKARVO_SERVICE_SCENE_CACHE", 0, 1LL << 40},
     {"keepAliveSeconds", "SKARVO_SERVICE_KEEP_ALIVE", 1, 3600},
     {"keepAliveMaxRequests", "SKARVO_SERVICE_KEEP_ALIVE_REQUESTS", 1, 1 << 30},
     {"headerTimeoutSeconds", "SKARVO_SERVICE_HEADER_TIMEOUT", 1, 3600},
@@ -77,6 +78,7 @@ const NumberSetting numberSettings[] = {
 long long* ServiceSettings::Number(const std::string& key) {
     if (key == "maxBodyBytes") return &maxBodyBytes;
     if (key == "bodyBudgetBytes") return &bodyBudgetBytes;
+    if (key == "sceneCacheBytes") return &sceneCacheBytes;
     return nullptr;
 }
 
@@ -127,6 +129,7 @@ ServiceSettings ServiceSettings::Defaults() {
     s.saveThreads = ServiceDefaults::saveThreads;
     s.maxBodyBytes = ServiceDefaults::maxBodyBytes;
     s.bodyBudgetBytes = ServiceDefaults::bodyBudgetBytes;
+    s.sceneCacheBytes = ServiceDefaults::sceneCacheBytes;
     s.keepAliveSeconds = ServiceDefaults::keepAliveSeconds;
     s.keepAliveMaxRequests = ServiceDefaults::keepAliveMaxRequests;
     s.headerTimeoutSeconds = ServiceDefaults::headerTimeoutSeconds;

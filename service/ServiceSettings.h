@@ -25,6 +25,7 @@ struct ServiceSettings {
     int saveThreads = 0;
     long long maxBodyBytes = 0;
     long long bodyBudgetBytes = 0;
+    long long sceneCacheBytes = 0;  // getScene answers kept in memory; 0: none
     int keepAliveSeconds = 0;
     int keepAliveMaxRequests = 0;
     int headerTimeoutSeconds = 0;

@@ -57,4 +57,6 @@ public:
     virtual void MarkMailFailed(int64_t mailId, int attempts, const std::string& error) = 0;
     // Every pending mail due at once (after a start).
     virtual void MakePendingMailsDue() = 0;
+    // Throws with the reason unless the storage takes writes now.
+    virtual void CheckWritable() = 0;
 };

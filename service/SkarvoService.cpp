@@ -10,6 +10,7 @@
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceMetrics.h"
 #include "service/ServiceRoutes.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteServiceStore.h"
@@ -42,6 +43,16 @@ void Seed(SqliteDatabase& db, const std::string& catalogueDir) {
         ServiceLog::Warning("catalogue: " + w);
 }
 
+// Makes the folder of the database file and says so when the file is new.
+void AnnounceNewDatabase(const std::string& path, const char* purpose) {
+    std::filesystem::path dbPath(path);
+    if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
+    std::error_code ec;
+    if (!std::filesystem::exists(dbPath, ec))
+        ServiceLog::Info(std::string("creating a new database ") + purpose + " at " +
+                         std::filesystem::absolute(dbPath, ec).string());
+}
+
 int EventThreads(int configured) {
     if (configured > 0) return configured;
     int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -52,6 +63,7 @@ int EventThreads(int configured) {
 
 struct SkarvoService::Impl {
     ServiceSettings settings;
+    ServiceMetrics metrics;
     std::unique_ptr<DatabasePool> pool;
     std::unique_ptr<ServiceStore> store;
     std::unique_ptr<MailSender> mail;
@@ -97,8 +109,7 @@ SkarvoService::~SkarvoService() = default;
 bool SkarvoService::Prepare(std::string& error) {
     try {
         auto& s = _impl->settings;
-        std::filesystem::path dbPath(s.databasePath);
-        if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
+        AnnounceNewDatabase(s.databasePath, "for the service");
         {
             SqliteDatabase db(s.databasePath, true);
             DatabaseSchema::Create(db);
@@ -128,9 +139,10 @@ int SkarvoService::Bind(std::string& error) {
     MailOutbox::Policy policy;
     policy.maxAttempts = s.mailMaxAttempts;
     policy.firstRetryMs = static_cast<int64_t>(s.mailRetrySeconds) * 1000;
-    impl.outbox = std::make_unique<MailOutbox>(*impl.store, *impl.mail, policy);
-    impl.endpoints = std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache);
-    impl.routes = std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store);
+    impl.outbox = std::make_unique<MailOutbox>(*impl.store, *impl.mail, policy, &impl.metrics);
+    impl.endpoints =
+        std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache, &impl.metrics);
+    impl.routes = std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics);
     impl.server = std::make_unique<HttpServer>(impl.ServerOptions(), *impl.routes);
     impl.port = impl.server->Listen(s.bindAddress, s.port, error);
     if (impl.port < 0) return -1;
@@ -154,8 +166,7 @@ void SkarvoService::Stop() {
 
 bool SkarvoService::ImportCatalogue(const ServiceSettings& settings, const std::string& dir, std::string& error) {
     try {
-        std::filesystem::path dbPath(settings.databasePath);
-        if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
+        AnnounceNewDatabase(settings.databasePath, "for the import");
         SqliteDatabase db(settings.databasePath, true);
         DatabaseSchema::Create(db);
         CatalogueImporter::Summary summary;

@@ -7,8 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 using nlohmann::ordered_json;
@@ -32,6 +35,27 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 SqliteServiceStore::SqliteServiceStore(DatabasePool& pool, std::string pictureBase)
     : _pool(pool), _pictureBase(std::move(pictureBase)) {
+    // In-memory databases (URIs) have no file to watch.
+    struct stat info {};
+    _watchFile = ::stat(_pool.path().c_str(), &info) == 0;
+    _device = info.st_dev;
+    _inode = info.st_ino;
+}
+
+void SqliteServiceStore::CheckFileIdentity() const {
+    if (!_watchFile) return;
+    struct stat info {};
+    if (::stat(_pool.path().c_str(), &info) != 0)
+        throw std::runtime_error("the database file " + _pool.path() + " is gone");
+    if (info.st_dev != _device || info.st_ino != _inode)
+        throw std::runtime_error("the database file " + _pool.path() + " was replaced");
+}
+
+void SqliteServiceStore::CheckWritable() {
+    CheckFileIdentity();
+    auto db = _pool.Acquire();
+    SqliteTransaction transaction(*db);
+    db->Prepare("SELECT 1 FROM meta LIMIT 1").Step();
 }
 
 std::string SqliteServiceStore::PictureUrl(const std::string& nameOrUrl) const {
@@ -218,6 +242,7 @@ std::optional<ServiceStore::Picture> SqliteServiceStore::GetPicture(const std::s
 
 void SqliteServiceStore::StoreScene(const std::string& id, const std::string& data, const std::string& recipient,
                                     const std::string& transport, const std::string& message) {
+    CheckFileIdentity();
     auto db = _pool.Acquire();
     SqliteTransaction transaction(*db);
     const std::string now = TimeText::IsoUtcNow();

@@ -31,10 +31,17 @@ public:
     void MarkMailRetry(int64_t mailId, int attempts, int64_t nextAttemptMs, const std::string& error) override;
     void MarkMailFailed(int64_t mailId, int attempts, const std::string& error) override;
     void MakePendingMailsDue() override;
+    void CheckWritable() override;
 
 private:
     std::string PictureUrl(const std::string& nameOrUrl) const;
+    // Open connections keep writing to a file that was deleted or replaced;
+    // nothing would reach the file at the path, so that is a failure.
+    void CheckFileIdentity() const;
 
     DatabasePool& _pool;
     std::string _pictureBase;
+    bool _watchFile = false;
+    unsigned long long _device = 0;
+    unsigned long long _inode = 0;
 };

@@ -59,6 +59,8 @@ void ProductInspector::Awake() {
             OnTweenFinished();
         });
     Instance() = this;
+    // Whoever listened before (the app's selection) goes on hearing which product is inspected.
+    _selectionListener = CatalogueServices::inspectProduct;
     CatalogueServices::inspectProduct = [](SkarvoProduct* p) {
         if (ProductInspector* inspector = instance()) inspector->OnClickProduct(p);
     };
@@ -77,6 +79,7 @@ void ProductInspector::OnDestroy() {
     if (Instance().get() != this) return;
     Instance().Reset();
     CatalogueServices::inspectProduct = nullptr;
+    _selectionListener = nullptr;
     StandardConfigurator::Game::SetEraseHandler(nullptr);
 }
 
@@ -99,13 +102,18 @@ void ProductInspector::OnClickProduct(Product* product) {
         Log::Warning("Please change clicked Product script to SkarvoProduct", product);
         return;
     }
-    _currentProduct = furniture;
+    Inspect(furniture);
     NextStep();
 }
 
 void ProductInspector::Open(SkarvoProduct* product) {
-    _currentProduct = product;
+    Inspect(product);
     NextStep();
+}
+
+void ProductInspector::Inspect(SkarvoProduct* product) {
+    _currentProduct = product;
+    if (_selectionListener) _selectionListener(product);
 }
 
 void ProductInspector::NextStep() {
@@ -195,7 +203,7 @@ bool ProductInspector::EraseCurrent() {
 }
 
 void ProductInspector::Close() {
-    _currentProduct.Reset();
+    Inspect(nullptr);
     WindowBase::Close();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/scene/Ref.h"
@@ -61,10 +62,12 @@ public:
 
 private:
     void NextStep();
+    void Inspect(SkarvoProduct* product);
     void SetupTabs(SkarvoProduct* product);
     void ShowSection(size_t index, bool on);
 
     Ref<SkarvoProduct> _currentProduct;
+    std::function<void(SkarvoProduct*)> _selectionListener;
     Ref<SkarvoProduct> _activeProduct;
     int _clickNothing = 0;
     int _tweenFinished = 0;

@@ -5,7 +5,11 @@
 
 #include "service/Base64.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -189,4 +193,44 @@ TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFail
     EXPECT_EQ(LoadScene(client, ServiceDefaults::salt, id), sceneData);
     EXPECT_NE(service.Log().find("mail of scene " + id + " failed after 2 attempts"), std::string::npos)
         << service.Log();
+}
+
+TEST(ServiceSceneCache, CachedAnswersAreTheStoredBytesAndAnImportReplacesThemWhileRunning) {
+    namespace fs = std::filesystem;
+    std::string folder = ServiceProcess::MakeTempFolder();
+    const fs::path catalogue = fs::path(folder) / "catalogue";
+    fs::copy(std::string(SKARVO_SOURCE_DIR) + "/content/catalogue", catalogue, fs::copy_options::recursive);
+    ServiceProcess service({{"catalogueDir", catalogue.string()}}, folder);
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+    const std::string salt = ServiceDefaults::salt;
+
+    auto gallery = client.Post("/app/getSceneGallery.aspx",
+                               ServiceClient::GuidSigned(salt, {{"dealer", "showroom@skarvo.example"}}));
+    ASSERT_FALSE(gallery.json["scenes"].empty()) << gallery.body;
+    const std::string id = gallery.json["scenes"][0]["sceneID"];
+    const Fields form = {{"token", ServiceClient::Md5Token(id, salt)}, {"sceneID", id}};
+    auto first = client.Post("/app/getScene.aspx", form);
+    auto second = client.Post("/app/getScene.aspx", form);
+    ASSERT_TRUE(first.success()) << first.body;
+    EXPECT_EQ(second.body, first.body);
+    auto metrics = client.Get("/metrics").body;
+    EXPECT_NE(metrics.find("skarvo_scene_cache_total{result=\"hit\"} 1\n"), std::string::npos) << metrics;
+
+    // The import rewrites the gallery scenes under their ids; the running
+    // service notices the new catalogue generation and drops what it kept.
+    for (auto& entry : fs::directory_iterator(catalogue / "scenes")) {
+        std::string text = ReadWholeFile(entry.path().string());
+        std::ofstream(entry.path()) << "{\"edited\":1," << text.substr(1);
+    }
+    ASSERT_EQ(
+        ServiceProcess::RunCommand({"import", "--catalogue", catalogue.string(), "--config", service.ConfigPath()}), 0);
+    std::string data;
+    for (int i = 0; i < 60 && data.rfind("{\"edited\":1,", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        data = LoadScene(client, salt, id);
+    }
+    EXPECT_EQ(data.rfind("{\"edited\":1,", 0), 0u) << data.substr(0, 80);
+    service.Stop();
+    fs::remove_all(folder);
 }

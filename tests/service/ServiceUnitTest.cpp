@@ -3,6 +3,7 @@
 #include "service/Base64.h"
 #include "service/EmailAddress.h"
 #include "service/MailMessage.h"
+#include "service/SceneCache.h"
 #include "service/TokenHash.h"
 #include "service/UrlCoding.h"
 
@@ -130,4 +131,45 @@ TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment)
     EXPECT_NE(m.find("Content-Disposition: attachment; filename=\"screenshot.jpg\""), std::string::npos);
     for (size_t i = 0; i < m.size(); ++i)
         ASSERT_FALSE(m[i] == '\n' && (i == 0 || m[i - 1] != '\r')) << "bare line feed at " << i;
+}
+
+TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance)
+{
+    auto body = [](char c) { return std::make_shared<const std::string>(std::string(1000, c)); };
+    SceneCache cache(10000);
+    cache.Put("a", body('a'), 1);
+    cache.Put("b", body('b'), 1);
+    ASSERT_TRUE(cache.Find("a", 1));
+    // Eight answers fit; the ninth makes the hand go round once.
+    for (char c = 'c'; c <= 'i'; ++c)
+        cache.Put(std::string(1, c), body(c), 1);
+    EXPECT_LE(cache.Bytes(), 10000u);
+    EXPECT_EQ(cache.Count(), 8u);
+    // "a" was read, "b" was not: the hand kept the first and dropped the second.
+    ASSERT_TRUE(cache.Find("a", 1));
+    EXPECT_EQ(*cache.Find("a", 1), std::string(1000, 'a'));
+    EXPECT_FALSE(cache.Find("b", 1));
+    EXPECT_TRUE(cache.Find("i", 1));
+    for (char c = 'j'; c <= 'z'; ++c)
+        cache.Put(std::string(1, c), body(c), 1);
+    EXPECT_LE(cache.Bytes(), 10000u);
+    // Too large for a quarter of the budget: answered, not kept.
+    cache.Put("big", std::make_shared<const std::string>(std::string(3000, 'x')), 1);
+    EXPECT_FALSE(cache.Find("big", 1));
+}
+
+TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept)
+{
+    SceneCache cache(1 << 20);
+    cache.Put("s", std::make_shared<const std::string>("old"), 1);
+    EXPECT_FALSE(cache.Find("s", 2));
+    cache.Put("s", std::make_shared<const std::string>("new"), 2);
+    EXPECT_EQ(*cache.Find("s", 2), "new");
+    // Built before the import by a slower request: not kept.
+    cache.Put("t", std::make_shared<const std::string>("stale"), 1);
+    EXPECT_FALSE(cache.Find("t", 2));
+    EXPECT_FALSE(cache.Find("s", 1));
+    SceneCache off(0);
+    off.Put("s", std::make_shared<const std::string>("x"), 1);
+    EXPECT_FALSE(off.Find("s", 1));
 }

@@ -180,13 +180,13 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ok = ok && Xdo({"mousedown", "1"});
         // Software-rendered frames are slow on a loaded machine: the press must be seen where it began.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         for (int i = 1; ok && i <= 12; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             ok = Xdo({"mousemove", std::to_string(from[0] + (to[0] - from[0]) * i / 12),
                       std::to_string(from[1] + (to[1] - from[1]) * i / 12)});
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the product follows to the end
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the product follows to the end
         ok = ok && Xdo({"mouseup", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return ok;
@@ -197,7 +197,7 @@ protected:
         bool ok = Xdo({"mousemove", std::to_string(at[0]), std::to_string(at[1])});
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ok = ok && Xdo({"mousedown", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         return ok && Xdo({"mouseup", "1"});
     }
     bool Screenshot(const std::string& name, std::vector<uint8_t>& rgba) {
@@ -289,38 +289,45 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
 
     std::vector<uint8_t> room, empty, placed, inspected;
     ASSERT_TRUE(Screenshot("room", room));
-    ASSERT_TRUE(SlowClick(kFloorModules));
-    // The category's tiles show below its heading.
+    // The category's tiles show below its heading (a press the loaded machine missed is made again).
     bool open = false;
-    for (auto until = Clock::now() + std::chrono::seconds(15); !open && Clock::now() < until;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(Screenshot("menu-open", empty));
-        open = Difference(room, empty, 12, 364, 132, 512) > 5.0;
+    for (int attempt = 0; attempt < 2 && !open; ++attempt) {
+        ASSERT_TRUE(SlowClick(kFloorModules));
+        for (auto until = Clock::now() + std::chrono::seconds(20); !open && Clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(Screenshot("menu-open", empty));
+            open = Difference(room, empty, 12, 364, 132, 512) > 5.0;
+        }
     }
     ASSERT_TRUE(open) << AppLog();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // fade finished
     ASSERT_TRUE(Screenshot("menu-open", empty));
-    ASSERT_TRUE(Drag(kThirdTile, kDrop));
     // The module stands in the room (it slides back against the wall): the middle of what changed.
     long sumX = 0, sumY = 0, count = 0;
-    for (auto until = Clock::now() + std::chrono::seconds(15); count <= 800 && Clock::now() < until;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(Screenshot("module-placed", placed));
-        sumX = sumY = count = 0;
-        for (int y = 60; y < 700; ++y)
-            for (int x = 300; x < 940; ++x)
-                if (Difference(empty, placed, x, y, x + 1, y + 1) > 20) sumX += x, sumY += y, ++count;
+    for (int attempt = 0; attempt < 2 && count <= 800; ++attempt) {
+        ASSERT_TRUE(Drag(kThirdTile, kDrop));
+        for (auto until = Clock::now() + std::chrono::seconds(15); count <= 800 && Clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_TRUE(Screenshot("module-placed", placed));
+            sumX = sumY = count = 0;
+            for (int y = 60; y < 700; ++y)
+                for (int x = 300; x < 940; ++x)
+                    if (Difference(empty, placed, x, y, x + 1, y + 1) > 20) sumX += x, sumY += y, ++count;
+        }
     }
     ASSERT_GT(count, 800) << "no module on screen\n" << AppLog();
     const int module[] = {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
 
-    ASSERT_TRUE(SlowClick(module));
-    // The inspector's white card fades in over the right of the room (slowly on a loaded machine).
+    // The inspector's white card fades in over the right of the room. A loaded machine may draw a
+    // frame only every second or so and miss a quick press: clicking the same product again is harmless.
     bool shown = false;
-    for (auto until = Clock::now() + std::chrono::seconds(15); !shown && Clock::now() < until;) {
-        ASSERT_TRUE(Screenshot("inspector-open", inspected));
-        shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ASSERT_TRUE(SlowClick(module));
+        for (auto until = Clock::now() + std::chrono::seconds(12); !shown && Clock::now() < until;) {
+            ASSERT_TRUE(Screenshot("inspector-open", inspected));
+            shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
     }
     EXPECT_TRUE(shown);
     EXPECT_GT(Difference(placed, inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 10.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MenusFixture.h"
+#include "app/ClickedProductEraser.h"
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "core/Product.h"
@@ -162,9 +163,14 @@ TEST_F(InspectorTest, EmptyFloorClosesAndRemoveErasesAsOneUndoStep) {
     ASSERT_TRUE(Build());
     SkarvoProduct* module = PlaceAndInspectFloorModule();
     ASSERT_NE(module, nullptr);
+    // The app's selection (its highlight and room dump) follows the inspector.
+    auto* selection = world.FindObjectOfType<ClickedProductEraser>();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->selected(), module);
     ClickAt({450, 650});  // floor in front of the rug's edge
     EXPECT_FALSE(inspector->open());
     EXPECT_EQ(inspector->currentProduct(), nullptr);
+    EXPECT_EQ(selection->selected(), nullptr);
 
     ClickAt(ScreenOf(module));
     ASSERT_TRUE(inspector->open());
