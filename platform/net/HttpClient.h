@@ -11,8 +11,8 @@
 class HttpRequest;
 
 // The asynchronous HTTP client of the current world. Requests never block:
-// the transport (libcurl by default) is polled once per frame from a frame
-// service of the world. A request nobody holds any more is aborted.
+// the transport (libcurl; the browser's fetch in the web build) is polled
+// once per frame from a frame service of the world. A request nobody holds any more is aborted.
 // Options come from the app settings ("httpConnectTimeoutSeconds",
 // "httpTimeoutSeconds", "httpMaxBodyBytes") with safe defaults.
 class HttpClient {

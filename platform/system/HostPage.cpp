@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 
@@ -24,13 +26,19 @@ std::vector<Registration>& Registrations() {
 int g_nextId = 0;
 
 const bool g_resetHook = [] {
-    World::AddResetHook([] { Registrations().clear(); });
+    World::AddResetHook([] {
+        Registrations().clear();
+    });
     return true;
 }();
 }  // namespace
 
-void HostPage::SetBridge(std::unique_ptr<IHostPageBridge> bridge) { Bridge() = std::move(bridge); }
-bool HostPage::HasPage() { return Bridge() != nullptr; }
+void HostPage::SetBridge(std::unique_ptr<IHostPageBridge> bridge) {
+    Bridge() = std::move(bridge);
+}
+bool HostPage::HasPage() {
+    return Bridge() != nullptr;
+}
 
 void HostPage::CallFunction(const std::string& name, const std::string& argument) {
     if (Bridge()) Bridge()->CallFunction(name, argument);
@@ -38,6 +46,11 @@ void HostPage::CallFunction(const std::string& name, const std::string& argument
 
 void HostPage::RunScript(const std::string& script) {
     if (Bridge()) Bridge()->RunScript(script);
+}
+
+std::string HostPage::ScriptLiteral(const std::string& text) {
+    // A JSON string is a script string; invalid UTF-8 becomes U+FFFD instead of failing.
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 int HostPage::RegisterOperation(const std::string& target, const std::string& operation, Operation fn) {

@@ -17,6 +17,9 @@ public:
     static bool HasPage();
     static void CallFunction(const std::string& name, const std::string& argument);
     static void RunScript(const std::string& script);
+    // `text` as a quoted script string, for building a script from outside
+    // values (an address, a basket) without them changing what it does.
+    static std::string ScriptLiteral(const std::string& text);
 
     // Returns an id for UnregisterOperation. A later registration of the same
     // target and operation takes precedence.

@@ -84,4 +84,19 @@ TEST(BrowserHostPageTest, PageMessagesWaitForTheFrameAndArriveInOrder) {
     EXPECT_EQ(BrowserHostPage::pending(), 0u);
 }
 
+TEST(HostPageTest, ScriptLiteralsKeepOutsideTextsInsideTheirQuotes) {
+    struct Case {
+        const char* text;
+        const char* literal;
+    };
+    const Case cases[] = {
+        {"https://shop.example/cart?p=", "\"https://shop.example/cart?p=\""},
+        {"a\"); alert(1); (\"", "\"a\\\"); alert(1); (\\\"\""},
+        {"back\\slash\nline", "\"back\\\\slash\\nline\""},
+        {"\xC3\xA6\xFF", "\"\xC3\xA6\xEF\xBF\xBD\""},  // invalid UTF-8 is replaced, not passed on
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HostPage::ScriptLiteral(c.text), c.literal) << c.text;
+}
+
 }  // namespace
