@@ -43,18 +43,12 @@ TEST_F(DragRulesTest, MovingBetweenPointsIsOneUndoStep) {
     SkarvoProduct* shelf = On(a, 1, "SHELF_70");
     world.Tick();
     std::vector<std::string> events;
-    auto name = [this](SnapPoint* p) {
-        return p ? std::to_string(dynamic_cast<SkarvoSnapPoint*>(p)->id) : "none";
-    };
-    SkarvoDraggableSnap::onDragStart.Add([&events](SkarvoDraggableSnap*) {
-        events.push_back("start");
-    });
+    auto name = [this](SnapPoint* p) { return p ? std::to_string(dynamic_cast<SkarvoSnapPoint*>(p)->id) : "none"; };
+    SkarvoDraggableSnap::onDragStart.Add([&events](SkarvoDraggableSnap*) { events.push_back("start"); });
     SkarvoDraggableSnap::onDrag.Add([&](SkarvoDraggableSnap*, SnapPoint* p) {
         if (events.empty() || events.back() != "drag " + name(p)) events.push_back("drag " + name(p));
     });
-    SkarvoDraggableSnap::onDragEnd.Add([&events](SkarvoDraggableSnap*) {
-        events.push_back("end");
-    });
+    SkarvoDraggableSnap::onDragEnd.Add([&events](SkarvoDraggableSnap*) { events.push_back("end"); });
     Drag(ScreenOfPart(shelf), ScreenOfPoint(a, 3));
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(events[0], "start");
@@ -141,14 +135,15 @@ TEST_F(DragRulesTest, RefusedDropNamesTheBlockingProduct) {
     plant->transform()->SetPosition(Point(small, 10)->transform()->position());
     world.Tick();
 
-    Ref<SkarvoProduct> door = FromMenu("DOOR_35", EmptySpot());
+    SkarvoProduct* door = FromMenu("DOOR_35", EmptySpot());
+    Ref<SkarvoProduct> placedDoor = door;  // reads empty once the door is gone
     MoveTo(ScreenOfPoint(small, 10));
-    EXPECT_EQ(Snap(door.get())->lastBlockingProduct(), plant);
+    EXPECT_EQ(Snap(door)->lastBlockingProduct(), plant);
     Up();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0], "Plant stands in front of the door; move Plant first");
     world.Tick();
-    EXPECT_FALSE(door);  // a new product that found no place is gone
+    EXPECT_FALSE(placedDoor);  // a new product that found no place is gone
     EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
     EXPECT_FALSE(Point(small, 10)->occupied());
 }
@@ -236,14 +231,15 @@ TEST_F(DragRulesTest, NewModuleComesWithItsPlinthInOneStep) {
     EXPECT_EQ(At(module, 50), plinth);
 
     // A second one dropped onto the first cannot stay, and takes its plinth with it.
-    Ref<SkarvoProduct> second = FromMenu("FLOOR_MODULE_70", EmptySpot());
+    SkarvoProduct* second = FromMenu("FLOOR_MODULE_70", EmptySpot());
     MoveTo(ScreenOfWall({1.3f, -0.9f}), 6);
     world.Tick();
-    Ref<SkarvoProduct> secondPlinth = At(second.get(), 50);
-    ASSERT_NE(secondPlinth, nullptr);
+    Ref<SkarvoProduct> secondPlinth = At(second, 50);
+    ASSERT_TRUE(secondPlinth);
+    Ref<SkarvoProduct> secondModule = second;  // both read empty once they are gone
     Up();
     world.Tick();
-    EXPECT_FALSE(second);
+    EXPECT_FALSE(secondModule);
     EXPECT_FALSE(secondPlinth);
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
 }
