@@ -18,6 +18,8 @@ public:
 
     int port() const { return _port; }
     std::string baseAddress() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    // Where the service writes the mails it sends.
+    std::string outbox() const { return _folder + "/outbox"; }
 
 private:
     pid_t _pid = -1;

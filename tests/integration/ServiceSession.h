@@ -23,6 +23,7 @@ public:
     bool Restart(std::string& error);
 
     std::string baseAddress() const { return _process.baseAddress(); }
+    std::string outbox() const { return _process.outbox(); }
 
     // Runs frames in real time until `done` (at most about 30 s): the HTTP
     // client answers between frames.

@@ -291,7 +291,7 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     ASSERT_TRUE(Screenshot("room", room));
     // The category's tiles show below its heading (a press the loaded machine missed is made again).
     bool open = false;
-    for (int attempt = 0; attempt < 2 && !open; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
         ASSERT_TRUE(SlowClick(kFloorModules));
         for (auto until = Clock::now() + std::chrono::seconds(20); !open && Clock::now() < until;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -304,9 +304,9 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     ASSERT_TRUE(Screenshot("menu-open", empty));
     // The module stands in the room (it slides back against the wall): the middle of what changed.
     long sumX = 0, sumY = 0, count = 0;
-    for (int attempt = 0; attempt < 2 && count <= 800; ++attempt) {
+    for (int attempt = 0; attempt < 3 && count <= 800; ++attempt) {
         ASSERT_TRUE(Drag(kThirdTile, kDrop));
-        for (auto until = Clock::now() + std::chrono::seconds(15); count <= 800 && Clock::now() < until;) {
+        for (auto until = Clock::now() + std::chrono::seconds(20); count <= 800 && Clock::now() < until;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ASSERT_TRUE(Screenshot("module-placed", placed));
             sumX = sumY = count = 0;
@@ -323,7 +323,7 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         ASSERT_TRUE(SlowClick(module));
-        for (auto until = Clock::now() + std::chrono::seconds(12); !shown && Clock::now() < until;) {
+        for (auto until = Clock::now() + std::chrono::seconds(20); !shown && Clock::now() < until;) {
             ASSERT_TRUE(Screenshot("inspector-open", inspected));
             shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
             if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ServiceSession.h"
+#include "catalogue/SkarvoProduct.h"
+#include "catalogue/SkarvoProductOverview.h"
+#include "data/scene/SceneLoader.h"
+#include "data/scene/SerializedScene.h"
+#include "data/server/Dealer.h"
+#include "data/server/Pricelist.h"
+#include "data/text/DVar.h"
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/scene/AssetStore.h"
+#include "platform/system/Clipboard.h"
+#include "platform/ui/UIInput.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
+#include "ui/CountrySelector.h"
+#include "ui/EmailBuilder.h"
+#include "ui/EmailInterface.h"
+#include "ui/MenuDriver.h"
+#include "ui/PricelistItemTemplate.h"
+#include "ui/PricelistWindow.h"
+#include "ui/ProductInspector.h"
+#include "ui/StartupState.h"
+
+namespace {
+
+// A customer in the United Kingdom furnishes a room against the real service
+// and takes it to the till: the price list window, the LED rows and the basket.
+class SaleTest : public MenuDriver {
+protected:
+    void SetUp() override {
+        if (!ServiceSession::Available()) GTEST_SKIP() << "the reference service is not built";
+        std::string error;
+        ASSERT_TRUE(service.Start(error)) << error;
+        SkarvoProductOverview::SetDriverCountOffset(0);
+        SkarvoProductOverview::SetFaderCountOffset(0);
+    }
+    void TearDown() override {
+        SkarvoProductOverview::SetDriverCountOffset(0);
+        SkarvoProductOverview::SetFaderCountOffset(0);
+        HttpClient::Current().SetTransport(std::make_unique<CurlTransport>());
+    }
+
+    bool Reach(StartupState::Step step) {
+        bool reached = ServiceSession::Pump(world, [step] {
+            return StartupState::Current() == step;
+        });
+        if (reached) Run(0.3f);
+        return reached;
+    }
+    // Through the country choice and the splash into the room, with the menus found.
+    void EnterRoom() {
+        ASSERT_TRUE(StartRoom(true) || StartRoom(false));
+        ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
+        CountrySelector* selector = world.FindObjectOfType<CountrySelector>(true);
+        GameObject* uk = nullptr;
+        for (auto& b : selector->buttons())
+            if (b->gameObject()->name == "United Kingdom") uk = b->gameObject();
+        ASSERT_NE(uk, nullptr);
+        Click(uk);
+        Click("CountrySelector/Card/Confirm/ConfirmButton");
+        ASSERT_TRUE(Reach(StartupState::Step::Splash));
+        Click("DealerSplash/Card/Start");
+        ASSERT_EQ(StartupState::Current(), StartupState::Step::Room);
+        ASSERT_TRUE(FindMenus());
+    }
+    // The seeded price list of the United Kingdom: number to (first two row lines, price).
+    static std::map<std::string, std::pair<std::string, int>> Seeded() {
+        std::ifstream in(SKARVO_SOURCE_DIR "/content/catalogue/pricelists/2.json");
+        const nlohmann::json list = nlohmann::json::parse(in);
+        std::map<std::string, std::pair<std::string, int>> out;
+        for (const auto& item : list["items"]) {
+            std::string number = item["number"].get<std::string>(), sap = item.value("sap", "");
+            out.emplace(number, std::make_pair(item["name"].get<std::string>() + "\n[b]Item no.:[/b] " + number +
+                                                   (sap.empty() ? "" : " / " + sap),
+                                               item["price"].get<int>()));
+        }
+        return out;
+    }
+    // The United Kingdom's currency pattern.
+    static std::string Pounds(int price) { return "\u00a3" + std::to_string(price); }
+    static std::string Text(UILabel* label) { return label ? label->text() : std::string("(no label)"); }
+
+    ServiceSession service;
+    LogCapture log;
+};
+
+TEST_F(SaleTest, PriceListRowsDriversAndBasket) {
+    EnterRoom();
+    SkarvoProduct* floor = nullptr;
+    {
+        GameObject* floors = Category("Floor modules");
+        ASSERT_NE(floors, nullptr);
+        Click(floors);
+        Run(0.5f);
+        floor = DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420});
+        ASSERT_NE(floor, nullptr);
+        SkarvoProduct* second = DragOut(Tile(floors, "FLOOR_MODULE_70"), {460, 420});
+        ASSERT_NE(second, nullptr);
+    }
+    GameObject* walls = Category("Wall modules");
+    Click(walls);
+    Run(0.5f);
+    SkarvoProduct* wall = DragOut(Tile(walls, "WALL_MODULE_70"), {560, 230});
+    ASSERT_NE(wall, nullptr);
+    // A light under the wall module's top, from its inspector's accessory menu.
+    ClickAt(ScreenOf(wall));
+    ASSERT_TRUE(inspector->open());
+    ShowTab(1);
+    GameObject* lights = Category("Lights", inspector->gameObject());
+    ASSERT_NE(lights, nullptr);
+    Click(lights);
+    Run(0.5f);
+    ASSERT_NE(DragOut(Tile(lights, "LED_LIGHT_70"), ScreenOfPoint(wall, 30)), nullptr);
+    inspector->Close();
+    Run(0.5f);
+
+    SaveScreenshot("sale-room");
+    Click("RoomButtons/PriceListButton");
+    PricelistWindow* window = PricelistWindow::instance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->open());
+    SkarvoProductOverview* bill = window->overview();
+    ASSERT_NE(bill, nullptr);
+    ASSERT_TRUE(bill->hasDrivers());
+    ASSERT_EQ(window->items().size(), bill->products.size());
+
+    // Every row against the seeded list and the bill; the LED rows are the last two.
+    const auto seeded = Seeded();
+    int total = 0;
+    const size_t n = bill->products.size();
+    for (size_t i = 0; i + 2 < n; ++i) {
+        const auto& line = bill->products[i];
+        PricelistItemTemplate* row = window->items()[i].get();
+        auto entry = seeded.find(line.id);
+        ASSERT_NE(entry, seeded.end()) << line.id;
+        EXPECT_EQ(line.singlePrice, entry->second.second) << line.id;
+        EXPECT_EQ(Text(row->label.get()), entry->second.first + "\n[b]Quantity:[/b] " + std::to_string(line.count))
+            << line.id;
+        const std::string single = Pounds(line.singlePrice);
+        const std::string sum = Pounds(line.count * line.singlePrice);
+        EXPECT_EQ(Text(row->priceLabel.get()),
+                  line.count > 1 ? std::to_string(line.count) + " x " + single + " = " + sum : sum);
+        EXPECT_FALSE(row->driverControls->activeSelf());
+        total += line.count * line.singlePrice;
+    }
+    EXPECT_NE(Text(window->items()[0]->label.get()).find("[b]"), std::string::npos);
+    PricelistItemTemplate* driverRow = window->items()[n - 2].get();
+    PricelistItemTemplate* faderRow = window->items()[n - 1].get();
+    EXPECT_TRUE(driverRow->driverControls->activeSelf());
+    EXPECT_TRUE(faderRow->faderControls->activeSelf());
+    EXPECT_EQ(Text(driverRow->driverAmount.get()), "0");
+
+    // Plus and minus through the row's own buttons, within the clamps; the LED rows are scrolled into view.
+    window->scrollView->SetDragAmount(0, 1);
+    Frames(5);
+    auto press = [&](PricelistItemTemplate* row, bool driver, const char* which) {
+        Click(Path((driver ? row->driverControls : row->faderControls).get(), which));
+    };
+    press(faderRow, false, "Plus");  // no driver yet: no fader
+    EXPECT_EQ(SkarvoProductOverview::faderCountOffset(), 0);
+    press(driverRow, true, "Plus");
+    press(driverRow, true, "Plus");
+    press(faderRow, false, "Plus");
+    press(faderRow, false, "Plus");
+    press(faderRow, false, "Plus");  // at the driver count
+    EXPECT_EQ(SkarvoProductOverview::driverCountOffset(), 2);
+    EXPECT_EQ(SkarvoProductOverview::faderCountOffset(), 2);
+    press(driverRow, true, "Minus");  // takes a fader with it
+    EXPECT_EQ(SkarvoProductOverview::driverCountOffset(), 1);
+    EXPECT_EQ(SkarvoProductOverview::faderCountOffset(), 1);
+    EXPECT_EQ(Text(driverRow->driverAmount.get()), "1");
+    EXPECT_EQ(Text(faderRow->faderAmount.get()), "1");
+    const auto& driverLine = bill->products[n - 2];
+    const auto& faderLine = bill->products[n - 1];
+    EXPECT_EQ(Text(driverRow->priceLabel.get()), Pounds(seeded.at(driverLine.id).second));
+    total += seeded.at(driverLine.id).second + seeded.at(faderLine.id).second;
+    EXPECT_EQ(Text(window->totalPriceLabel.get()), "Total: " + Pounds(total));
+
+    // The basket: every line with its count, the LED lines with the chosen ones.
+    std::string expected;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& line = bill->products[i];
+        int count = i == n - 2 ? 1 : i == n - 1 ? 1 : line.count;
+        expected += (expected.empty() ? "" : ",") + line.id + "," + std::to_string(count);
+    }
+    window->Setup();  // the basket is made with the rows
+    EXPECT_EQ(window->magentoProducts.SerializeToCSV(), expected);
+    // The London dealer has a shop; without one the e-mail is the primary action instead.
+    EXPECT_FALSE(Find("PricelistWindow/Card/Footer/Normal")->activeSelf());
+    EXPECT_TRUE(Find("PricelistWindow/Card/Footer/ShopButtons")->activeSelf());
+    SaveScreenshot("pricelist-window");
+    Dealer::loaded()->data.magentoUrl.clear();
+    Dealer::loaded()->data.magentoPost.clear();
+    window->Setup();
+    EXPECT_TRUE(Find("PricelistWindow/Card/Footer/Normal")->activeSelf());
+    EXPECT_FALSE(Find("PricelistWindow/Card/Footer/ShopButtons")->activeSelf());
+    // On the desktop, without a shop address, the basket text is offered to copy.
+    window->OpenMagentoShop();
+    Frames(15);
+    Click("Popup/Card/Ok");
+    EXPECT_EQ(Clipboard::text(), expected);
+}
+
+// Mails the room through the e-mail window and reads the message the
+// service leaves in its outbox with a standard MIME parser.
+TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
+    EnterRoom();
+    GameObject* floors = Category("Floor modules");
+    ASSERT_NE(floors, nullptr);
+    Click(floors);
+    Run(0.5f);
+    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420}), nullptr);
+    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_35"), {460, 420}), nullptr);
+
+    Click("RoomButtons/PriceListButton");
+    PricelistWindow* prices = PricelistWindow::instance();
+    ASSERT_TRUE(prices && prices->open());
+    SkarvoProductOverview* bill = prices->overview();
+    std::map<std::string, int> counts;
+    for (const auto& line : bill->products)
+        counts[line.id] = line.count;
+    const int total = bill->GetTotalPrice();
+    ASSERT_GT(total, 0);
+    Click("PricelistWindow/Card/Footer/ShopButtons/Email");
+    EmailInterface* mail = world.FindObjectOfType<EmailInterface>(true);
+    ASSERT_NE(mail, nullptr);
+    ASSERT_TRUE(mail->open());
+    EXPECT_FALSE(mail->emailWarning->activeSelf());
+
+    // Refused before anything is sent.
+    for (const char* bad :
+         {"Customer@example.com", "customer@example.com\r\nBcc: other@example.com", "", "customer@example"}) {
+        mail->input->SetValue(bad);
+        Click("EmailWindow/Card/Send");
+        EXPECT_TRUE(mail->emailWarning->activeSelf()) << bad;
+        EXPECT_FALSE(mail->busy()) << bad;
+    }
+
+    Click("EmailWindow/Card/Input");
+    mail->input->SetValue("customer@example.com");
+    SaveScreenshot("email-window");
+    Click("EmailWindow/Card/Send");
+    EXPECT_TRUE(mail->busy());
+    EXPECT_FALSE(mail->emailWarning->activeSelf());
+    Click("EmailWindow/Card/Send");   // a second press while the first is under way
+    Click("EmailWindow/Card/Close");  // no closing while busy
+    EXPECT_TRUE(mail->open());
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return !mail->busy();
+    }));
+    EXPECT_FALSE(mail->open());
+
+    namespace fs = std::filesystem;
+    std::vector<fs::path> mails;
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        mails.clear();
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(service.outbox(), ec))
+            if (e.path().extension() == ".eml") mails.push_back(e.path());
+        return !mails.empty();
+    }));
+    Run(0.5f);
+    ASSERT_EQ(mails.size(), 1u);
+
+    const std::string out = (folder / "mail").string();
+    const std::string command =
+        "python3 '" SKARVO_SOURCE_DIR "/tests/integration/read_mail.py' '" + mails[0].string() + "' '" + out + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    std::vector<std::string> lines;
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string l(buffer);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
+            l.pop_back();
+        lines.push_back(l);
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string sceneId = lines[0];
+    EXPECT_FALSE(sceneId.empty());
+    EXPECT_EQ(lines[1], "image/jpeg");
+    EXPECT_NE(lines[2].find("customer@example.com"), std::string::npos);
+
+    // The table: one row per bill line with its count, name, number and sum, then the total.
+    std::ifstream htmlFile(out + ".html");
+    const std::string html((std::istreambuf_iterator<char>(htmlFile)), std::istreambuf_iterator<char>());
+    Pricelist* list = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
+    size_t rows = 0;
+    for (size_t at = html.find("<tr>"); at != std::string::npos; at = html.find("<tr>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, counts.size() + 1) << html;
+    for (const auto& [number, count] : counts) {
+        const PricelistData::Product* entry = list->GetPriceProduct(number);
+        ASSERT_NE(entry, nullptr) << number;
+        std::string shown = number + (entry->sap.empty() ? "" : " / " + entry->sap);
+        const std::string row = "<tr><td width=\"50\">" + std::to_string(count) + "</td><td width=\"300\">" +
+                                entry->name + "</td><td width=\"180\"><div align=\"right\">" + shown +
+                                "</div></td><td width=\"120\"><div align=\"right\">" + Pounds(count * entry->price) +
+                                "</div></td></tr>";
+        EXPECT_NE(html.find(row), std::string::npos) << row << "\n" << html;
+    }
+    EXPECT_NE(html.find("<td width=\"150\"><div align=\"right\">" + Pounds(total) + "</div></td></tr></table>"),
+              std::string::npos)
+        << html;
+
+    // The picture is the room at 1280 x 720, not an empty frame.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ImageCodec::DecodeFile(out + ".img", w, h, rgba));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    if (context) {
+        double mean = 0, spread = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            mean += rgba[i + 1];
+        mean /= rgba.size() / 4.0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            spread += std::abs(rgba[i + 1] - mean);
+        EXPECT_GT(spread / (rgba.size() / 4.0), 8.0);
+    }
+
+    // The stored scene reopens by its id into the same bill.
+    bool loaded = false;
+    std::string error;
+    SceneLoader::LoadFromId(
+        sceneId,
+        [&](const std::string& e) {
+            error = e;
+        },
+        [&](const SerializedScene&) {
+            loaded = true;
+        });
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return loaded || !error.empty();
+    }));
+    ASSERT_TRUE(loaded) << error;
+    Run(0.3f);
+    auto reopened = EmailBuilder::BuildBill(list, nullptr, nullptr);
+    std::map<std::string, int> again;
+    for (const auto& line : reopened->products)
+        again[line.id] = line.count;
+    EXPECT_EQ(again, counts);
+}
+
+// The service gone: the error caption, then the window closes itself.
+TEST_F(SaleTest, MailFailureShowsTheErrorAndCloses) {
+    EnterRoom();
+    EmailInterface* mail = world.FindObjectOfType<EmailInterface>(true);
+    ASSERT_NE(mail, nullptr);
+    mail->Open();
+    Frames(15);
+    mail->input->SetValue("customer@example.com");
+    service.Stop();
+    Click("EmailWindow/Card/Send");
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return mail->sendBtn->text() != DVar::GetString("EMAIL_SENDING", "");
+    }));
+    EXPECT_EQ(mail->sendBtn->text(), DVar::GetString("EMAIL_ERROR", ""));
+    EXPECT_TRUE(mail->open());
+    Run(0.5f);
+    EXPECT_TRUE(mail->busy());
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return !mail->busy();
+    }));
+    EXPECT_FALSE(mail->open());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "ui/EmailBuilder.h"
+
+#include "catalogue/SkarvoProduct.h"
+#include "catalogue/SkarvoProductOverview.h"
+#include "data/server/Dealer.h"
+#include "data/server/Pricelist.h"
+#include "data/text/DVar.h"
+
+namespace {
+void Cell(std::string& out, int width, const std::string& text) {
+    out += "<td width=\"";
+    out += std::to_string(width);
+    out += "\">";
+    out += text;
+    out += "</td>";
+}
+std::string Right(const std::string& text) {
+    return "<div align=\"right\">" + text + "</div>";
+}
+}  // namespace
+
+std::string EmailBuilder::FormatPrice(int32_t price, const std::string& valuta) {
+    const std::string number = std::to_string(price);
+    if (valuta.find('#') == std::string::npos) return number + valuta;
+    std::string out;
+    out.reserve(valuta.size() + number.size() * 2);
+    for (char c : valuta)
+        if (c == '#')
+            out += number;
+        else
+            out += c;
+    return out;
+}
+
+std::string EmailBuilder::FormatPrice(int32_t price) {
+    return FormatPrice(price, DVar::GetString(kValutaKey, kValutaFallback));
+}
+
+std::unique_ptr<SkarvoProductOverview> EmailBuilder::BuildBill(const Pricelist* pricelist, SkarvoProduct* driver,
+                                                               SkarvoProduct* fader) {
+    return std::make_unique<SkarvoProductOverview>(
+        SkarvoProductOverview::PricedProducts(),
+        [](SkarvoProduct* p) {
+            return p->GetVarenr();
+        },
+        [pricelist](SkarvoProduct* p) {
+            return pricelist ? pricelist->GetPrice(p->GetVarenr()) : 0;
+        },
+        [](SkarvoProduct* p) {
+            return p->GetBundleCount();
+        },
+        driver, fader);
+}
+
+std::string EmailBuilder::EscapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string EmailBuilder::GenerateBody(const Pricelist* pricelist, SkarvoProduct* driver, SkarvoProduct* fader) {
+    std::unique_ptr<SkarvoProductOverview> bill = BuildBill(pricelist, driver, fader);
+    return GenerateBody(pricelist, *bill);
+}
+
+std::string EmailBuilder::GenerateBody(const Pricelist* pricelist, SkarvoProductOverview& bill) {
+    const std::string valuta = DVar::GetString(kValutaKey, kValutaFallback);
+    const DealerData* dealer = nullptr;
+    if (Dealer* d = Dealer::loaded()) dealer = &d->data;
+
+    std::string out = EscapeHtml(DVar::GetString("EMAIL_PRE_TABLE", ""));
+    out.reserve(256 + bill.products.size() * 200);
+    if (dealer && !dealer->emailPre.empty()) out += dealer->emailPre;
+    out += "<table cellspacing=\"0\" cellpadding=\"10\" border=\"0\">";
+    for (const auto& line : bill.products) {
+        const PricelistData::Product* entry = pricelist ? pricelist->GetPriceProduct(line.id) : nullptr;
+        std::string number = EscapeHtml(line.id);
+        if (entry && !entry->sap.empty()) number += " / " + EscapeHtml(entry->sap);
+        out += "<tr>";
+        Cell(out, 50, std::to_string(line.count));
+        Cell(out, 300, entry ? EscapeHtml(entry->name) : std::string("n/a"));
+        Cell(out, 180, Right(number));
+        Cell(out, 120, Right(EscapeHtml(FormatPrice(line.totalPrice(), valuta))));
+        out += "</tr>";
+    }
+    out += "<tr>";
+    Cell(out, 50, "");
+    Cell(out, 300, EscapeHtml(DVar::GetString("EMAIL_TOTAL_PRICE", "")));
+    Cell(out, 150, Right(EscapeHtml(FormatPrice(bill.GetTotalPrice(), valuta))));
+    out += "</tr>";
+    out += "</table>";
+    if (dealer && !dealer->emailPost.empty()) out += dealer->emailPost;
+    if (dealer && !dealer->logoUrl.empty()) out += "<img src=\"" + EscapeHtml(dealer->logoUrl) + "\"> ";
+    out += EscapeHtml(DVar::GetString("EMAIL_POST_TABLE", ""));
+    return out;
+}

@@ -1,0 +1,272 @@
+#include "ui/PricelistWindow.h"
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoProduct.h"
+#include "catalogue/SkarvoProductOverview.h"
+#include "data/server/Dealer.h"
+#include "data/server/Extensions.h"
+#include "data/server/Pricelist.h"
+#include "data/server/WWWFormPlus.h"
+#include "data/text/DVar.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/World.h"
+#include "platform/system/Browser.h"
+#include "platform/system/Clipboard.h"
+#include "platform/system/HostPage.h"
+#include "platform/system/Log.h"
+#include "platform/ui/UIGrid.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UISprite.h"
+#include "ui/EmailBuilder.h"
+#include "ui/GenericPopup.h"
+#include "ui/PricelistItemTemplate.h"
+
+SKARVO_DEFINE_TYPE(PricelistWindow)
+
+namespace {
+Ref<PricelistWindow>& Instance() {
+    static Ref<PricelistWindow> instance;
+    return instance;
+}
+const bool g_resetHook = (World::AddResetHook([] {
+                              Instance().Reset();
+                          }),
+                          true);
+
+constexpr const char* kDriverInfo = "Husk driver på hvert skab med LED (1 per 6 led)";
+
+std::string Text(const char* key, const char* fallback) {
+    return DVar::GetString(key, fallback);
+}
+
+std::string Bold(const char* key, const char* fallback) {
+    return "[b]" + Text(key, fallback) + ":[/b] ";
+}
+}  // namespace
+
+PricelistWindow* PricelistWindow::instance() {
+    return Instance().get();
+}
+
+void PricelistWindow::Awake() {
+    Instance() = this;
+}
+
+void PricelistWindow::OnDestroy() {
+    if (Instance().get() == this) Instance().Reset();
+}
+
+SkarvoProduct* PricelistWindow::DriverProduct() const {
+    return driver ? driver.get() : CatalogueServices::FindProduct("LED_DRIVER");
+}
+
+SkarvoProduct* PricelistWindow::FaderProduct() const {
+    return fader ? fader.get() : CatalogueServices::FindProduct("LED_FADER");
+}
+
+void PricelistWindow::Open() {
+    WindowBase::Open();
+    Setup();
+}
+
+void PricelistWindow::Clear() {
+    for (auto& row : _items)
+        if (PricelistItemTemplate* r = row.get()) {
+            r->gameObject()->SetActive(false);
+            Destroy(r->gameObject());
+        }
+    _items.clear();
+}
+
+std::string PricelistWindow::RowText(const std::string& name, const std::string& varenr, const std::string& sap,
+                                     int32_t count) {
+    std::string text = name + "\n" + Bold("PRICELIST_VNR", "Vnr") + varenr;
+    if (!sap.empty()) text += " / " + sap;
+    text += "\n" + Bold("PRICELIST_COUNT", "Antal") + std::to_string(count);
+    return text;
+}
+
+std::string PricelistWindow::PriceText(int32_t count, int32_t singlePrice, int32_t total, const std::string& pattern) {
+    if (count > 1)
+        return std::to_string(count) + " x " + EmailBuilder::FormatPrice(singlePrice, pattern) + " = " +
+               EmailBuilder::FormatPrice(total, pattern);
+    return EmailBuilder::FormatPrice(total, pattern);
+}
+
+void PricelistWindow::Setup() {
+    Clear();
+    _overview = EmailBuilder::BuildBill(pricelist.get(), DriverProduct(), FaderProduct());
+    const std::string pattern = Valuta();
+    PricelistItemTemplate* patternRow = rowTemplate.get();
+    // Under the grid that lays them out (the scroll view's content).
+    Transform* parent =
+        grid ? grid->transform()
+             : (scrollView ? scrollView->transform() : (patternRow ? patternRow->transform()->parent() : nullptr));
+    for (const auto& line : _overview->products) {
+        if (!patternRow) break;
+        auto* row = static_cast<PricelistItemTemplate*>(patternRow->CreateCopy(parent));
+        row->gameObject()->name = line.id;
+        const PricelistData::Product* entry = pricelist ? pricelist->GetPriceProduct(line.id) : nullptr;
+        if (UILabel* l = row->label.get())
+            l->SetText(RowText(entry ? entry->name : "n/a - varenr not found in pricelist", line.id,
+                               entry ? entry->sap : std::string(), line.count));
+        if (UISprite* s = row->sprite.get()) {
+            SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front();
+            if (first && first->IsAlive() && first->icon.atlas) {
+                s->atlas = first->icon.atlas;
+                s->spriteName = first->icon.spriteName;
+                s->SetEnabled(true);
+            } else {
+                s->SetEnabled(false);
+            }
+        }
+        if (UILabel* p = row->priceLabel.get())
+            p->SetText(PriceText(line.count, line.singlePrice, line.totalPrice(), pattern));
+        _items.push_back(row);
+    }
+    UpdateTotal();
+    if (_overview->hasDrivers()) {
+        UpdateDriverRow();
+        UpdateFaderRow();
+    }
+    if (UIGrid* g = grid.get()) g->Reposition();
+    magentoProducts = MagentoProducts(*_overview);
+    const Dealer* dealer = Dealer::loaded();
+    const bool shop = dealer && (!dealer->data.magentoUrl.empty() || !dealer->data.magentoPost.empty());
+    if (GameObject* b = sendButtonMagento.get()) b->SetActive(shop);
+    if (GameObject* b = sendButtonNormal.get()) b->SetActive(!shop);
+    if (UIScrollView* view = scrollView.get()) {
+        view->ResetPosition();
+        view->SetDragAmount(0, 0);
+    }
+}
+
+void PricelistWindow::UpdateTotal() {
+    if (UILabel* total = totalPriceLabel.get())
+        total->SetText(Text("PRICELIST_TOTAL", "Total: ") +
+                       EmailBuilder::FormatPrice(_overview ? _overview->GetTotalPrice() : 0, Valuta()));
+}
+
+void PricelistWindow::LedRow(PricelistItemTemplate* row, bool isDriver) {
+    SkarvoProduct* product = isDriver ? DriverProduct() : FaderProduct();
+    SkarvoProductOverview::Line* line =
+        isDriver ? SkarvoProductOverview::driverProduct() : SkarvoProductOverview::faderProduct();
+    if (!row || !product) return;
+    if (GameObject* controls = (isDriver ? row->driverControls : row->faderControls).get()) controls->SetActive(true);
+    const std::string info = isDriver ? Text("DRIVERINFO", kDriverInfo) : Text("FADERINFO", "En fader pr driver");
+    if (UILabel* l = row->label.get())
+        l->SetText(product->key.Value() + "\n" + info + "\n" + Bold("PRICELIST_VNR", "Vnr") + product->GetVarenr());
+    if (UILabel* p = row->priceLabel.get())
+        p->SetText(EmailBuilder::FormatPrice(line ? line->totalPrice() : 0, Valuta()));
+    const int32_t count =
+        isDriver ? SkarvoProductOverview::driverCountOffset() : SkarvoProductOverview::faderCountOffset();
+    if (UILabel* amount = (isDriver ? row->driverAmount : row->faderAmount).get())
+        amount->SetText(std::to_string(count));
+    if (_overview) UpdateTotal();
+}
+
+void PricelistWindow::UpdateDriverRow() {
+    if (_items.size() >= 2) LedRow(_items[_items.size() - 2].get(), true);
+}
+
+void PricelistWindow::UpdateFaderRow() {
+    if (!_items.empty()) LedRow(_items.back().get(), false);
+}
+
+void PricelistWindow::AddDriver() {
+    SkarvoProductOverview::SetDriverCountOffset(SkarvoProductOverview::driverCountOffset() + 1);
+    if (auto* line = SkarvoProductOverview::driverProduct()) line->count = SkarvoProductOverview::driverCountOffset();
+    UpdateDriverRow();
+}
+
+void PricelistWindow::SubtractDriver() {
+    SkarvoProductOverview::SetDriverCountOffset(SkarvoProductOverview::driverCountOffset() - 1);
+    auto* line = SkarvoProductOverview::driverProduct();
+    if (line) line->count = SkarvoProductOverview::driverCountOffset();
+    auto* faderLine = SkarvoProductOverview::faderProduct();
+    if (line && faderLine && line->count < faderLine->count) SubtractFader();
+    UpdateDriverRow();
+}
+
+void PricelistWindow::AddFader() {
+    SkarvoProductOverview::SetFaderCountOffset(SkarvoProductOverview::faderCountOffset() + 1);
+    if (auto* line = SkarvoProductOverview::faderProduct()) line->count = SkarvoProductOverview::faderCountOffset();
+    UpdateFaderRow();
+}
+
+void PricelistWindow::SubtractFader() {
+    SkarvoProductOverview::SetFaderCountOffset(SkarvoProductOverview::faderCountOffset() - 1);
+    if (auto* line = SkarvoProductOverview::faderProduct()) line->count = SkarvoProductOverview::faderCountOffset();
+    UpdateFaderRow();
+}
+
+void PricelistWindow::OpenMagentoShop() {
+    const Dealer* dealer = Dealer::loaded();
+    if (!dealer) return;
+    const std::string csv = magentoProducts.SerializeToCSV();
+    const std::string& url = dealer->data.magentoUrl;
+    const std::string& post = dealer->data.magentoPost;
+    if (post.empty() || url.empty()) {
+        if (!HostPage::HasPage()) {
+            // On the desktop: the shop in the system browser, or the basket to copy.
+            if (!url.empty() && Browser::Open(url + csv)) return;
+            OfferBasketText(csv);
+            return;
+        }
+        if (url.empty()) {
+            HostPage::CallFunction("OpenMagento", csv);
+        } else {
+            // The address comes from the service: written as a script string, never as script.
+            HostPage::RunScript("window.open(" + nlohmann::json(url + csv).dump() + ", \"_blank\")");
+        }
+        return;
+    }
+    Ombrix::ServerUtilities::WWWFormPlus form;
+    form.AddField("products", csv);
+    std::string open = url;
+    Ombrix::ServerUtilities::Extensions::Request(
+        &form, post,
+        [](const std::string& error) {
+            Log::Warning(error);
+        },
+        [open] {
+            if (!Browser::Open(open)) Log::Warning("Could not open the shop address in the browser");
+        });
+}
+
+void PricelistWindow::OfferBasketText(const std::string& csv) {
+    GenericPopup* popup = GenericPopup::instance();
+    if (!popup) return;
+    popup->ShowPopup(Text("PRICELIST_BASKET_TITLE", "Basket"), csv, Text("POPUP_CANCEL", "Cancel"),
+                     Text("PRICELIST_COPY_BASKET", "Copy"), [csv] {
+                         Clipboard::SetText(csv);
+                     });
+}
+
+void PricelistWindow::CopyBasket() {
+    Clipboard::SetText(magentoProducts.SerializeToCSV());
+}
+
+void PricelistWindow::Reflect(Reflector& r) {
+    WindowBase::Reflect(r);
+    r.Field("pricelist", pricelist);
+    r.Field("scrollView", scrollView);
+    r.Field("grid", grid);
+    r.Field("template", rowTemplate);
+    r.Field("totalPriceLabel", totalPriceLabel);
+    r.Field("driver", driver);
+    r.Field("fader", fader);
+    r.Field("sendButtonNormal", sendButtonNormal);
+    r.Field("sendButtonMagento", sendButtonMagento);
+    r.Method("Setup", &PricelistWindow::Setup);
+    r.Method("AddDriver", &PricelistWindow::AddDriver);
+    r.Method("SubtractDriver", &PricelistWindow::SubtractDriver);
+    r.Method("AddFader", &PricelistWindow::AddFader);
+    r.Method("SubtractFader", &PricelistWindow::SubtractFader);
+    r.Method("OpenMagentoShop", &PricelistWindow::OpenMagentoShop);
+    r.Method("CopyBasket", &PricelistWindow::CopyBasket);
+}

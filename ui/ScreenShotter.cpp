@@ -1,0 +1,66 @@
+#include "ui/ScreenShotter.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/Texture2D.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/system/Log.h"
+
+std::unique_ptr<Texture2D> ScreenShotter::Snap(int width, int height, Camera* camera) {
+    if (!camera) camera = Camera::main();
+    if (!camera || width <= 0 || height <= 0) {
+        Log::Warning("ScreenShotter: no camera to render");
+        return nullptr;
+    }
+    World* world = camera->gameObject()->world();
+    GameObject* go = world->CreateGameObject("_tempCam");
+    go->transform()->SetPositionAndRotation(camera->transform()->position(), camera->transform()->rotation());
+    auto* temp = go->AddComponent<Camera>();
+    temp->fieldOfView = camera->fieldOfView;
+
+    auto target = std::make_unique<RenderTarget>(width, height, 24);
+    temp->targetTexture = target.get();
+    temp->Render();
+    auto picture = std::make_unique<Texture2D>(width, height, TextureFormat::RGB24);
+    picture->mipmaps = false;
+    RenderTarget* was = RenderTarget::active();
+    RenderTarget::SetActive(target.get());
+    const bool ok = picture->ReadPixels(Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0);
+    RenderTarget::SetActive(was);
+    temp->targetTexture = nullptr;
+    target.reset();
+    // Gone at once: the camera must not draw into the next frame.
+    go->SetActive(false);
+    Object::Destroy(go);
+    if (!ok) {
+        Log::Warning("ScreenShotter: the render could not be read back");
+        return nullptr;
+    }
+    picture->Apply();
+    return picture;
+}
+
+std::vector<uint8_t> ScreenShotter::SnapJpg(int width, int height, int quality, Camera* camera) {
+    std::unique_ptr<Texture2D> picture = Snap(width, height, camera);
+    return picture ? picture->EncodeToJPG(quality) : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> ScreenShotter::SnapJpg(int width, int height, const std::string& path, int quality,
+                                            Camera* camera) {
+    std::vector<uint8_t> bytes = SnapJpg(width, height, quality, camera);
+    if (!bytes.empty() && !ImageCodec::WriteFile(path, bytes)) Log::Warning("ScreenShotter: cannot write " + path);
+    return bytes;
+}
+
+std::vector<uint8_t> ScreenShotter::SnapPng(int width, int height, Camera* camera) {
+    std::unique_ptr<Texture2D> picture = Snap(width, height, camera);
+    return picture ? picture->EncodeToPNG() : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> ScreenShotter::SnapPng(int width, int height, const std::string& path, Camera* camera) {
+    std::vector<uint8_t> bytes = SnapPng(width, height, camera);
+    if (!bytes.empty() && !ImageCodec::WriteFile(path, bytes)) Log::Warning("ScreenShotter: cannot write " + path);
+    return bytes;
+}
