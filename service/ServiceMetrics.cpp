@@ -1,6 +1,8 @@
 #include "service/ServiceMetrics.h"
 
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -31,8 +33,27 @@ const char* ServiceMetrics::KindName(Kind kind) {
     return names[kind];
 }
 
+size_t ServiceMetrics::ThisShard() {
+    thread_local const size_t shard = std::hash<std::thread::id>()(std::this_thread::get_id()) % shardCount;
+    return shard;
+}
+
+int64_t ServiceMetrics::Sum(int kind, std::atomic<int64_t> Latency::*member) const {
+    int64_t sum = 0;
+    for (auto& shard : _shards)
+        sum += (shard.kinds[kind].*member).load(std::memory_order_relaxed);
+    return sum;
+}
+
+int64_t ServiceMetrics::SumBucket(int kind, size_t bucket) const {
+    int64_t sum = 0;
+    for (auto& shard : _shards)
+        sum += shard.kinds[kind].buckets[bucket].load(std::memory_order_relaxed);
+    return sum;
+}
+
 void ServiceMetrics::CountRequest(Kind kind, int64_t microseconds) {
-    auto& k = _kinds[kind];
+    auto& k = _shards[ThisShard()].kinds[kind];
     k.count.fetch_add(1, std::memory_order_relaxed);
     k.microseconds.fetch_add(microseconds, std::memory_order_relaxed);
     const double seconds = static_cast<double>(microseconds) / 1e6;
@@ -43,8 +64,13 @@ void ServiceMetrics::CountRequest(Kind kind, int64_t microseconds) {
         }
 }
 
+void ServiceMetrics::CountSceneCache(bool hit) {
+    auto& shard = _shards[ThisShard()];
+    (hit ? shard.sceneHits : shard.sceneMisses).fetch_add(1, std::memory_order_relaxed);
+}
+
 void ServiceMetrics::CountStorageFailure(Kind kind) {
-    _kinds[kind].storageFailures.fetch_add(1, std::memory_order_relaxed);
+    _shards[ThisShard()].kinds[kind].storageFailures.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ServiceMetrics::CountRefusal(int httpStatus) {
@@ -63,7 +89,7 @@ std::string ServiceMetrics::Text(int64_t pendingMails, bool healthy) const {
     Family(out, "skarvo_requests_total", "counter", "Requests answered, by endpoint.");
     for (int k = 0; k < KindCount; ++k)
         Sample(out, "skarvo_requests_total", std::string("endpoint=\"") + KindName(Kind(k)) + "\"",
-               load(_kinds[k].count));
+               Sum(k, &Latency::count));
 
     Family(out, "skarvo_request_duration_seconds", "histogram", "Time to build an answer, by endpoint.");
     for (int k = 0; k < KindCount; ++k) {
@@ -71,21 +97,21 @@ std::string ServiceMetrics::Text(int64_t pendingMails, bool healthy) const {
         // The buckets are kept apart; the exposition wants them cumulative.
         int64_t cumulative = 0;
         for (size_t i = 0; i < bucketBounds.size(); ++i) {
-            cumulative += load(_kinds[k].buckets[i]);
+            cumulative += SumBucket(k, i);
             Sample(out, "skarvo_request_duration_seconds_bucket", endpoint + ",le=\"" + Number(bucketBounds[i]) + "\"",
                    cumulative);
         }
-        const int64_t count = load(_kinds[k].count);
+        const int64_t count = Sum(k, &Latency::count);
         Sample(out, "skarvo_request_duration_seconds_bucket", endpoint + ",le=\"+Inf\"", count);
         out += "skarvo_request_duration_seconds_sum{" + endpoint + "} " +
-               Number(static_cast<double>(load(_kinds[k].microseconds)) / 1e6) + "\n";
+               Number(static_cast<double>(Sum(k, &Latency::microseconds)) / 1e6) + "\n";
         Sample(out, "skarvo_request_duration_seconds_count", endpoint, count);
     }
 
     Family(out, "skarvo_storage_failures_total", "counter", "Answers that failed on the database, by endpoint.");
     for (int k = 0; k < KindCount; ++k)
         Sample(out, "skarvo_storage_failures_total", std::string("endpoint=\"") + KindName(Kind(k)) + "\"",
-               load(_kinds[k].storageFailures));
+               Sum(k, &Latency::storageFailures));
 
     Family(out, "skarvo_http_refusals_total", "counter", "Requests refused at the HTTP level, by status.");
     for (size_t i = 0; i <= refusalCodes.size(); ++i)
@@ -104,8 +130,13 @@ std::string ServiceMetrics::Text(int64_t pendingMails, bool healthy) const {
     Family(out, "skarvo_mails_failed_total", "counter", "Mails given up after the last attempt.");
     Sample(out, "skarvo_mails_failed_total", "", load(_mailsFailed));
     Family(out, "skarvo_scene_cache_total", "counter", "getScene answers from the scene cache and from storage.");
-    Sample(out, "skarvo_scene_cache_total", "result=\"hit\"", load(_sceneHits));
-    Sample(out, "skarvo_scene_cache_total", "result=\"miss\"", load(_sceneMisses));
+    int64_t hits = 0, misses = 0;
+    for (auto& shard : _shards) {
+        hits += load(shard.sceneHits);
+        misses += load(shard.sceneMisses);
+    }
+    Sample(out, "skarvo_scene_cache_total", "result=\"hit\"", hits);
+    Sample(out, "skarvo_scene_cache_total", "result=\"miss\"", misses);
     if (pendingMails >= 0) {
         Family(out, "skarvo_pending_mails", "gauge", "Mails waiting in the outbox.");
         Sample(out, "skarvo_pending_mails", "", pendingMails);

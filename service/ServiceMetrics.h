@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,7 +40,7 @@ public:
     void CountMailSent() { _mailsSent.fetch_add(1, std::memory_order_relaxed); }
     void CountMailRetry() { _mailRetries.fetch_add(1, std::memory_order_relaxed); }
     void CountMailFailed() { _mailsFailed.fetch_add(1, std::memory_order_relaxed); }
-    void CountSceneCache(bool hit) { (hit ? _sceneHits : _sceneMisses).fetch_add(1, std::memory_order_relaxed); }
+    void CountSceneCache(bool hit);
 
     int64_t Saves() const { return _saves.load(std::memory_order_relaxed); }
     int64_t MailsSent() const { return _mailsSent.load(std::memory_order_relaxed); }
@@ -59,7 +60,19 @@ private:
         std::atomic<int64_t> storageFailures{0};
     };
 
-    std::array<Latency, KindCount> _kinds{};
+    // Request counters are spread over shards, one per thread (by hash), so
+    // event loops do not fight over one cache line per request.
+    static constexpr size_t shardCount = 16;
+    struct alignas(64) Shard {
+        std::array<Latency, KindCount> kinds{};
+        std::atomic<int64_t> sceneHits{0};
+        std::atomic<int64_t> sceneMisses{0};
+    };
+    static size_t ThisShard();
+    int64_t Sum(int kind, std::atomic<int64_t> Latency::*member) const;
+    int64_t SumBucket(int kind, size_t bucket) const;
+
+    std::array<Shard, shardCount> _shards{};
     // 400, 404, 405, 413, 416, 431, 500, 503 and the rest.
     std::array<std::atomic<int64_t>, 9> _refusals{};
     std::atomic<int64_t> _saves{0};
@@ -67,6 +80,4 @@ private:
     std::atomic<int64_t> _mailsSent{0};
     std::atomic<int64_t> _mailRetries{0};
     std::atomic<int64_t> _mailsFailed{0};
-    std::atomic<int64_t> _sceneHits{0};
-    std::atomic<int64_t> _sceneMisses{0};
 };

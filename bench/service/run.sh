@@ -48,7 +48,7 @@ rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$service_pid/status
 # load comes from one address, so the per-address limits are lifted.
 cat > "$work/service.json" << JSON
 { "port": 0, "databasePath": "db/bench.db", "outboxPath": "outbox", "threads": ${BENCH_SERVICE_THREADS:-0},
-  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0 }
+  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0, "maxPendingMails": 1000000 }
 JSON
 SKARVO_SERVICE_SALT="$salt" "$exe" --config "$work/service.json" > "$work/service.out" 2> "$work/service.log" &
 service_pid=$!
@@ -77,10 +77,27 @@ wrk.body = "$body"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 LUA
 
+# A gallery scene: its getScene answer beside the price list.
+gallery_body="tokenID=$token_id&token=$token&dealer=showroom%40skarvo.example"
+scene_id="$(curl -s -d "$gallery_body" "http://127.0.0.1:$service_port/app/getSceneGallery.aspx" \
+  | grep -o '"sceneID":"[0-9a-f]*"' | head -1 | cut -d'"' -f4)"
+[ -n "$scene_id" ] || { echo "no gallery scene to load"; exit 1; }
+scene_token="$(printf '%s%s' "$scene_id" "$salt" | md5sum | cut -d' ' -f1)"
+scene_body="token=$scene_token&sceneID=$scene_id"
+scene_url="http://127.0.0.1:$service_port/app/getScene.aspx"
+curl -s -d "$scene_body" "$scene_url" > "$work/www/scene.json"
+grep -q '"success":true' "$work/www/scene.json" || { echo "getScene refused:"; cat "$work/www/scene.json"; exit 1; }
+scene_bytes="$(wc -c < "$work/www/scene.json")"
+cat > "$work/scene.lua" << LUA
+wrk.method = "POST"
+wrk.body = "$scene_body"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
+
 # nginx in the foreground with its own config; a port taken meanwhile is retried.
 mkdir -p "$work/nginx"
 chmod 755 "$work" "$work/www"
-chmod 644 "$work/www/pricelist.json"
+chmod 644 "$work/www/pricelist.json" "$work/www/scene.json"
 user_line=""
 [ "$(id -u)" -eq 0 ] && user_line="user root;"
 nginx_port=""
@@ -130,33 +147,43 @@ done
 requests_per_second() { awk '/Requests\/sec/ { print $2 }' "$1"; }
 problems() { grep -h "Non-2xx\|Socket errors" "$1" | tr -s ' ' || true; }
 
-echo "answer body: $answer_bytes bytes; wrk -t$threads -d${seconds}s; $(nproc) cores; service at $rss_start MB after start"
+# One endpoint against nginx serving its answer as a static file:
+#   compare LABEL FILE URL LUA
+compare() {
+  local label="$1" file="$2" url="$3" lua="$4"
+  for connections in 64 512; do
+    wrk -t"$threads" -c"$connections" -d"${seconds}s" "http://127.0.0.1:$nginx_port/$file" > "$work/nginx.wrk"
+    # Peak resident memory of the service, sampled while wrk runs.
+    rm -f "$work/rss.peak"
+    ( peak=0
+      while kill -0 "$service_pid" 2> /dev/null; do
+        rss="$(awk '/VmRSS/ { print $2 }' "/proc/$service_pid/status" 2> /dev/null || echo 0)"
+        [ "${rss:-0}" -gt "$peak" ] && peak="$rss" && echo "$peak" > "$work/rss.peak"
+        sleep 0.2
+      done ) &
+    sampler_pid=$!
+    wrk -t"$threads" -c"$connections" -d"${seconds}s" -s "$lua" "$url" > "$work/service.wrk"
+    kill "$sampler_pid" 2> /dev/null || true
+    wait "$sampler_pid" 2> /dev/null || true
+    sampler_pid=""
+    rss_peak="$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss.peak" 2> /dev/null || rss_mb)"
+    nginx_rps="$(requests_per_second "$work/nginx.wrk")"
+    service_rps="$(requests_per_second "$work/service.wrk")"
+    echo "-c$connections nginx static file      : $nginx_rps requests/s $(problems "$work/nginx.wrk")"
+    echo "-c$connections service $label : $service_rps requests/s $(problems "$work/service.wrk")"
+    [ -z "$(problems "$work/service.wrk")" ] || failed=1
+    awk -v s="$service_rps" -v n="$nginx_rps" -v c="$connections" -v l="$label" \
+      'BEGIN { printf "-c%s %s ratio service / nginx: %.2f (target >= 0.90)\n", c, l, s / n }'
+    echo "-c$connections service resident memory: $rss_peak MB peak (target <= 100 MB)"
+  done
+}
+
+echo "answer bodies: getPricelist $answer_bytes bytes, getScene $scene_bytes bytes; wrk -t$threads -d${seconds}s; $(nproc) cores; service at $rss_start MB after start"
 failed=0
-for connections in 64 512; do
-  wrk -t"$threads" -c"$connections" -d"${seconds}s" "http://127.0.0.1:$nginx_port/pricelist.json" > "$work/nginx.wrk"
-  # Peak resident memory of the service, sampled while wrk runs.
-  rm -f "$work/rss.peak"
-  ( peak=0
-    while kill -0 "$service_pid" 2> /dev/null; do
-      rss="$(awk '/VmRSS/ { print $2 }' "/proc/$service_pid/status" 2> /dev/null || echo 0)"
-      [ "${rss:-0}" -gt "$peak" ] && peak="$rss" && echo "$peak" > "$work/rss.peak"
-      sleep 0.2
-    done ) &
-  sampler_pid=$!
-  wrk -t"$threads" -c"$connections" -d"${seconds}s" -s "$work/post.lua" "$service_url" > "$work/service.wrk"
-  kill "$sampler_pid" 2> /dev/null || true
-  wait "$sampler_pid" 2> /dev/null || true
-  sampler_pid=""
-  rss_peak="$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss.peak" 2> /dev/null || rss_mb)"
-  nginx_rps="$(requests_per_second "$work/nginx.wrk")"
-  service_rps="$(requests_per_second "$work/service.wrk")"
-  echo "-c$connections nginx static file    : $nginx_rps requests/s $(problems "$work/nginx.wrk")"
-  echo "-c$connections service getPricelist : $service_rps requests/s $(problems "$work/service.wrk")"
-  [ -z "$(problems "$work/service.wrk")" ] || failed=1
-  awk -v s="$service_rps" -v n="$nginx_rps" -v c="$connections" \
-    'BEGIN { printf "-c%s ratio service / nginx: %.2f (target >= 0.90)\n", c, s / n }'
-  echo "-c$connections service resident memory: $rss_peak MB peak (target <= 100 MB)"
-done
+compare "getPricelist" pricelist.json "$service_url" "$work/post.lua"
+compare "getScene    " scene.json "$scene_url" "$work/scene.lua"
+health="$(curl -s -o /dev/null -w '%{http_code} in %{time_total} s' "http://127.0.0.1:$service_port/health")"
+echo "health after the load: $health"
 
 # A probe beside 2,000 idle connections held by this shell.
 idle=()
@@ -168,6 +195,18 @@ probe="$(curl -s -o /dev/null -w '%{time_total}' -d "$body" "$service_url")"
 echo "probe beside ${#idle[@]} idle connections: $(awk -v t="$probe" 'BEGIN { printf "%.1f", t * 1000 }') ms (target <= 100 ms)"
 for fd in "${idle[@]}"; do exec {fd}>&-; done
 
+# Saves per second: small scenes with a small screenshot, wrk at -c16.
+small_email_token="$(printf '%s%s' "bench@example.com" "$salt" | md5sum | cut -d' ' -f1)"
+cat > "$work/save.lua" << LUA
+wrk.method = "POST"
+wrk.body = "tokenID=bench%40example.com&token=$small_email_token&sceneData=%7B%22seriesID%22%3A1%2C%22products%22%3A%5B%5D%7D&tekst=%3Cp%3Ebench%3C%2Fp%3E&image=%2F9j%2F4AAQSkZJRg%3D%3D&email=bench%40example.com"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
+stored_before="$(grep -c "stored scene" "$work/service.log" || true)"
+wrk -t"$threads" -c16 -d"${seconds}s" -s "$work/save.lua" "http://127.0.0.1:$service_port/app/SaveAndSandScene.aspx" > "$work/save.wrk"
+stored_small=$(( $(grep -c "stored scene" "$work/service.log" || true) - stored_before ))
+echo "small saves (SQLite, -c16): $(requests_per_second "$work/save.wrk") answers/s, $(awk -v n="$stored_small" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }') stored/s $(problems "$work/save.wrk")"
+
 # 200 saves of a 10 MB scene, eight at a time.
 email="bench@example.com"
 email_token="$(printf '%s%s' "$email" "$salt" | md5sum | cut -d' ' -f1)"
@@ -177,12 +216,13 @@ email_token="$(printf '%s%s' "$email" "$salt" | md5sum | cut -d' ' -f1)"
   printf '%%22%%7D&tekst=%%3Cp%%3Ebench%%3C%%2Fp%%3E&image=%%2F9j%%2F4AAQSkZJRg%%3D%%3D&email=bench%%40example.com'
 } > "$work/save.form"
 save_url="http://127.0.0.1:$service_port/app/SaveAndSandScene.aspx"
+stored_before="$(grep -c "stored scene" "$work/service.log" || true)"
 start_ns="$(date +%s%N)"
 seq 1 "$saves" | xargs -P 8 -I{} curl -s -o /dev/null -w '%{http_code}\n' \
   -H 'Content-Type: application/x-www-form-urlencoded' --data-binary @"$work/save.form" "$save_url" > "$work/saves.codes"
 elapsed_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
 answered="$(grep -c '^200$' "$work/saves.codes" || true)"
-stored="$(grep -c "stored scene" "$work/service.log" || true)"
+stored=$(( $(grep -c "stored scene" "$work/service.log" || true) - stored_before ))
 sleep 3
 echo "saves of 10 MB: $answered of $saves answered, $stored stored, in $elapsed_ms ms"
 echo "service resident memory after the saves: $(rss_mb) MB (target < 150 MB)"

@@ -22,7 +22,8 @@ bool ServiceSession::Available() {
 
 bool ServiceSession::Start(std::string& error) {
 #ifdef SKARVO_SERVICE_EXE
-    if (!_process.Start(SKARVO_SERVICE_EXE, error)) return false;
+    _process = std::make_unique<ServiceProcess>();
+    if (!_process->Start(error)) return false;
     _started = true;
     Settings::App().Set("serviceBaseAddress", baseAddress());
     Settings::App().Set("textAddress", baseAddress() + "/app/getTexts.aspx");
@@ -35,9 +36,11 @@ bool ServiceSession::Start(std::string& error) {
 
 bool ServiceSession::Restart(std::string& error) {
 #ifdef SKARVO_SERVICE_EXE
-    int port = _process.port();
-    _process.Stop();
-    return _process.Start(SKARVO_SERVICE_EXE, error, port);
+    const int port = _process ? _process->port() : 0;
+    // The old folder (and database) goes with the old process.
+    _process.reset();
+    _process = std::make_unique<ServiceProcess>(nlohmann::json{{"port", port}});
+    return _process->Start(error);
 #else
     error = "the reference service is not built";
     return false;

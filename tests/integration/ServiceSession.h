@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ServiceProcess.h"
@@ -19,17 +20,20 @@ public:
     static bool Available();
     bool Start(std::string& error);
     // The service goes away, and comes back on the same port (a fresh database).
-    void Stop() { _process.Stop(); }
+    void Stop() {
+        if (_process) _process->Stop();
+    }
     bool Restart(std::string& error);
 
-    std::string baseAddress() const { return _process.baseAddress(); }
-    std::string outbox() const { return _process.outbox(); }
+    std::string baseAddress() const { return _process ? _process->baseAddress() : std::string(); }
+    // Where the service writes the mails it sends.
+    std::string outbox() const { return _process ? _process->OutboxPath() : std::string(); }
 
     // Runs frames in real time until `done` (at most about 30 s): the HTTP
     // client answers between frames.
     static bool Pump(World& world, const std::function<bool()>& done);
 
 private:
-    ServiceProcess _process;
+    std::unique_ptr<ServiceProcess> _process;
     bool _started = false;
 };

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "integration/ServiceProcess.h"
+#include "support/ServiceProcess.h"
 #include "platform/render/ImageCodec.h"
 
 extern char** environ;
@@ -47,7 +47,7 @@ protected:
         folder = fs::temp_directory_path() / ("skarvo-startup-window-" + std::to_string(::getpid()));
         fs::create_directories(folder / "config");
         std::string error;
-        ASSERT_TRUE(service.Start(SKARVO_SERVICE_EXE, error)) << error;
+        ASSERT_TRUE(service.Start(error)) << error;
         ASSERT_TRUE(StartX(error)) << error;
     }
     void TearDown() override {

@@ -11,6 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+// Programs built without the service still link; their starts fail.
+#ifndef SKARVO_SERVICE_EXE
+#define SKARVO_SERVICE_EXE ""
+#endif
+
 namespace fs = std::filesystem;
 
 std::string ServiceProcess::MakeTempFolder() {
@@ -72,6 +77,13 @@ bool ServiceProcess::Start() {
     }
     _port = std::atoi(line.c_str() + colon + 1);
     return _port > 0;
+}
+
+bool ServiceProcess::Start(std::string& error) {
+    if (Start()) return true;
+    std::string log = Log();
+    error = "the service did not start listening: " + (log.size() > 2000 ? log.substr(log.size() - 2000) : log);
+    return false;
 }
 
 std::string ServiceProcess::Log() const {

@@ -8,14 +8,19 @@
 #include <vector>
 
 // The real skarvo-service started on a free loopback port in a throwaway
-// folder (its database, outbox and config live there).
+// folder (its database, outbox and config live there). Shared by the
+// service suite and the whole-flow tests.
 class ServiceProcess {
 public:
     // extraConfig members are merged into the generated config file.
     explicit ServiceProcess(const nlohmann::json& extraConfig = nlohmann::json::object(), std::string folder = {});
     ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     bool Start();
+    // As Start(); when it fails, `error` holds the end of the service's log.
+    bool Start(std::string& error);
     void Stop();
     // SIGKILL: no shutdown at all.
     void Kill();
@@ -23,6 +28,7 @@ public:
     bool IsRunning();
 
     int port() const { return _port; }
+    std::string baseAddress() const { return "http://127.0.0.1:" + std::to_string(_port); }
     const std::string& folder() const { return _folder; }
     std::string DatabasePath() const { return _folder + "/db/service.db"; }
     std::string OutboxPath() const { return _folder + "/outbox"; }
