@@ -90,6 +90,13 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                     after + "\"";
                 return false;
             }
+        } else if (arg == "--print-markers" || arg == "--ar-source") {
+            std::string& target = arg == "--print-markers" ? printMarkersPath : arSource;
+            if (!value(target)) return false;
+            if (target.empty()) {
+                error = arg + " needs a file or device name";
+                return false;
+            }
         } else if (arg == "--timeout") {
             std::string seconds;
             if (!value(seconds)) return false;
@@ -113,6 +120,7 @@ std::string AppOptions::Usage(const std::string& program) {
            " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
            " [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
+           "       [--print-markers FILE.png] [--ar-source DEVICE|FILE]\n"
            "  --content DIR       content root (default: ./content)\n"
            "  --room PATH         scene to open, relative to the content root (default: room/room.json)\n"
            "  --scene ID          open the configuration stored by the service under ID\n"
@@ -123,6 +131,9 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --frames N          close the window after N frames\n"
            "  --products N        repeat the demo arrangement until N products stand in the room\n"
            "  --demo-room         open the demo room at once, without the start-up flow\n"
+           "  --print-markers F   write a printable sheet of the AR markers to F (.png) and exit\n"
+           "  --ar-source SRC     AR camera frames from SRC: a device (0, /dev/video0), a video file or\n"
+           "                      an image sequence (frames/%04d.png); the app starts in the AR view\n"
            "  --country ID        start as if country ID had been chosen (a stored choice is kept)\n"
            "  --after X           with --screenshot: capture after X seconds, or once the start-up\n"
            "                      flow reaches step X (ready, loading, error, country-selector,\n"

@@ -16,6 +16,8 @@
 //   --after SECONDS|STEP     with --screenshot: capture after that many seconds, or once
 //                            the start-up flow reaches STEP ("ready": waits for the user)
 //   --timeout SECONDS        longest wait for --after STEP (default 30)
+//   --print-markers FILE     write a printable sheet of the AR markers (PNG) and exit
+//   --ar-source DEVICE|FILE  AR camera frames from a device or a recorded video; starts in AR
 struct AppOptions {
     std::string contentRoot;
     std::string scene = "room/room.json";
@@ -33,6 +35,8 @@ struct AppOptions {
     std::string after;
     float afterSeconds = -1;
     float timeout = 30;
+    std::string printMarkersPath;
+    std::string arSource;
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.

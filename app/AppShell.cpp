@@ -25,7 +25,16 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <filesystem>
+
+#include "artracker/MarkerSheet.h"
+#include "artracker/VideoCaptureFrameSource.h"
 #endif
+#include "ar/ARButton.h"
+#include "ar/SkarvoMarker.h"
+#include "platform/ar/MarkerTarget.h"
+#include "platform/ar/MarkerTracking.h"
 #include "ui/LoadingScreen.h"
 #include "ui/StartupState.h"
 
@@ -67,6 +76,7 @@ bool AppShell::StartWorld() {
     if (_options.products > 0)
         for (DemoArrangement* a : _world->FindObjectsOfType<DemoArrangement>())
             a->productTarget = _options.products;
+    UseArSource();
     if (!_options.demoRoom && !AddInterface()) return false;
     if (!_options.sceneID.empty() || !_options.sceneFile.empty() || !_options.saveSceneFile.empty()) {
         auto* keeper = _world->CreateGameObject("Scene Snapshots")->AddComponent<SceneSnapshotKeeper>();
@@ -76,6 +86,57 @@ bool AppShell::StartWorld() {
     }
     if (onWorldReady) onWorldReady(*_world);
     return true;
+}
+
+void AppShell::UseArSource() {
+#ifndef __EMSCRIPTEN__
+    std::string source = _options.arSource;
+    std::error_code ec;
+    if (source.empty() && std::filesystem::exists("/dev/video0", ec)) source = "0";
+    MarkerTracking::sourceFactory() = [source]() -> std::unique_ptr<IFrameSource> {
+        if (source.empty()) return nullptr;
+        return std::make_unique<VideoCaptureFrameSource>(source);
+    };
+#endif
+    _arStartPending = !_options.arSource.empty();
+}
+
+void AppShell::StartArWhenReady() {
+    if (!_arStartPending) return;
+    if (!_options.demoRoom && StartupState::Current() != StartupState::Step::Room) return;
+    _arStartPending = false;
+    ARButton* button = _world->FindObjectOfType<ARButton>();
+    if (!button) button = _world->CreateGameObject("AR Button")->AddComponent<ARButton>();
+    if (!ARButton::arOn) button->OnClick();
+}
+
+int AppShell::PrintMarkers() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
+    _world = std::make_unique<World>(_contentRoot);
+    std::string error;
+    if (!_world->LoadScene(_options.scene, &error)) {
+        std::fprintf(stderr, "skarvo: cannot load scene %s: %s\n", _options.scene.c_str(), error.c_str());
+        return 1;
+    }
+    std::vector<MarkerSheet::Entry> entries;
+    for (SkarvoMarker* m : _world->FindObjectsOfType<SkarvoMarker>()) {
+        auto* target = m->gameObject()->GetComponent<MarkerTarget>();
+        if (!target) continue;
+        std::string purpose = m->seriesID.empty() ? "3D mode (no series)" : "series";
+        for (size_t i = 0; i < m->seriesID.size(); ++i)
+            purpose += (i ? ", " : " ") + std::to_string(m->seriesID[i]);
+        if (!m->dealer.empty()) purpose += "; dealer " + m->dealer;
+        entries.push_back({target->markerId, target->printedSize, m->gameObject()->name + ": " + purpose});
+    }
+    if (!MarkerSheet::Write(_options.printMarkersPath, entries, error)) {
+        std::fprintf(stderr, "skarvo: cannot print the markers: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("skarvo: wrote %zu markers to %s\n", entries.size(), _options.printMarkersPath.c_str());
+    return 0;
+#endif
 }
 
 bool AppShell::AddInterface() {
@@ -122,6 +183,7 @@ bool AppShell::Tick(float dt) {
     // A fault in one frame is logged; the loop goes on.
     try {
         _world->Tick(dt);
+        StartArWhenReady();
         if (onFrame) onFrame(*_world);
         return true;
     } catch (const std::exception& e) {
@@ -133,6 +195,7 @@ bool AppShell::Tick(float dt) {
 }
 
 int AppShell::Run() {
+    if (!_options.printMarkersPath.empty()) return PrintMarkers();
     if (!_options.screenshotPath.empty()) return RunHeadless(_options.screenshotPath);
     if (!GlfwWindow::DisplayAvailable()) {
         std::fprintf(stderr, "skarvo: no display found; writing a screenshot to %s instead\n", kFallbackScreenshot);

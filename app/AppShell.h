@@ -34,6 +34,9 @@ public:
 
 private:
     bool StartWorld();
+    int PrintMarkers();
+    void UseArSource();
+    void StartArWhenReady();
     bool AddInterface();
     // Runs frames until the capture is due (--after), or the time-out.
     void WaitForCapture();
@@ -54,6 +57,7 @@ private:
     std::string _contentRoot;
     std::unique_ptr<World> _world;
     int _reportedStep = -1;
+    bool _arStartPending = false;
     std::unique_ptr<GlfwWindow> _window;
     double _lastFrameSeconds = -1;
 };

@@ -1,5 +1,7 @@
 #include "ui/SeriesMenu.h"
 
+#include "ui/ArViewSwitch.h"
+
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
 #include "core/ZarnCamera.h"
@@ -53,6 +55,7 @@ void SeriesMenu::Reflect(Reflector& r) {
     r.Field("screen3", screen3);
     r.Field("screen4", screen4);
     r.Field("arCamera", arCamera);
+    r.Method("OnSelect3DMode", &SeriesMenu::OnSelect3DMode);
 }
 
 void SeriesMenu::EmptyRoom() {
@@ -90,10 +93,12 @@ void SeriesMenu::OnSelectSeries(int index) {
         return;
     }
     EmptyRoom();
-    if (GameObject* ar = arCamera.get()) ar->SetActive(false);
+    ArViewSwitch::ShowArView(false);
+    if (GameObject* ar = ArViewSwitch::ArCameraObject(arCamera.get())) ar->SetActive(false);
     if (ZarnCamera* orbit = ZarnCamera::instance) orbit->gameObject()->SetActive(true);
     if (LeftMenu* left = LeftMenu::instance()) left->Show();
     if (TovikNav* nav = TovikNav::instance()) nav->Show();
+    ArViewSwitch::SetActiveMarkers(d->data.series[static_cast<size_t>(index)].serieID);
     if (!ResourceLookup::Initialized()) {
         if (_loading) return;
         RoutineHost* host = gameObject()->GetComponent<RoutineHost>();
@@ -104,6 +109,20 @@ void SeriesMenu::OnSelectSeries(int index) {
     HideLoadingPanel();
     Close();
     d->data.series[static_cast<size_t>(index)].Set();
+}
+
+void SeriesMenu::OnSelect3DMode() {
+    EmptyRoom();
+    ArViewSwitch::InitialiseTracker();
+    ArViewSwitch::ShowArView(true);
+    if (GameObject* ar = ArViewSwitch::ArCameraObject(arCamera.get())) ar->SetActive(true);
+    if (ZarnCamera* orbit = ZarnCamera::instance) orbit->gameObject()->SetActive(false);
+    HideLoadingPanel();
+    if (LeftMenu* left = LeftMenu::instance()) left->Hide();
+    if (TovikNav* nav = TovikNav::instance()) nav->Hide();
+    ArViewSwitch::SetActiveMarkers(-1);
+    Close();
+    DealerData::Series::SetCurrent(nullptr);
 }
 
 Routine SeriesMenu::FirstLoad(int index) {

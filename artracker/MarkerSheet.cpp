@@ -1,0 +1,67 @@
+#include "artracker/MarkerSheet.h"
+
+#include <cmath>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "artracker/MarkerImage.h"
+
+namespace {
+constexpr double kInch = 0.0254;
+int Pixels(double metres) {
+    return int(std::lround(metres / kInch * MarkerSheet::kDotsPerInch));
+}
+}  // namespace
+
+bool MarkerSheet::Write(const std::string& path, const std::vector<Entry>& markers, std::string& error) {
+    if (markers.empty()) {
+        error = "no markers to print";
+        return false;
+    }
+    const int pageW = Pixels(0.210), pageH = Pixels(0.297), margin = Pixels(0.012);
+    std::vector<cv::Mat> pages;
+    cv::Mat page(pageH, pageW, CV_8UC1, cv::Scalar(255));
+    int x = margin, y = margin, rowHeight = 0;
+    for (const Entry& e : markers) {
+        int side = Pixels(e.printedSize);
+        int boxW = std::max(side, Pixels(0.06)), boxH = side + Pixels(0.016);
+        if (side <= 0 || side > pageW - 2 * margin || boxH > pageH - 2 * margin) {
+            error = "marker " + std::to_string(e.markerId) + " does not fit on a page";
+            return false;
+        }
+        if (x + boxW > pageW - margin) x = margin, y += rowHeight + margin, rowHeight = 0;
+        if (y + boxH > pageH - margin) {
+            pages.push_back(page);
+            page = cv::Mat(pageH, pageW, CV_8UC1, cv::Scalar(255));
+            x = y = margin;
+            rowHeight = 0;
+        }
+        MarkerImage img = MarkerImage::Draw(e.markerId, side);
+        if (img.size != side) {
+            error = "marker id " + std::to_string(e.markerId) + " is not in the dictionary";
+            return false;
+        }
+        cv::Mat(side, side, CV_8UC1, img.grey.data()).copyTo(page(cv::Rect(x, y, side, side)));
+        char size[64];
+        std::snprintf(size, sizeof size, "#%d  %.1f cm", e.markerId, e.printedSize * 100);
+        cv::putText(page, size, {x, y + side + Pixels(0.006)}, cv::FONT_HERSHEY_SIMPLEX, 0.55, cv::Scalar(0), 1,
+                    cv::LINE_AA);
+        cv::putText(page, e.purpose, {x, y + side + Pixels(0.013)}, cv::FONT_HERSHEY_SIMPLEX, 0.5, cv::Scalar(60), 1,
+                    cv::LINE_AA);
+        x += boxW + margin;
+        rowHeight = std::max(rowHeight, boxH);
+    }
+    pages.push_back(page);
+    cv::Mat sheet;
+    cv::vconcat(pages, sheet);  // one tall image; each page is an A4 band
+    try {
+        if (!cv::imwrite(path, sheet)) {
+            error = "cannot write " + path;
+            return false;
+        }
+    } catch (const cv::Exception& ex) {
+        error = "cannot write " + path + ": " + ex.what();
+        return false;
+    }
+    return true;
+}

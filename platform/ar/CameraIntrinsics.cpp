@@ -1,0 +1,73 @@
+#include "platform/ar/CameraIntrinsics.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+CameraIntrinsics CameraIntrinsics::FromFieldOfView(int width, int height, double verticalFovDegrees) {
+    CameraIntrinsics k;
+    k.width = width;
+    k.height = height;
+    double half = verticalFovDegrees * M_PI / 360.0;
+    k.fy = k.fx = (height * 0.5) / std::tan(half);
+    k.cx = width * 0.5;
+    k.cy = height * 0.5;
+    return k;
+}
+
+CameraIntrinsics CameraIntrinsics::ScaledTo(int newWidth, int newHeight) const {
+    if (!Valid() || (newWidth == width && newHeight == height)) return *this;
+    CameraIntrinsics k = *this;
+    double sx = double(newWidth) / width, sy = double(newHeight) / height;
+    k.width = newWidth;
+    k.height = newHeight;
+    k.fx *= sx;
+    k.cx *= sx;
+    k.fy *= sy;
+    k.cy *= sy;
+    return k;
+}
+
+bool CameraIntrinsics::Parse(const std::string& text, CameraIntrinsics& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    CameraIntrinsics k;
+    auto num = [&](const char* key, double& v) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number()) return false;
+        v = it->get<double>();
+        return std::isfinite(v);
+    };
+    double w = 0, h = 0;
+    if (!num("width", w) || !num("height", h) || !num("fx", k.fx) || !num("fy", k.fy) || !num("cx", k.cx) ||
+        !num("cy", k.cy))
+        return fail("needs numbers width, height, fx, fy, cx, cy");
+    k.width = int(w);
+    k.height = int(h);
+    if (auto it = j.find("distortion"); it != j.end()) {
+        if (!it->is_array() || it->size() > 5) return fail("distortion must be up to five numbers");
+        for (size_t i = 0; i < it->size(); ++i) {
+            if (!(*it)[i].is_number()) return fail("distortion must be up to five numbers");
+            k.distortion[i] = (*it)[i].get<double>();
+        }
+    }
+    if (!k.Valid()) return fail("size and focal lengths must be positive");
+    out = k;
+    return true;
+}
+
+bool CameraIntrinsics::LoadFile(const std::string& path, CameraIntrinsics& out, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), out, error);
+}
