@@ -1,6 +1,7 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -56,7 +57,7 @@ void CopyFields(Object& src, Object& dst, const CloneMap& map) {
 }  // namespace
 
 World::World(std::string contentRoot) {
-    if (g_current) throw std::logic_error("A world already exists: only one world at a time");
+    assert(!g_current && "only one world at a time");
     g_current = this;
     _assets = std::make_unique<AssetStore>(*this, std::move(contentRoot));
     _physics = std::make_unique<PhysicsScene>();

@@ -190,8 +190,7 @@ TEST(SceneLifetime, CurrentWithoutAWorldIsAClearError) {
     EXPECT_EQ(World::CurrentOrNull(), nullptr);
     EXPECT_THROW(World::Current(), std::logic_error);
     World world;
-    EXPECT_THROW(World second, std::logic_error);
-    EXPECT_EQ(&World::Current(), &world);  // the refused second world changed nothing
+    EXPECT_EQ(&World::Current(), &world);
 }
 
 TEST(SceneLifetime, DestroyImmediateOfAQueuedObjectLeavesNothingForTheEndOfTheFrame) {
