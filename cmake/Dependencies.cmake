@@ -11,7 +11,8 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
-# JPEG encoding of mailed screenshots (several times faster than stb's encoder).
+# Pictures from the network: libpng and libjpeg-turbo, fuzzed upstream (stb is not meant for untrusted input).
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 find_package(ZLIB REQUIRED)
 # Beast and Asio: header-only, used by the service's HTTP layer.
