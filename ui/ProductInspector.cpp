@@ -1,6 +1,7 @@
 #include "ui/ProductInspector.h"
 
 #include "catalogue/CatalogueServices.h"
+#include "catalogue/HingeSelector.h"
 #include "catalogue/SkarvoDraggableSnap.h"
 #include "catalogue/SkarvoProduct.h"
 #include "core/ClickManager.h"
@@ -113,6 +114,12 @@ void ProductInspector::Open(SkarvoProduct* product) {
 
 void ProductInspector::Inspect(SkarvoProduct* product) {
     _currentProduct = product;
+    if (HingeSelector* hinges = HingeSelector::instance()) {
+        if (product && product->hingeButtons)
+            hinges->Show(product);
+        else
+            hinges->Hide();
+    }
     if (_selectionListener) _selectionListener(product);
 }
 

@@ -1,0 +1,142 @@
+#include "catalogue/HingeSelector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "catalogue/SkarvoProduct.h"
+#include "core/ActionCommand.h"
+#include "core/RuntimeUndo.h"
+#include "platform/math/Bounds.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/system/Log.h"
+#include "platform/ui/UIButton.h"
+
+SKARVO_DEFINE_TYPE(HingeSelector)
+
+using StandardConfigurator::ActionCommand;
+using StandardConfigurator::RuntimeUndo;
+
+namespace {
+Ref<HingeSelector>& Instance() {
+    static Ref<HingeSelector> instance;
+    return instance;
+}
+const bool g_reset = [] {
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
+    return true;
+}();
+}  // namespace
+
+HingeSelector* HingeSelector::instance() {
+    return Instance().get();
+}
+
+void HingeSelector::Reflect(Reflector& r) {
+    Component::Reflect(r);
+    r.Field("leftButton", leftButton);
+    r.Field("rightButton", rightButton);
+    r.Method("ChooseLeft", &HingeSelector::ChooseLeft);
+    r.Method("ChooseRight", &HingeSelector::ChooseRight);
+    r.Method("Hide", &HingeSelector::Hide);
+}
+
+void HingeSelector::Awake() {
+    Instance() = this;
+    if (UIButton* b = leftButton.get())
+        b->onClick.AddListener([this] {
+            ChooseLeft();
+        });
+    if (UIButton* b = rightButton.get())
+        b->onClick.AddListener([this] {
+            ChooseRight();
+        });
+    Hide();
+}
+
+void HingeSelector::OnDestroy() {
+    if (Instance().get() == this) Instance().Reset();
+}
+
+bool HingeSelector::IsHingedRight(const SkarvoProduct* p) {
+    return p && p->transform()->localScale().x < 0;
+}
+
+void HingeSelector::SetHingedRight(SkarvoProduct* p, bool right) {
+    if (!p) return;
+    Vector3 scale = p->transform()->localScale();
+    scale.x = right ? -std::fabs(scale.x) : std::fabs(scale.x);
+    p->transform()->SetLocalScale(scale);
+    p->UpdateAttachedPositions(true);
+}
+
+void HingeSelector::EnableButtons(bool hingedRight) {
+    if (UIButton* b = leftButton.get()) b->SetEnabled(hingedRight);
+    if (UIButton* b = rightButton.get()) b->SetEnabled(!hingedRight);
+}
+
+void HingeSelector::Show(SkarvoProduct* target) {
+    _product = target;
+    if (!target) {
+        Hide();
+        return;
+    }
+    EnableButtons(IsHingedRight(target));
+    gameObject()->SetActive(true);
+    Place(target);
+}
+
+void HingeSelector::Place(SkarvoProduct* target) {
+    std::vector<MeshRenderer*> renderers = target->gameObject()->GetComponentsInChildren<MeshRenderer>();
+    UIButton* lb = leftButton.get();
+    UIButton* rb = rightButton.get();
+    if (renderers.empty()) {
+        Log::Warning("Could not find renderers on selected product", this);
+        transform()->SetPosition(target->transform()->position());
+        if (lb) lb->transform()->SetLocalPosition({-80, 100, 0});
+        if (rb) rb->transform()->SetLocalPosition({80, 100, 0});
+        return;
+    }
+    Bounds box = renderers.front()->bounds();
+    for (MeshRenderer* r : renderers)
+        box.Encapsulate(r->bounds());
+    // Top front centre of the product, the buttons near its top corners.
+    transform()->SetPosition({box.center.x, box.max().y, box.min().z});
+    const float width = box.size().x;
+    if (lb) lb->transform()->SetLocalPosition({std::min(width * -500 + 50, -80.0f), 100, 0});
+    if (rb) rb->transform()->SetLocalPosition({std::max(width * 500 - 50, 80.0f), 100, 0});
+}
+
+void HingeSelector::Hide() {
+    gameObject()->SetActive(false);
+}
+
+void HingeSelector::ChooseLeft() {
+    Choose(false);
+}
+
+void HingeSelector::ChooseRight() {
+    Choose(true);
+}
+
+void HingeSelector::Choose(bool right) {
+    EnableButtons(right);
+    SkarvoProduct* p = _product.get();
+    if (!p || IsHingedRight(p) == right) return;
+    SetHingedRight(p, right);
+    Ref<SkarvoProduct> target = p;
+    Ref<HingeSelector> self = this;
+    auto flip = std::make_shared<bool>(right);
+    RuntimeUndo::Record(std::make_shared<ActionCommand>([target, self, flip] {
+        *flip = !*flip;
+        SetHingedRight(target.get(), *flip);
+        HingeSelector* s = self.get();
+        if (s && s->_product.get() == target.get()) s->EnableButtons(*flip);
+    }));
+}

@@ -1,0 +1,167 @@
+#include "catalogue/Measurer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "catalogue/CatalogueServices.h"
+#include "core/Product.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISprite.h"
+
+SKARVO_DEFINE_TYPE(Measurer)
+
+using StandardConfigurator::Product;
+
+namespace {
+Ref<Measurer>& Instance() {
+    static Ref<Measurer> instance;
+    return instance;
+}
+const bool g_reset = [] {
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
+    return true;
+}();
+}  // namespace
+
+Measurer* Measurer::instance() {
+    return Instance().get();
+}
+
+void Measurer::Line::Reflect(Reflector& r) {
+    r.Field("a", a);
+    r.Field("b", b);
+    r.Field("label", label);
+    r.Field("container", container);
+}
+
+void Measurer::Line::SetLength(float totalLength) {
+    UISprite* sa = a.get();
+    UISprite* sb = b.get();
+    if (!sa || !sb) return;
+    const float d = (sa->transform()->localPosition() - sb->transform()->localPosition()).magnitude();
+    const float h = (totalLength - d) * 0.5f;
+    const float scaleA = sa->transform()->localScale().x;
+    const float scaleB = sb->transform()->localScale().x;
+    if (scaleA != 0) sa->SetWidth(static_cast<int>(h / scaleA));
+    if (scaleB != 0) sb->SetWidth(static_cast<int>(h / scaleB));
+}
+
+void Measurer::Reflect(Reflector& r) {
+    Component::Reflect(r);
+    r.Field("left", left);
+    r.Field("right", right);
+    r.Field("top", top);
+    r.Field("bottom", bottom);
+    r.Method("Toggle", &Measurer::Toggle);
+    r.Method("Show", &Measurer::Show);
+    r.Method("Hide", &Measurer::Hide);
+    r.Method("UpdatePositions", &Measurer::UpdatePositions);
+}
+
+void Measurer::Awake() {
+    Instance() = this;
+    CatalogueServices::refreshMeasurer = [] {
+        Measurer* m = instance();
+        if (m && m->_on) m->UpdatePositions();
+    };
+}
+
+void Measurer::Start() {
+    Hide();
+}
+
+void Measurer::OnDestroy() {
+    if (Instance().get() != this) return;
+    Instance().Reset();
+    CatalogueServices::refreshMeasurer = nullptr;
+}
+
+void Measurer::Toggle() {
+    if (_on)
+        Hide();
+    else
+        Show();
+}
+
+void Measurer::Show() {
+    UpdatePositions();
+    ShowContainers(true);
+    _on = true;
+}
+
+void Measurer::Hide() {
+    ShowContainers(false);
+    _on = false;
+}
+
+void Measurer::ShowContainers(bool show) {
+    for (Line* l : {&left, &right, &top, &bottom})
+        if (GameObject* c = l->container.get()) c->SetActive(show);
+}
+
+bool Measurer::RoomBox(Bounds& out) const {
+    bool any = false;
+    std::vector<MeshRenderer*> renderers;
+    for (Product* p : Product::all) {
+        GameObject* go = p->gameObject();
+        if (!go->activeSelf()) continue;
+        renderers.clear();
+        go->GetComponentsInChildren(renderers);
+        for (MeshRenderer* mr : renderers) {
+            Bounds b = mr->bounds();
+            if (!any)
+                out = b;
+            else
+                out.Encapsulate(b);
+            any = true;
+        }
+    }
+    return any;
+}
+
+std::string Measurer::Centimetres(float metres) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f cm", static_cast<double>(metres * 100));
+    return text;
+}
+
+void Measurer::UpdatePositions() {
+    Bounds box;
+    if (!RoomBox(box)) {
+        _hasBox = false;
+        ShowContainers(false);
+        return;
+    }
+    // Always measured from the floor up.
+    box.Encapsulate(Vector3(box.center.x, 0, box.center.z));
+    _box = box;
+    _hasBox = true;
+    const Vector3 size = box.size();
+    const Vector3 s = size * 1000.0f;
+    transform()->SetPosition(Vector3(box.center.x, 0, box.min().z + 0.01f));
+    auto place = [](Line& l, Vector3 at) {
+        if (GameObject* c = l.container.get()) c->transform()->SetLocalPosition(at);
+    };
+    place(top, {0, s.y + 160, 0});
+    place(left, {-160 - s.x * 0.5f, s.y * 0.5f, 0});
+    place(right, {s.x * 0.5f + 160, s.y * 0.5f, 0});
+    place(bottom, {0, 0.01f, -s.z});
+    const std::string width = Centimetres(size.x);
+    const std::string height = Centimetres(size.y);
+    for (Line* l : {&top, &bottom}) {
+        l->SetLength(s.x);
+        if (UILabel* t = l->label.get()) t->SetText(width);
+    }
+    for (Line* l : {&left, &right}) {
+        l->SetLength(s.y);
+        if (UILabel* t = l->label.get()) t->SetText(height);
+    }
+    ShowContainers(true);
+}

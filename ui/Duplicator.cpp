@@ -1,0 +1,171 @@
+#include "ui/Duplicator.h"
+
+#include <memory>
+#include <vector>
+
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SerializedProduct.h"
+#include "catalogue/SkarvoDraggableSurfaceObject.h"
+#include "catalogue/SkarvoProduct.h"
+#include "core/MultiCommand.h"
+#include "core/RuntimeUndo.h"
+#include "core/SpawnCommand.h"
+#include "core/Surface.h"
+#include "core/SurfaceCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UIButton.h"
+#include "ui/ProductInspector.h"
+
+SKARVO_DEFINE_TYPE(Duplicator)
+
+using StandardConfigurator::CommandPtr;
+using StandardConfigurator::MultiCommand;
+using StandardConfigurator::Product;
+using StandardConfigurator::RuntimeUndo;
+using StandardConfigurator::SpawnCommand;
+using StandardConfigurator::Surface;
+using StandardConfigurator::SurfaceCollider;
+
+namespace {
+Ref<Duplicator>& Instance() {
+    static Ref<Duplicator> instance;
+    return instance;
+}
+const bool g_reset = [] {
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
+    return true;
+}();
+
+// Surface x offset of the copy: +w on the left, -w on the right.
+float Offset(SurfaceCollider* col, Duplicator::Side side) {
+    const float w = col->rect().width;
+    return side == Duplicator::Side::Left ? w : -w;
+}
+
+void Show(UIButton* b, bool show) {
+    if (b && b->gameObject()->activeSelf() != show) b->gameObject()->SetActive(show);
+}
+}  // namespace
+
+Duplicator* Duplicator::instance() {
+    return Instance().get();
+}
+
+void Duplicator::Reflect(Reflector& r) {
+    Component::Reflect(r);
+    r.Field("buttonLeft", buttonLeft);
+    r.Field("buttonRight", buttonRight);
+}
+
+void Duplicator::Awake() {
+    Instance() = this;
+    if (UIButton* b = buttonLeft.get())
+        b->onClick.AddListener([this] {
+            Spawn(Side::Left);
+        });
+    if (UIButton* b = buttonRight.get())
+        b->onClick.AddListener([this] {
+            Spawn(Side::Right);
+        });
+}
+
+void Duplicator::Start() {
+    Show(buttonLeft.get(), false);
+    Show(buttonRight.get(), false);
+}
+
+void Duplicator::OnDestroy() {
+    if (Instance().get() == this) Instance().Reset();
+}
+
+void Duplicator::LateUpdate() {
+    ProductInspector* inspector = ProductInspector::instance();
+    SkarvoProduct* p = inspector ? inspector->currentProduct() : nullptr;
+    const Vector3 pos = p ? p->transform()->position() : Vector3();
+    if (p != _lastProduct.get() || !(pos == _lastPos)) {
+        UpdateShownState(p);
+        _lastProduct = p;
+        _lastPos = pos;
+    }
+    PlaceButtons();
+}
+
+bool Duplicator::Offered(SkarvoProduct* product) {
+    return product && product->gameObject()->activeInHierarchy() && product->IsRoot() && product->duplicatable &&
+           product->IsDraggable() && product->IsSurfaceObject() && product->surfaceCollider()->surface();
+}
+
+bool Duplicator::Free(SkarvoProduct* product, Side side) {
+    SurfaceCollider* col = product->surfaceCollider();
+    Surface* surface = col->surface();
+    Rect test = col->rect();
+    test.x += Offset(col, side);
+    test.width -= 0.01f;
+    test.height -= 0.01f;
+    // A copy must also stay on the surface, not only clear of its neighbours.
+    const Rect room = surface->ToRect();
+    const bool inside = test.xMin() >= room.xMin() - 0.005f && test.xMax() <= room.xMax() + 0.005f &&
+                        test.yMin() >= room.yMin() - 0.005f && test.yMax() <= room.yMax() + 0.005f;
+    return inside && !surface->CollidesWithAnything(test);
+}
+
+void Duplicator::UpdateShownState(SkarvoProduct* product) {
+    const bool offered = Offered(product);
+    Show(buttonLeft.get(), offered && Free(product, Side::Left));
+    Show(buttonRight.get(), offered && Free(product, Side::Right));
+}
+
+void Duplicator::PlaceButtons() {
+    SkarvoProduct* p = _lastProduct.get();
+    Camera* camera = Camera::main();
+    if (!p || !camera || !Offered(p)) return;
+    SurfaceCollider* col = p->surfaceCollider();
+    Surface* surface = col->surface();
+    const Vector2 centre = col->rect().center();
+    transform()->SetPosition(surface->LocalToWorld(centre));
+    for (Side side : {Side::Left, Side::Right}) {
+        UIButton* b = (side == Side::Left ? buttonLeft : buttonRight).get();
+        if (!b || !b->gameObject()->activeSelf()) continue;
+        // Over the middle of the spot the copy would take.
+        const Vector3 s = camera->WorldToScreenPoint(surface->LocalToWorld(centre + Vector2(Offset(col, side), 0)));
+        b->transform()->SetPosition({s.x, s.y, 0});
+    }
+}
+
+SkarvoProduct* Duplicator::Spawn(Side side) {
+    return Spawn(_lastProduct.get(), side);
+}
+
+SkarvoProduct* Duplicator::Spawn(SkarvoProduct* original, Side side) {
+    if (!Offered(original) || !Free(original, side)) return nullptr;
+    std::vector<Product*> tree{original};
+    original->AddSupportedProducts(tree, true);
+    std::vector<SerializedProduct> records;
+    records.reserve(tree.size());
+    for (Product* p : tree)
+        records.emplace_back(p, tree);
+    records.front().localPos.x += Offset(original->surfaceCollider(), side);
+
+    const std::vector<Surface*> room = SerializedProduct::RoomSurfaces();
+    std::vector<Product*> made;
+    made.reserve(records.size());
+    std::vector<CommandPtr> spawns;
+    for (const SerializedProduct& r : records) {
+        Product* p = r.Deserialize(made, room);
+        made.push_back(p);
+        if (p) spawns.push_back(std::make_shared<SpawnCommand>(p));
+    }
+    auto* copy = dynamic_cast<SkarvoProduct*>(made.front());
+    if (!copy) return nullptr;
+    if (auto* dragger = dynamic_cast<SkarvoDraggableSurfaceObject*>(copy->draggable())) dragger->CheckGrounded();
+    RuntimeUndo::Record(std::make_shared<MultiCommand>("Duplicate", std::move(spawns)));
+    CatalogueServices::RefreshMeasurer();
+    copy->OnClick();
+    return copy;
+}
