@@ -1,0 +1,59 @@
+#ifdef SKARVO_APP_EXE
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <sstream>
+
+#include "artracker/SyntheticMarkerScene.h"
+
+namespace {
+std::string RunApp(const std::string& args, int& status) {
+    std::string command =
+        std::string(SKARVO_APP_EXE) + " --content " + SKARVO_SOURCE_DIR + "/content " + args + " 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        status = pclose(p);
+    }
+    return out;
+}
+}  // namespace
+
+// The app started on a recorded marker video draws the room's furniture in
+// the AR view; the marker sheet is written from the room's markers.
+TEST(ArSourceRunTest, RecordedVideoStartsTheArViewAndMarkersPrint) {
+    auto dir = std::filesystem::temp_directory_path() / ("ar-source-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SyntheticMarkerScene scene;
+    scene.markerId = 1;  // the series-independent marker of the room
+    scene.pose.position = {0.0f, 0.15f, 1.6f};
+    scene.pose.rotation = Quaternion::Euler(-55, 0, 0) * Quaternion::AngleAxis(180, Vector3(1, 0, 0));
+    for (int i = 0; i < 12; ++i) {
+        scene.seed = uint32_t(i + 1);
+        ArFrame f = scene.Render();
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d.png", i);
+        cv::imwrite((dir / name).string(), cv::Mat(f.height, f.width, CV_8UC1, f.grey.data()));
+    }
+    int status = -1;
+    std::string shot = (dir / "ar.png").string();
+    std::string log = RunApp(
+        "--demo-room --size 640x360 --ar-source " + (dir / "%04d.png").string() + " --screenshot " + shot, status);
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("Found tracker Marker 3D mode"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+
+    std::string sheet = (dir / "markers.png").string();
+    log = RunApp("--print-markers " + sheet, status);
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("wrote 2 markers"), std::string::npos) << log;
+    EXPECT_GT(std::filesystem::file_size(sheet), 1000u);
+    std::filesystem::remove_all(dir);
+}
+#endif
