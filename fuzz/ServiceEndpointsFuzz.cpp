@@ -10,12 +10,12 @@
 #include "service/FormFields.h"
 #include "service/MailSender.h"
 #include "service/ServiceEndpoints.h"
-#include "service/ServiceLog.h"
+#include "platform/system/Log.h"
 #include "service/ServiceSettings.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteServiceStore.h"
 #include "service/SqliteTransaction.h"
-#include "service/TokenHash.h"
+#include "platform/system/TokenHash.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,7 +43,7 @@ std::string Escape(const std::string& text) {
 
 struct Fixture {
     Fixture() {
-        ServiceLog::SetQuiet(true);
+        Log::SetQuiet(true);
         settings = ServiceSettings::Defaults();
         settings.saveLimitPerClient = 0;
         settings.saveLimitPerRecipient = 0;

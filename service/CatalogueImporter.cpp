@@ -5,7 +5,7 @@
 #include "service/SceneId.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
+#include "platform/system/TimeText.h"
 
 #include <nlohmann/json.hpp>
 

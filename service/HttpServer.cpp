@@ -3,7 +3,7 @@
 #include "service/ByteRange.h"
 #include "service/FormDecoder.h"
 #include "service/HttpRoutes.h"
-#include "service/ServiceLog.h"
+#include "platform/system/Log.h"
 #include "service/StaticFiles.h"
 
 #include <boost/asio.hpp>
@@ -293,7 +293,7 @@ private:
                 _close = true;
                 int64_t now = NowMs();
                 if (now - _shared.lastBusyLogMs.exchange(now) > 10000)
-                    ServiceLog::Warning("request bodies in memory reached the budget; refusing new data");
+                    Log::Warning("request bodies in memory reached the budget; refusing new data");
                 return SendReply(_shared.routes.Refusal(503, "Server busy"));
             }
             _held += static_cast<long long>(got);
@@ -320,9 +320,9 @@ private:
         try {
             return _shared.routes.Answer(_route, fields, _client);
         } catch (const std::exception& e) {
-            ServiceLog::Error(std::string("request failed: ") + e.what());
+            Log::Error(std::string("request failed: ") + e.what());
         } catch (...) {
-            ServiceLog::Error("request failed");
+            Log::Error("request failed");
         }
         return _shared.routes.Refusal(500, "Internal error");
     }
@@ -528,7 +528,7 @@ struct HttpServer::Impl {
             int64_t now = NowMs();
             if (now - lastAcceptLogMs > 10000) {
                 lastAcceptLogMs = now;
-                ServiceLog::Warning("accepting a connection failed: " + ec.message());
+                Log::Warning("accepting a connection failed: " + ec.message());
             }
             pause.expires_after(std::chrono::milliseconds(50));
             pause.async_wait([this](beast::error_code waited) {
@@ -566,9 +566,9 @@ HttpServer::HttpServer(Options options, HttpRoutes& routes)
     : _impl(std::make_unique<Impl>(std::move(options), routes)) {
     if (!_impl->shared.options.staticDir.empty()) {
         if (_impl->shared.statics.Enabled())
-            ServiceLog::Info("serving static files from " + _impl->shared.statics.Root());
+            Log::Info("serving static files from " + _impl->shared.statics.Root());
         else
-            ServiceLog::Warning("static folder not found: " + _impl->shared.options.staticDir);
+            Log::Warning("static folder not found: " + _impl->shared.options.staticDir);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "service/ServiceEndpoints.h"
 
 #include "service/AnswerCache.h"
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
 #include "service/EmailAddress.h"
 #include "service/FormFields.h"
 #include "service/MailMessage.h"
@@ -10,12 +10,12 @@
 #include "service/SceneDataCheck.h"
 #include "service/SceneId.h"
 #include "service/ServiceAnswer.h"
-#include "service/ServiceLog.h"
+#include "platform/system/Log.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceSettings.h"
 #include "service/ServiceStore.h"
-#include "service/TokenHash.h"
-#include "service/UrlCoding.h"
+#include "platform/system/TokenHash.h"
+#include "platform/system/UrlEscape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -154,7 +154,7 @@ ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const 
                           texts ? _settings.textHashMethod : md5Method, *token))
         return Verdict::Accepted;
     status = "Invalid token";
-    ServiceLog::Info(std::string(Name(endpoint)) + " refused: " + status);
+    Log::Info(std::string(Name(endpoint)) + " refused: " + status);
     return Verdict::Refused;
 }
 
@@ -181,7 +181,7 @@ ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormF
         }
     } catch (const std::runtime_error& e) {
         // Storage failures: the envelope tells the app, the log tells the operator.
-        ServiceLog::Error(std::string(Name(endpoint)) + " failed: " + e.what());
+        Log::Error(std::string(Name(endpoint)) + " failed: " + e.what());
         if (_metrics) _metrics->CountStorageFailure(static_cast<ServiceMetrics::Kind>(endpoint));
         return Ok(ServiceAnswer::Failure("Storage failure"));
     }
@@ -189,7 +189,7 @@ ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormF
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::Refuse(const char* endpoint, const std::string& status) const {
-    ServiceLog::Info(std::string(endpoint) + " refused: " + status);
+    Log::Info(std::string(endpoint) + " refused: " + status);
     return Ok(ServiceAnswer::Failure(status));
 }
 
@@ -311,7 +311,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     const std::string& sceneData = *form.Find("sceneData");
     if (!SceneDataCheck::IsAcceptable(sceneData)) return RefuseSave("Invalid scene data");
 
-    auto image = Base64::Decode(*form.Find("image"));
+    auto image = Base64Encoding::Decode(*form.Find("image"), true);
     std::string mime = image ? ImageMime(*image) : std::string();
     if (mime.empty()) return RefuseSave("Invalid image");
 
@@ -320,7 +320,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
         return RefuseSave("Too many requests, try again later");
     // A backlog means the mail transport is down; new saves wait until it is back.
     if (_store.PendingMailCount() >= _settings.maxPendingMails) {
-        ServiceLog::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
+        Log::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
                             " unsent mails; saves are refused until they are delivered");
         return RefuseSave("Mail could not be sent");
     }
@@ -329,7 +329,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     parts.from = _settings.mailFrom;
     parts.to = email;
     parts.subject = _settings.mailSubject;
-    parts.html = UrlCoding::Decode(*form.Find("tekst"));
+    parts.html = UrlEscape::Unescape(*form.Find("tekst"));
     parts.image = std::move(*image);
     parts.imageMime = mime;
 
@@ -342,6 +342,6 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     _store.StoreScene(id, sceneData, email, _mail.Transport(), MailMessage::Build(parts));
     if (_metrics) _metrics->CountSave();
     if (_outbox) _outbox->Wake();
-    ServiceLog::Info("stored scene " + id + "; its mail is queued for " + _mail.Transport());
+    Log::Info("stored scene " + id + "; its mail is queued for " + _mail.Transport());
     return Ok(ServiceAnswer::Success({{"sceneID", id}}));
 }

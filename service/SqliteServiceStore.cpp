@@ -3,7 +3,7 @@
 #include "service/DatabasePool.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
+#include "platform/system/TimeText.h"
 
 #include <nlohmann/json.hpp>
 

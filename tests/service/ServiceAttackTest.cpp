@@ -4,7 +4,7 @@
 #include "RawConnection.h"
 #include "RunningService.h"
 
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,7 +54,7 @@ Fields SaveFields(const std::string& email, const std::string& sceneData) {
             {"token", ServiceClient::Md5Token(email, ServiceDefaults::salt)},
             {"sceneData", sceneData},
             {"tekst", "%3Cp%3Ehi%3C%2Fp%3E"},
-            {"image", Base64::Encode(jpeg)},
+            {"image", Base64Encoding::Encode(jpeg)},
             {"email", email}};
 }
 

@@ -1,7 +1,7 @@
 #include "ServiceClient.h"
 
 #include "service/SceneId.h"
-#include "service/TokenHash.h"
+#include "platform/system/TokenHash.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "service/TimeText.h"
+#include "platform/system/TimeText.h"
 
 #include <cstdio>
 #include <ctime>
