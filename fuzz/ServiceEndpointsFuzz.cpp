@@ -2,6 +2,8 @@
 // catalogue. The first byte picks the endpoint; with the second byte odd the
 // form is signed correctly (text up to the first line feed as token source),
 // so the checks behind the token are reached too.
+#include "platform/system/Log.h"
+#include "platform/system/TokenHash.h"
 #include "service/AnswerCache.h"
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
@@ -10,12 +12,10 @@
 #include "service/FormFields.h"
 #include "service/MailSender.h"
 #include "service/ServiceEndpoints.h"
-#include "platform/system/Log.h"
 #include "service/ServiceSettings.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteServiceStore.h"
 #include "service/SqliteTransaction.h"
-#include "platform/system/TokenHash.h"
 
 #include <nlohmann/json.hpp>
 

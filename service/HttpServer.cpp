@@ -1,9 +1,9 @@
 #include "service/HttpServer.h"
 
+#include "platform/system/Log.h"
 #include "service/ByteRange.h"
 #include "service/FormDecoder.h"
 #include "service/HttpRoutes.h"
-#include "platform/system/Log.h"
 #include "service/StaticFiles.h"
 
 #include <boost/asio.hpp>

@@ -1,8 +1,8 @@
 #include "service/MailMessage.h"
 
 #include "platform/system/Base64Encoding.h"
-#include "service/SceneId.h"
 #include "platform/system/TimeText.h"
+#include "service/SceneId.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "service/MailOutbox.h"
 
-#include "service/MailSender.h"
 #include "platform/system/Log.h"
+#include "service/MailSender.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceStore.h"
 
@@ -90,13 +90,13 @@ int64_t MailOutbox::DeliverDue() {
                 _store.MarkMailFailed(mail.id, attempts, error);
                 if (_metrics) _metrics->CountMailFailed();
                 Log::Error("mail of scene " + mail.sceneId + " failed after " + std::to_string(attempts) +
-                                  " attempts, the scene is kept: " + error);
+                           " attempts, the scene is kept: " + error);
             } else {
                 int64_t delay = RetryDelayMs(_policy, attempts);
                 _store.MarkMailRetry(mail.id, attempts, NowMs() + delay, error);
                 if (_metrics) _metrics->CountMailRetry();
                 Log::Warning("mail delivery failed: " + error + " (scene " + mail.sceneId + ", attempt " +
-                                    std::to_string(attempts) + ", next in " + std::to_string(delay / 1000) + " s)");
+                             std::to_string(attempts) + ", next in " + std::to_string(delay / 1000) + " s)");
             }
         }
     }

@@ -1,7 +1,10 @@
 #include "service/ServiceEndpoints.h"
 
-#include "service/AnswerCache.h"
 #include "platform/system/Base64Encoding.h"
+#include "platform/system/Log.h"
+#include "platform/system/TokenHash.h"
+#include "platform/system/UrlEscape.h"
+#include "service/AnswerCache.h"
 #include "service/EmailAddress.h"
 #include "service/FormFields.h"
 #include "service/MailMessage.h"
@@ -10,12 +13,9 @@
 #include "service/SceneDataCheck.h"
 #include "service/SceneId.h"
 #include "service/ServiceAnswer.h"
-#include "platform/system/Log.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceSettings.h"
 #include "service/ServiceStore.h"
-#include "platform/system/TokenHash.h"
-#include "platform/system/UrlEscape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -321,7 +321,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     // A backlog means the mail transport is down; new saves wait until it is back.
     if (_store.PendingMailCount() >= _settings.maxPendingMails) {
         Log::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
-                            " unsent mails; saves are refused until they are delivered");
+                     " unsent mails; saves are refused until they are delivered");
         return RefuseSave("Mail could not be sent");
     }
 

@@ -1,10 +1,10 @@
 #include "service/ServiceRoutes.h"
 
+#include "platform/system/Log.h"
 #include "service/MailSender.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
-#include "platform/system/Log.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceStore.h"
 

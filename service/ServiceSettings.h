@@ -50,7 +50,6 @@ struct ServiceSettings {
     // Address prefix of the pictures named in records.
     std::string PictureBase(int boundPort) const;
 
-
 private:
     // The integer setting named by a config key; null when there is none.
     long long* Number(const std::string& key);

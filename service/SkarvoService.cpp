@@ -1,5 +1,7 @@
 #include "service/SkarvoService.h"
 
+#include "platform/system/Log.h"
+#include "platform/system/TimeText.h"
 #include "service/AnswerCache.h"
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
@@ -9,13 +11,11 @@
 #include "service/MailSender.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
-#include "platform/system/Log.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceRoutes.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteServiceStore.h"
 #include "service/SqliteTransaction.h"
-#include "platform/system/TimeText.h"
 
 #include <sys/resource.h>
 
@@ -50,7 +50,7 @@ void AnnounceNewDatabase(const std::string& path, const char* purpose) {
     std::error_code ec;
     if (!std::filesystem::exists(dbPath, ec))
         Log::Info(std::string("creating a new database ") + purpose + " at " +
-                         std::filesystem::absolute(dbPath, ec).string());
+                  std::filesystem::absolute(dbPath, ec).string());
 }
 
 int EventThreads(int configured) {

@@ -12,9 +12,9 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/system/Routine.h"
-#include "platform/ui/UIImage.h"
 #include "platform/system/RoutineHost.h"
 #include "platform/system/TokenHash.h"
+#include "platform/ui/UIImage.h"
 
 namespace Ombrix::ServerUtilities {
 

@@ -35,13 +35,17 @@ std::string ServerConfig::BaseAddress() {
     return Checked("serviceBaseAddress", base);
 }
 
-std::string ServerConfig::SharedSalt() { return Settings::App().GetString("serviceSalt", SharedDefaults::salt); }
+std::string ServerConfig::SharedSalt() {
+    return Settings::App().GetString("serviceSalt", SharedDefaults::salt);
+}
 
 std::string ServerConfig::TextAddress() {
     return Checked("textAddress", Settings::App().GetString("textAddress", SharedDefaults::textAddress));
 }
 
-std::string ServerConfig::TextSalt() { return Settings::App().GetString("serviceTextSalt", SharedDefaults::textSalt); }
+std::string ServerConfig::TextSalt() {
+    return Settings::App().GetString("serviceTextSalt", SharedDefaults::textSalt);
+}
 
 int ServerConfig::TextHashMethod() {
     std::string text = Settings::App().GetString("serviceTextHash", "");

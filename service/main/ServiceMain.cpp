@@ -127,9 +127,8 @@ int Serve(const ServiceSettings& settings) {
         sigwait(&stopSignals, &signal);
         service.Stop();
     });
-    Log::Info(std::string("text container hash method ") +
-                     TokenHash::MethodName(settings.textHashMethod) + ", path " + settings.textPath +
-                     ", mail by " + (settings.smtpUrl.empty() ? "outbox" : "smtp"));
+    Log::Info(std::string("text container hash method ") + TokenHash::MethodName(settings.textHashMethod) + ", path " +
+              settings.textPath + ", mail by " + (settings.smtpUrl.empty() ? "outbox" : "smtp"));
     std::printf("skarvo-service listening on http://%s:%d\n", settings.bindAddress.c_str(), port);
     std::fflush(stdout);
     service.Serve();

@@ -4,9 +4,9 @@
 #include "RunningService.h"
 
 #include "platform/system/Base64Encoding.h"
+#include "platform/system/TokenHash.h"
 #include "service/SceneId.h"
 #include "service/SqliteDatabase.h"
-#include "platform/system/TokenHash.h"
 
 #include <algorithm>
 

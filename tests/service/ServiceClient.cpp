@@ -1,7 +1,7 @@
 #include "ServiceClient.h"
 
-#include "service/SceneId.h"
 #include "platform/system/TokenHash.h"
+#include "service/SceneId.h"
 
 #include <httplib.h>
 
