@@ -2,19 +2,10 @@
 
 #include "platform/system/SharedDefaults.h"
 
-// Built-in defaults of the reference service. Deployments override every
-// value (config file or environment). The address and salts come from the
-// defaults the app shares.
-struct ServiceDefaults {
-    static constexpr int port = SharedDefaults::servicePort;
-    static constexpr const char* bindAddress = SharedDefaults::serviceBindAddress;
-    static constexpr const char* baseAddress = SharedDefaults::serviceBaseAddress;
-    static constexpr const char* salt = SharedDefaults::salt;
-    static constexpr const char* textPath = SharedDefaults::textPath;
-    static constexpr const char* textAddress = SharedDefaults::textAddress;
-    static constexpr const char* textSalt = SharedDefaults::textSalt;
-    static constexpr int textHashMethod = SharedDefaults::textHashMethod;
-
+// Built-in defaults of the reference service, beside those it shares with the
+// app (address, salts, text container). Deployments override every value
+// (config file or environment).
+struct ServiceDefaults : SharedDefaults {
     static constexpr const char* databasePath = "skarvo-service.db";
     static constexpr const char* outboxPath = "outbox";
     static constexpr const char* picturePath = "/pictures/";

@@ -30,7 +30,7 @@ std::string Checked(const std::string& key, const std::string& address) {
 }  // namespace
 
 std::string ServerConfig::BaseAddress() {
-    std::string base = Settings::App().GetString("serviceBaseAddress", SharedDefaults::serviceBaseAddress);
+    std::string base = Settings::App().GetString("serviceBaseAddress", SharedDefaults::baseAddress);
     while (!base.empty() && base.back() == '/') base.pop_back();
     return Checked("serviceBaseAddress", base);
 }

@@ -4,9 +4,10 @@
 // box. Each one is also a setting on both sides (config file or environment);
 // the salts are demo values, not secrets.
 struct SharedDefaults {
-    static constexpr int servicePort = 8470;
-    static constexpr const char* serviceBindAddress = "127.0.0.1";
-    static constexpr const char* serviceBaseAddress = "http://127.0.0.1:8470";
+    // Where the reference service listens and the app finds it.
+    static constexpr int port = 8470;
+    static constexpr const char* bindAddress = "127.0.0.1";
+    static constexpr const char* baseAddress = "http://127.0.0.1:8470";
 
     // Shared request salt (20 characters).
     static constexpr const char* salt = "skarvo-demo-salt-v01";
