@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool texts = endpoint == Endpoint::Texts;
         std::string token = TokenHash::Make(source, texts ? fixture.settings.textSalt : fixture.settings.salt,
                                             texts ? fixture.settings.textHashMethod : 0);
-        body = "tokenID=" + UrlEscape::Escape(source) + "&token=" + UrlEscape::Escape(token) + "&email=" + UrlEscape::Escape(source) +
-               "&sceneID=" + UrlEscape::Escape(source) + "&" + body;
+        body = "tokenID=" + UrlEscape::Escape(source) + "&token=" + UrlEscape::Escape(token) +
+               "&email=" + UrlEscape::Escape(source) + "&sceneID=" + UrlEscape::Escape(source) + "&" + body;
     }
     FormDecoder decoder("application/x-www-form-urlencoded");
     if (!decoder.Feed(body) || !decoder.Finish()) return 0;
