@@ -159,23 +159,23 @@ ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const 
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormFields& form,
-                                                  const std::string& client) {
+                                                  const std::string& client, bool signatureChecked) {
     try {
         switch (endpoint) {
             case Endpoint::Countries:
-                return Countries(form);
+                return Countries(form, signatureChecked);
             case Endpoint::Languages:
-                return Languages(form);
+                return Languages(form, signatureChecked);
             case Endpoint::Dealer:
-                return Dealer(form);
+                return Dealer(form, signatureChecked);
             case Endpoint::Gallery:
-                return Gallery(form);
+                return Gallery(form, signatureChecked);
             case Endpoint::Pricelist:
-                return Pricelist(form);
+                return Pricelist(form, signatureChecked);
             case Endpoint::Scene:
-                return Scene(form);
+                return Scene(form, signatureChecked);
             case Endpoint::Texts:
-                return Texts(form);
+                return Texts(form, signatureChecked);
             case Endpoint::SaveAndSend:
                 return SaveAndSend(form, client);
         }
@@ -198,16 +198,16 @@ ServiceEndpoints::Answer ServiceEndpoints::RefuseSave(const std::string& status)
     return Refuse("SaveAndSandScene", status);
 }
 
-std::string ServiceEndpoints::CheckToken(const FormFields& form) const {
+std::string ServiceEndpoints::CheckToken(const FormFields& form, bool signatureChecked) const {
     std::string missing = MissingField(form, {"tokenID", "token"});
     if (!missing.empty()) return missing;
-    if (!TokenHash::Verify(*form.Find("tokenID"), _settings.salt, md5Method, *form.Find("token")))
+    if (!signatureChecked && !TokenHash::Verify(*form.Find("tokenID"), _settings.salt, md5Method, *form.Find("token")))
         return "Invalid token";
     return {};
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (!problem.empty()) return Refuse("getCountries", problem);
     auto body = Cached(_cache, "countries", [&] {
         return std::optional<ordered_json>(_store.Countries());
@@ -215,8 +215,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (!problem.empty()) return Refuse("getLanguages", problem);
     auto body = Cached(_cache, "languages", [&] {
         return std::optional<ordered_json>(_store.Languages());
@@ -224,8 +224,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"dealerEmail"});
     if (!problem.empty()) return Refuse("getDealer", problem);
     const std::string email = Lower(*form.Find("dealerEmail"));
@@ -236,8 +236,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"dealer"});
     if (!problem.empty()) return Refuse("getSceneGallery", problem);
     const std::string dealer = Lower(*form.Find("dealer"));
@@ -248,8 +248,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"countryID"});
     if (!problem.empty()) return Refuse("getPricelist", problem);
     int country = 0;
@@ -261,12 +261,12 @@ ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form) {
+ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form, bool signatureChecked) {
     std::string problem = MissingField(form, {"token", "sceneID"});
     if (!problem.empty()) return Refuse("getScene", problem);
     const std::string& id = *form.Find("sceneID");
     // The scene id itself is the signed text; no tokenID is sent.
-    if (!TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
+    if (!signatureChecked && !TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
         return Refuse("getScene", "Invalid token");
     // Read before the scene: an import in between only drops what follows.
     const int64_t generation = _cache.Generation();
@@ -284,10 +284,11 @@ ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form) {
     return Ok(std::move(body));
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form) {
+ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form, bool signatureChecked) {
     std::string problem = MissingField(form, {"tokenID", "languageID", "token"});
     if (!problem.empty()) return Refuse("texts", problem);
-    if (!TokenHash::Verify(*form.Find("tokenID"), _settings.textSalt, _settings.textHashMethod, *form.Find("token")))
+    if (!signatureChecked &&
+        !TokenHash::Verify(*form.Find("tokenID"), _settings.textSalt, _settings.textHashMethod, *form.Find("token")))
         return Refuse("texts", "Invalid token");
     int language = 0;
     if (!ParseId(*form.Find("languageID"), language)) return Refuse("texts", "Invalid language id");

@@ -64,9 +64,10 @@ HttpRoutes::Verdict ServiceRoutes::EarlyCheck(int route, const FormFields& field
     return verdict == ServiceEndpoints::Verdict::Accepted ? Verdict::Accepted : Verdict::Undecided;
 }
 
-HttpReply ServiceRoutes::Answer(int route, const FormFields& fields, const std::string& client) {
+HttpReply ServiceRoutes::Answer(int route, const FormFields& fields, const std::string& client,
+                                bool signatureChecked) {
     Timed timed(_metrics, static_cast<ServiceMetrics::Kind>(route));
-    auto answer = _endpoints.Handle(static_cast<ServiceEndpoints::Endpoint>(route), fields, client);
+    auto answer = _endpoints.Handle(static_cast<ServiceEndpoints::Endpoint>(route), fields, client, signatureChecked);
     return {answer.httpStatus, jsonType, std::move(answer.body), {}};
 }
 
