@@ -237,6 +237,12 @@ std::string Px(float v) {
 }  // namespace
 
 bool WindowSession::Drag(Vector2 from, Vector2 to, int button, int steps, int stepMs) {
+    if (!DragAndHold(from, to, button, steps, stepMs)) return false;
+    Sleep(300);
+    return Xdo({"mouseup", std::to_string(button)});
+}
+
+bool WindowSession::DragAndHold(Vector2 from, Vector2 to, int button, int steps, int stepMs) {
     std::string b = std::to_string(button);
     if (!Xdo({"mousemove", Px(from.x), Px(from.y)})) return false;
     Sleep(150);
@@ -247,8 +253,7 @@ bool WindowSession::Drag(Vector2 from, Vector2 to, int button, int steps, int st
         if (!Xdo({"mousemove", Px(p.x), Px(p.y)})) return false;
         Sleep(stepMs);
     }
-    Sleep(300);
-    return Xdo({"mouseup", b});
+    return true;
 }
 
 bool WindowSession::Click(Vector2 at) {

@@ -30,6 +30,8 @@ public:
     bool Xdo(const std::vector<std::string>& args);
     // Left (1), middle (2) or right (3) button drag in `steps` moves of `stepMs` each, at a human pace.
     bool Drag(Vector2 from, Vector2 to, int button = 1, int steps = 12, int stepMs = 40);
+    // The same, with the button still held at the end.
+    bool DragAndHold(Vector2 from, Vector2 to, int button = 1, int steps = 12, int stepMs = 40);
     bool Click(Vector2 at);
     // Keys typed as a person does: modifiers down, the key, all up, with short pauses.
     bool Chord(const std::vector<std::string>& modifiers, const std::string& key);
