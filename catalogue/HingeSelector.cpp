@@ -29,7 +29,9 @@ Ref<HingeSelector>& Instance() {
     return instance;
 }
 const bool g_reset = [] {
-    World::AddResetHook([] { Instance().Reset(); });
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
     return true;
 }();
 }  // namespace
@@ -49,8 +51,14 @@ void HingeSelector::Reflect(Reflector& r) {
 
 void HingeSelector::Awake() {
     Instance() = this;
-    if (UIButton* b = leftButton.get()) b->onClick.AddListener([this] { ChooseLeft(); });
-    if (UIButton* b = rightButton.get()) b->onClick.AddListener([this] { ChooseRight(); });
+    if (UIButton* b = leftButton.get())
+        b->onClick.AddListener([this] {
+            ChooseLeft();
+        });
+    if (UIButton* b = rightButton.get())
+        b->onClick.AddListener([this] {
+            ChooseRight();
+        });
     Hide();
 }
 

@@ -25,7 +25,9 @@ Ref<Measurer>& Instance() {
     return instance;
 }
 const bool g_reset = [] {
-    World::AddResetHook([] { Instance().Reset(); });
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
     return true;
 }();
 }  // namespace

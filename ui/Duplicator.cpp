@@ -38,7 +38,9 @@ Ref<Duplicator>& Instance() {
     return instance;
 }
 const bool g_reset = [] {
-    World::AddResetHook([] { Instance().Reset(); });
+    World::AddResetHook([] {
+        Instance().Reset();
+    });
     return true;
 }();
 
@@ -65,8 +67,14 @@ void Duplicator::Reflect(Reflector& r) {
 
 void Duplicator::Awake() {
     Instance() = this;
-    if (UIButton* b = buttonLeft.get()) b->onClick.AddListener([this] { Spawn(Side::Left); });
-    if (UIButton* b = buttonRight.get()) b->onClick.AddListener([this] { Spawn(Side::Right); });
+    if (UIButton* b = buttonLeft.get())
+        b->onClick.AddListener([this] {
+            Spawn(Side::Left);
+        });
+    if (UIButton* b = buttonRight.get())
+        b->onClick.AddListener([this] {
+            Spawn(Side::Right);
+        });
 }
 
 void Duplicator::Start() {
