@@ -12,6 +12,7 @@
 #include "core/RuntimeUndo.h"
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
+#include "core/ZarnCamera.h"
 #include "data/scene/SerializedScene.h"
 #include "platform/input/Input.h"
 #include "platform/math/Bounds.h"
@@ -104,6 +105,17 @@ TEST_F(RoomToolsTest, DuplicatorCopiesAFurnishedModuleBesideItUntilTheFloorEnds)
     const Vector2 middle = ScreenOf(module);
     EXPECT_GT(CentreOf(Button("DuplicateRight")).x, middle.x + 40);
     EXPECT_LT(CentreOf(Button("DuplicateLeft")).x, middle.x - 40);
+    // They follow the view when it turns, and stay beside the module.
+    auto* orbit = StandardConfigurator::ZarnCamera::instance;
+    ASSERT_NE(orbit, nullptr);
+    const Vector2 before = CentreOf(Button("DuplicateRight"));
+    orbit->pyz.y += 12;
+    Run(0.5f);
+    const Vector2 after = CentreOf(Button("DuplicateRight"));
+    EXPECT_GT((after - before).magnitude(), 5);
+    EXPECT_GT(after.x, ScreenOf(module).x + 20);
+    orbit->pyz.y -= 12;
+    Run(0.5f);
 
     const size_t steps = RuntimeUndo::undoCount();
     Click(Button("DuplicateRight"));
