@@ -10,6 +10,7 @@
 #include "platform/math/Bounds.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -23,21 +24,8 @@ SKARVO_DEFINE_TYPE(HingeSelector)
 using StandardConfigurator::ActionCommand;
 using StandardConfigurator::RuntimeUndo;
 
-namespace {
-Ref<HingeSelector>& Instance() {
-    static Ref<HingeSelector> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-}  // namespace
-
 HingeSelector* HingeSelector::instance() {
-    return Instance().get();
+    return ClassInstance<HingeSelector>::get();
 }
 
 void HingeSelector::Reflect(Reflector& r) {
@@ -50,7 +38,7 @@ void HingeSelector::Reflect(Reflector& r) {
 }
 
 void HingeSelector::Awake() {
-    Instance() = this;
+    ClassInstance<HingeSelector>::Set(this);
     if (UIButton* b = leftButton.get())
         b->onClick.AddListener([this] {
             ChooseLeft();
@@ -63,7 +51,7 @@ void HingeSelector::Awake() {
 }
 
 void HingeSelector::OnDestroy() {
-    if (Instance().get() == this) Instance().Reset();
+    ClassInstance<HingeSelector>::Forget(this);
 }
 
 bool HingeSelector::IsHingedRight(const SkarvoProduct* p) {

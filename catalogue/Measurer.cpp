@@ -8,6 +8,7 @@
 #include "core/Product.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -19,21 +20,8 @@ SKARVO_DEFINE_TYPE(Measurer)
 
 using StandardConfigurator::Product;
 
-namespace {
-Ref<Measurer>& Instance() {
-    static Ref<Measurer> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-}  // namespace
-
 Measurer* Measurer::instance() {
-    return Instance().get();
+    return ClassInstance<Measurer>::get();
 }
 
 void Measurer::Line::Reflect(Reflector& r) {
@@ -70,7 +58,7 @@ void Measurer::Reflect(Reflector& r) {
 }
 
 void Measurer::Awake() {
-    Instance() = this;
+    ClassInstance<Measurer>::Set(this);
     CatalogueServices::refreshMeasurer = [] {
         Measurer* m = instance();
         if (m && m->_on) m->UpdatePositions();
@@ -86,8 +74,8 @@ void Measurer::LateUpdate() {
 }
 
 void Measurer::OnDestroy() {
-    if (Instance().get() != this) return;
-    Instance().Reset();
+    if (ClassInstance<Measurer>::get() != this) return;
+    ClassInstance<Measurer>::Forget(this);
     CatalogueServices::refreshMeasurer = nullptr;
 }
 
