@@ -211,6 +211,8 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
             ok = number(port);
         else if (key == "databasePath")
             ok = text_(databasePath, true);
+        else if (key == "databaseUrl")
+            ok = text_(databaseUrl, false);
         else if (key == "salt")
             ok = text_(salt, false);
         else if (key == "textPath")
@@ -277,6 +279,7 @@ bool ServiceSettings::ApplyEnvironment(std::string& error) {
     };
     env("SKARVO_SERVICE_BIND", bindAddress);
     env("SKARVO_SERVICE_DATABASE", databasePath);
+    env("SKARVO_SERVICE_DATABASE_URL", databaseUrl);
     env("SKARVO_SERVICE_SALT", salt);
     env("SKARVO_SERVICE_TEXT_PATH", textPath);
     env("SKARVO_SERVICE_TEXT_SALT", textSalt);
@@ -317,6 +320,9 @@ bool ServiceSettings::Validate(std::string& error) const {
         error = "bindAddress must not be empty";
     else if (databasePath.empty())
         error = "databasePath must not be empty";
+    else if (!databaseUrl.empty() && databaseUrl.rfind("postgresql://", 0) != 0 &&
+             databaseUrl.rfind("postgres://", 0) != 0)
+        error = "databaseUrl must be a postgresql:// address";
     else if (salt.empty() || textSalt.empty())
         error = "salts must not be empty";
     else if (textHashMethod < 0 || textHashMethod > 2)

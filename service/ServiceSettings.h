@@ -8,6 +8,9 @@ struct ServiceSettings {
     std::string bindAddress;
     int port = 0;
     std::string databasePath;
+    // A postgresql:// address: the service then keeps its data there (and
+    // instances sharing it work together) instead of the file at databasePath.
+    std::string databaseUrl;
     std::string salt;
     std::string textPath;
     std::string textSalt;
