@@ -180,7 +180,8 @@ TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart) {
 
     std::string folder = ServiceProcess::MakeTempFolder();
     for (const char* bad : {R"({"sallt":"typo"})", R"({"port":"8470"})", R"({"textHashMethod":"SHA1"})",
-                            R"({"mailFrom":"a@b.example\r\nBcc: c@d.example"})", "not json"}) {
+                            R"({"mailFrom":"a@b.example\r\nBcc: c@d.example"})", R"({"databaseUrl":"mysql://db.example/skarvo"})",
+                            "not json"}) {
         WriteFile(fs::path(folder) / "bad.json", bad);
         EXPECT_EQ(ServiceProcess::RunCommand({"--config", folder + "/bad.json"}), 2) << bad;
     }
