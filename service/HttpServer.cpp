@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -130,9 +131,18 @@ struct Shared {
     }
     void GiveBudget(long long n) { bodyBytes.fetch_sub(n); }
 
+    bool Trusted(const std::string& peer) const {
+        return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
+               options.trustedProxies.end();
+    }
+
     Admission Admit(const std::string& client) {
         std::lock_guard lock(clientsMutex);
         if (connections >= options.maxConnections) return Admission::ServerFull;
+        if (Trusted(client)) {
+            ++connections;
+            return Admission::Admitted;
+        }
         int& count = clients[client];
         if (count >= options.maxConnectionsPerClient) {
             if (count == 0) clients.erase(client);
@@ -182,12 +192,13 @@ public:
         : _stream(std::move(socket)),
           _buffer(headerLimit + chunkBytes),
           _shared(shared),
-          _client(std::move(client)),
+          _peer(std::move(client)),
+          _client(_peer),
           _admitted(admitted) {}
 
     ~Session() {
         ReleaseBody();
-        if (_admitted) _shared.Leave(_client);
+        if (_admitted) _shared.Leave(_peer);
     }
 
     void Start() { ReadHeader(); }
@@ -248,9 +259,26 @@ private:
         SendReply(std::move(reply));
     }
 
+    // The peer, or for a trusted proxy the address it appended last (what
+    // the client itself put in the header comes before and is not believed).
+    std::string ClientOf(const http::request<http::buffer_body>& request) const {
+        if (!_shared.Trusted(_peer)) return _peer;
+        std::string_view forwarded = request["X-Forwarded-For"];
+        const size_t comma = forwarded.rfind(',');
+        if (comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+        while (!forwarded.empty() && forwarded.front() == ' ')
+            forwarded.remove_prefix(1);
+        while (!forwarded.empty() && forwarded.back() == ' ')
+            forwarded.remove_suffix(1);
+        beast::error_code ec;
+        auto address = asio::ip::make_address(forwarded, ec);
+        return ec ? _peer : address.to_string();
+    }
+
     void StartForm(int route) {
         auto& request = _parser->get();
         _route = route;
+        _client = ClientOf(request);
         _accepted = false;
         _decoder = std::make_unique<FormDecoder>(std::string_view(request[http::field::content_type]));
         // Pages of the reserved room become resident only as data arrives.
@@ -483,6 +511,8 @@ private:
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::buffer_body>> _parser;
     Shared& _shared;
+    std::string _peer;
+    // Who sent the current request: the peer, or the client behind a trusted proxy.
     std::string _client;
     bool _admitted;
     int _requests = 0;
@@ -516,9 +546,8 @@ struct HttpServer::Impl {
     }
 
     void Accept() {
-        acceptor.async_accept(shared.NextLoop(), [this](beast::error_code ec, tcp::socket socket) {
-            OnAccept(ec, std::move(socket));
-        });
+        acceptor.async_accept(shared.NextLoop(),
+                              [this](beast::error_code ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
     }
 
     void OnAccept(beast::error_code ec, tcp::socket socket) {
@@ -599,9 +628,7 @@ int HttpServer::Listen(const std::string& address, int port, std::string& error)
 }
 
 void HttpServer::Run() {
-    asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] {
-        impl->Accept();
-    });
+    asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] { impl->Accept(); });
     auto& loops = _impl->shared.loops;
     std::vector<std::thread> threads;
     // Idle loops keep running until Stop().
@@ -609,9 +636,7 @@ void HttpServer::Run() {
     for (auto& loop : loops)
         work.push_back(asio::make_work_guard(*loop));
     for (size_t i = 1; i < loops.size(); ++i)
-        threads.emplace_back([loop = loops[i].get()] {
-            loop->run();
-        });
+        threads.emplace_back([loop = loops[i].get()] { loop->run(); });
     loops[0]->run();
     for (auto& t : threads)
         t.join();

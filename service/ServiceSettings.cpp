@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -246,7 +247,16 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
             ok = text_(pictureBaseUrl, false);
         else if (key == "catalogueDir")
             ok = text_(catalogueDir, true);
-        else if (Number(key) || Integer(key)) {
+        else if (key == "trustedProxies") {
+            ok = value.is_array();
+            trustedProxies.clear();
+            for (auto& address : value)
+                if (address.is_string())
+                    trustedProxies.push_back(address.get<std::string>());
+                else
+                    ok = false;
+            if (!ok) error = "config: \"trustedProxies\" must be a list of addresses";
+        } else if (Number(key) || Integer(key)) {
             ok = value.is_number_integer();
             if (ok)
                 SetNumber(key, value.get<long long>());
@@ -292,6 +302,16 @@ bool ServiceSettings::ApplyEnvironment(std::string& error) {
     env("SKARVO_SERVICE_STATIC_DIR", staticDir);
     env("SKARVO_SERVICE_PICTURE_BASE", pictureBaseUrl);
     env("SKARVO_SERVICE_CATALOGUE", catalogueDir);
+    if (const char* v = std::getenv("SKARVO_SERVICE_TRUSTED_PROXIES")) {
+        trustedProxies.clear();
+        std::string list = v;
+        for (size_t start = 0; start <= list.size();) {
+            size_t comma = std::min(list.find(',', start), list.size());
+            std::string address = list.substr(start, comma - start);
+            if (!address.empty()) trustedProxies.push_back(address);
+            start = comma + 1;
+        }
+    }
     if (const char* v = std::getenv("SKARVO_SERVICE_TEXT_HASH")) {
         textHashMethod = ParseHashMethod(v);
         if (textHashMethod < 0) {
@@ -341,6 +361,10 @@ bool ServiceSettings::Validate(std::string& error) const {
         return false;
     else if (outboxPath.empty() && smtpUrl.empty())
         error = "either outboxPath or smtpUrl must be set";
+    else if (std::any_of(trustedProxies.begin(), trustedProxies.end(), [](const std::string& a) {
+                 return a.empty() || a.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos;
+             }))
+        error = "trustedProxies must hold IP addresses";
     else
         return true;
     return false;

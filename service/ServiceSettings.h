@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Everything the service reads from its config file and environment.
 // Precedence: built-in defaults < config file < environment < command line.
@@ -40,6 +41,8 @@ struct ServiceSettings {
     int maxPendingMails = 0;
     int saveLimitPerClient = 0;
     int saveLimitPerRecipient = 0;
+    // Addresses of load balancers whose X-Forwarded-For names the client.
+    std::vector<std::string> trustedProxies;
 
     static ServiceSettings Defaults();
 

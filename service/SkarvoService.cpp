@@ -134,6 +134,7 @@ struct SkarvoService::Impl {
             ServiceLog::Warning("the descriptor limit allows " + std::to_string(o.maxConnections) + " connections");
         }
         o.maxConnectionsPerClient = settings.maxConnectionsPerClient;
+        o.trustedProxies = settings.trustedProxies;
         o.listenBacklog = ServiceDefaults::listenBacklog;
         o.staticDir = settings.staticDir;
         return o;

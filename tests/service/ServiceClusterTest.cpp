@@ -127,7 +127,7 @@ protected:
         const nlohmann::json config{{"databaseUrl", url},
                                     {"pictureBaseUrl", "http://127.0.0.1:" + std::to_string(port)},
                                     {"catalogueDir", folder + "/catalogue"},
-                                    {"saveLimitPerClient", 0}};
+                                    {"trustedProxies", {"127.0.0.1"}}};
         for (auto& instance : instances) {
             instance = std::make_unique<ServiceProcess>(config);
             ASSERT_TRUE(instance->Start()) << instance->Log();
