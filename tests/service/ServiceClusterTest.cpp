@@ -139,8 +139,10 @@ protected:
 
     void TearDown() override {
         fs::remove_all(folder);
-        for (auto& instance : instances)
-            if (instance) EXPECT_EQ(instance->Log().find("cluster-secret"), std::string::npos) << instance->Log();
+        for (auto& instance : instances) {
+            if (!instance) continue;
+            EXPECT_EQ(instance->Log().find("cluster-secret"), std::string::npos) << instance->Log();
+        }
     }
 
     // Every .eml file of both outboxes.
