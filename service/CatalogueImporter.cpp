@@ -1,5 +1,6 @@
 #include "service/CatalogueImporter.h"
 
+#include "platform/system/TimeText.h"
 #include "service/EmailAddress.h"
 #include "service/PgDatabase.h"
 #include "service/PgTransaction.h"
@@ -7,7 +8,6 @@
 #include "service/SceneId.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,7 @@
 #include "service/SkarvoService.h"
 
+#include "platform/system/Log.h"
+#include "platform/system/TimeText.h"
 #include "service/AnswerCache.h"
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
@@ -12,13 +14,11 @@
 #include "service/PgTransaction.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
-#include "service/ServiceLog.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceRoutes.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteServiceStore.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
 
 #include <sys/resource.h>
 
@@ -43,9 +43,9 @@ void Seed(Db& db, const std::string& catalogueDir) {
     std::string sections;
     for (auto& s : summary.sections)
         sections += (sections.empty() ? "" : ", ") + s;
-    ServiceLog::Info("seeded the database from " + catalogueDir + " (" + sections + ")");
+    Log::Info("seeded the database from " + catalogueDir + " (" + sections + ")");
     for (auto& w : summary.warnings)
-        ServiceLog::Warning("catalogue: " + w);
+        Log::Warning("catalogue: " + w);
 }
 
 template <class Db>
@@ -61,9 +61,9 @@ void Import(Db& db, const std::string& dir) {
         transaction.Commit();
     }
     for (auto& s : summary.sections)
-        ServiceLog::Info("imported " + s);
+        Log::Info("imported " + s);
     for (auto& w : summary.warnings)
-        ServiceLog::Warning("catalogue: " + w);
+        Log::Warning("catalogue: " + w);
 }
 
 // Creates the tables (one instance at a time) and says so when there were none.
@@ -74,7 +74,7 @@ void PrepareServer(PgDatabase& db, const std::string& url, const char* purpose) 
         auto q = db.Prepare("SELECT to_regclass('meta') IS NULL");
         fresh = q.Step() && q.Int(0) != 0;
     }
-    if (fresh) ServiceLog::Info(std::string("creating a new database ") + purpose + " at " + PgDatabase::Redacted(url));
+    if (fresh) Log::Info(std::string("creating a new database ") + purpose + " at " + PgDatabase::Redacted(url));
     DatabaseSchema::Create(db);
     transaction.Commit();
 }
@@ -85,8 +85,8 @@ void AnnounceNewDatabase(const std::string& path, const char* purpose) {
     if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
     std::error_code ec;
     if (!std::filesystem::exists(dbPath, ec))
-        ServiceLog::Info(std::string("creating a new database ") + purpose + " at " +
-                         std::filesystem::absolute(dbPath, ec).string());
+        Log::Info(std::string("creating a new database ") + purpose + " at " +
+                  std::filesystem::absolute(dbPath, ec).string());
 }
 
 constexpr int64_t catalogueCheckMs = 250;
@@ -131,7 +131,7 @@ struct SkarvoService::Impl {
         if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
             static_cast<long long>(limit.rlim_cur) - 64 < o.maxConnections) {
             o.maxConnections = std::max(16, static_cast<int>(limit.rlim_cur) - 64);
-            ServiceLog::Warning("the descriptor limit allows " + std::to_string(o.maxConnections) + " connections");
+            Log::Warning("the descriptor limit allows " + std::to_string(o.maxConnections) + " connections");
         }
         o.maxConnectionsPerClient = settings.maxConnectionsPerClient;
         o.trustedProxies = settings.trustedProxies;
@@ -203,7 +203,7 @@ int SkarvoService::Bind(std::string& error) {
     setPictureBase(s.PictureBase(impl.port));
     if (s.salt == ServiceDefaults::salt && s.bindAddress != "127.0.0.1" && s.bindAddress != "::1" &&
         s.bindAddress != "localhost")
-        ServiceLog::Warning("the built-in demo salt is in use on a non-loopback address; set SKARVO_SERVICE_SALT");
+        Log::Warning("the built-in demo salt is in use on a non-loopback address; set SKARVO_SERVICE_SALT");
     return impl.port;
 }
 

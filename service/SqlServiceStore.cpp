@@ -1,10 +1,10 @@
 #include "service/SqlServiceStore.h"
 
+#include "platform/system/TimeText.h"
 #include "service/PgDatabase.h"
 #include "service/PgTransaction.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 #include "ui/GenericPopup.h"
 
 #include "core/Game.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -10,12 +11,6 @@
 SKARVO_DEFINE_TYPE(GenericPopup)
 
 namespace {
-Ref<GenericPopup>& Instance() {
-    static Ref<GenericPopup> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] { Instance().Reset(); }), true);
-
 void SetLabel(UILabel* label, const std::string& value) {
     if (label) label->SetText(value);
 }
@@ -27,11 +22,11 @@ GameObject* CancelButton(UILabel* cancel) {
 }  // namespace
 
 GenericPopup* GenericPopup::instance() {
-    return Instance().get();
+    return ClassInstance<GenericPopup>::get();
 }
 
 void GenericPopup::Awake() {
-    Instance() = this;
+    ClassInstance<GenericPopup>::Set(this);
 }
 
 void GenericPopup::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,

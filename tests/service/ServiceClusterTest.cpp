@@ -5,7 +5,7 @@
 #include "RunningService.h"
 #include "TestPostgres.h"
 
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -98,7 +98,7 @@ Fields SaveForm(const std::string& email, const std::string& data) {
             {"token", ServiceClient::Md5Token(email, salt)},
             {"sceneData", data},
             {"tekst", "Hej"},
-            {"image", Base64::Encode(jpeg)},
+            {"image", Base64Encoding::Encode(jpeg)},
             {"email", email}};
 }
 
