@@ -93,8 +93,9 @@ constexpr int64_t catalogueCheckMs = 250;
 
 int EventThreads(int configured) {
     if (configured > 0) return configured;
+    // One loop per core, as many as a static file server would run workers.
     int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 2, 8);
+    return std::clamp(cores, 2, 64);
 }
 
 }  // namespace
