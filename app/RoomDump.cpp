@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/SelectionHighlight.h"
-#include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
@@ -149,20 +148,9 @@ Json RoomDump::Build(World& world) {
     Product* selected = SelectionHighlight::Selected(world);
     root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
 
-    SkarvoProductOverview bill(
-        SkarvoProductOverview::PricedProducts(),
-        [](SkarvoProduct* p) {
-            return p->GetVarenr();
-        },
-        [](SkarvoProduct*) {
-            return 0;
-        },
-        [](SkarvoProduct* p) {
-            return p->GetBundleCount();
-        },
-        CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
+    std::unique_ptr<SkarvoProductOverview> bill = SkarvoProductOverview::OfRoom();
     Json lines = Json::array();
-    for (const auto& line : bill.products)
+    for (const auto& line : bill->products)
         lines.push_back(Json{{"item", line.id}, {"count", line.count}});
     root["bill"] = lines;
 
