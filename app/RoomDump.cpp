@@ -26,6 +26,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIWidget.h"
 
 using StandardConfigurator::Product;
 
@@ -114,6 +116,13 @@ Json Placement(SkarvoProduct* p, const std::map<Product*, int>& index) {
     return j;
 }
 
+std::string PathOf(GameObject* go) {
+    std::string path = go->name;
+    for (Transform* t = go->transform()->parent(); t; t = t->parent())
+        path = t->gameObject()->name + "/" + path;
+    return path;
+}
+
 }  // namespace
 
 Json RoomDump::Build(World& world) {
@@ -178,6 +187,15 @@ Json RoomDump::Build(World& world) {
         }
     }
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
+    // Where a press lands on each button on screen, by its object path.
+    Json buttons = Json::object();
+    for (UIButton* b : world.FindObjectsOfType<UIButton>()) {
+        UIWidget* w = b->gameObject()->GetComponent<UIWidget>();
+        if (!w || !b->isActiveAndEnabled()) continue;
+        Vector2 c = w->worldRect().center();
+        buttons[PathOf(b->gameObject())] = Json::array({c.x, Screen::height() - c.y});
+    }
+    root["buttons"] = buttons;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     return root;
 }

@@ -1,5 +1,6 @@
 #include "ui/GenericPopup.h"
 
+#include "catalogue/CatalogueServices.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -13,10 +14,7 @@ Ref<GenericPopup>& Instance() {
     static Ref<GenericPopup> instance;
     return instance;
 }
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
+const bool g_resetHook = (World::AddResetHook([] { Instance().Reset(); }), true);
 
 void SetLabel(UILabel* label, const std::string& value) {
     if (label) label->SetText(value);
@@ -34,6 +32,14 @@ GenericPopup* GenericPopup::instance() {
 
 void GenericPopup::Awake() {
     Instance() = this;
+    // The furniture layer's notices (blocked position, LED drivers) show here.
+    CatalogueServices::showPopup = [](const std::string& title, const std::string& text, const std::string& button) {
+        if (GenericPopup* popup = instance()) popup->ShowPopup(title, text, button, nullptr);
+    };
+}
+
+void GenericPopup::OnDestroy() {
+    if (Instance().get() == this || !Instance()) CatalogueServices::showPopup = nullptr;
 }
 
 void GenericPopup::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,

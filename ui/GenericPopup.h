@@ -35,6 +35,7 @@ public:
     bool visible() const { return _visible; }
 
     void Awake() override;
+    void OnDestroy() override;
     void Reflect(Reflector& r) override;
 
 private:

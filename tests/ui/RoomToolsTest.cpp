@@ -24,8 +24,9 @@ protected:
     using Bill = std::map<std::string, int>;
 
     Bill Lines() {
+        const auto bill = SkarvoProductOverview::OfRoom();
         Bill out;
-        for (const auto& line : SkarvoProductOverview::OfRoom()->products)
+        for (const auto& line : bill->products)
             out[line.id] += line.count;
         return out;
     }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,13 @@ pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     envStore.push_back("SKARVO_CONFIG=" + _folder + "/skarvo.conf");
     // Nothing answers there: the app must not reach any service from a test.
     envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=http://127.0.0.1:9");
+    for (const std::string& e : _env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        envStore.erase(std::remove_if(envStore.begin(), envStore.end(),
+                                      [&name](const std::string& v) { return v.rfind(name, 0) == 0; }),
+                       envStore.end());
+        envStore.push_back(e);
+    }
     std::vector<char*> env;
     for (std::string& e : envStore)
         env.push_back(e.data());
@@ -128,6 +136,11 @@ int WindowSession::Run(const std::vector<std::string>& argv) {
 }
 
 bool WindowSession::Start(std::string& error, int width, int height) {
+    return Start(error, Options(), width, height);
+}
+
+bool WindowSession::Start(std::string& error, const Options& options, int width, int height) {
+    _env = options.env;
     char pattern[] = "/tmp/skarvo-window-XXXXXX";
     if (!mkdtemp(pattern)) {
         error = "no temporary folder";
@@ -168,8 +181,13 @@ bool WindowSession::Start(std::string& error, int width, int height) {
     }
     _display = std::atoi(number.c_str());
 
-    _app = Spawn({SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content", "--demo-room", "--dump-room",
-                  _dumpPath, "--size", std::to_string(width) + "x" + std::to_string(height), "--quality", "low"});
+    std::vector<std::string> app = {
+        SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content",          "--dump-room",
+        _dumpPath,  "--size",    std::to_string(width) + "x" + std::to_string(height), "--quality",
+        "low"};
+    if (options.demoRoom) app.push_back("--demo-room");
+    app.insert(app.end(), options.appArgs.begin(), options.appArgs.end());
+    _app = Spawn(app);
     if (_app < 0) {
         error = "cannot start " SKARVO_APP;
         return false;

@@ -13,6 +13,15 @@
 // Everything it started is stopped when it goes.
 class WindowSession {
 public:
+    // A run other than the offline demo room.
+    struct Options {
+        // Through the start-up flow (a service named in `env`) instead of the demo room.
+        bool demoRoom = true;
+        std::vector<std::string> appArgs;
+        // NAME=value for every program started, in place of the defaults of that name.
+        std::vector<std::string> env;
+    };
+
     WindowSession() = default;
     ~WindowSession();
     WindowSession(const WindowSession&) = delete;
@@ -22,6 +31,7 @@ public:
     static std::string MissingTools();
 
     bool Start(std::string& error, int width = 1280, int height = 720);
+    bool Start(std::string& error, const Options& options, int width = 1280, int height = 720);
     void Stop();
 
     // The room as the app sees it now; null on failure.
@@ -48,6 +58,7 @@ private:
     int _display = -1;
     std::string _folder;
     std::string _dumpPath;
+    std::vector<std::string> _env;
 };
 
 // Pixels of a Json [x, y] pair.
