@@ -45,6 +45,7 @@
 #include "data/server/DealerData.h"
 #include "platform/ar/MarkerTarget.h"
 #include "platform/ar/MarkerTracking.h"
+#include "ui/DealerSplash.h"
 #include "ui/LoadingScreen.h"
 #include "ui/StartupState.h"
 
@@ -238,7 +239,11 @@ int AppShell::Run() {
     std::signal(SIGTERM, &OnCloseSignal);
     std::signal(SIGINT, &OnCloseSignal);
     if (!_options.printMarkersPath.empty()) return PrintMarkers();
-    if (!_options.quotePath.empty()) return RunHeadless(_options.quotePath);
+    if (!_options.quotePath.empty()) {
+        // A quote is priced: it waits for the downloads unless told otherwise.
+        if (_options.after.empty()) _options.after = "ready";
+        return RunHeadless(_options.quotePath);
+    }
     if (!_options.screenshotPath.empty()) return RunHeadless(_options.screenshotPath);
     if (!GlfwWindow::DisplayAvailable()) {
         std::fprintf(stderr, "skarvo: no display found; writing a screenshot to %s instead\n", kFallbackScreenshot);
@@ -392,6 +397,14 @@ void AppShell::WaitForCapture() {
     }
 }
 
+void AppShell::PassSplash() {
+    DealerSplash* splash = DealerSplash::instance();
+    if (!splash || StartupState::Current() != StartupState::Step::Splash) return;
+    splash->OnButton();
+    for (int i = 0; i < 120 && StartupState::Current() != StartupState::Step::Room; ++i)
+        Tick(1.0f / 60);
+}
+
 bool AppShell::Capture(const std::string& path, std::string& error) {
     if (_options.quotePath.empty()) return FrameCapture::SaveToFile(path, _options.width, _options.height, error);
 #ifdef __EMSCRIPTEN__
@@ -423,6 +436,7 @@ int AppShell::RunHeadless(const std::string& path) {
     int code = 1;
     if (StartWorld()) {
         WaitForCapture();
+        if (!_options.quotePath.empty()) PassSplash();
         WaitForStoredScene();
         if (Capture(path, error)) {
             if (_options.quotePath.empty())
