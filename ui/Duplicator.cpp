@@ -162,7 +162,12 @@ SkarvoProduct* Duplicator::Spawn(SkarvoProduct* original, Side side) {
         if (p) spawns.push_back(std::make_shared<SpawnCommand>(p));
     }
     auto* copy = dynamic_cast<SkarvoProduct*>(made.front());
-    if (!copy) return nullptr;
+    if (!copy || !copy->surfaceCollider() || !copy->surfaceCollider()->surface()) {
+        // A copy that found no place is taken away whole rather than left floating.
+        for (Product* p : made)
+            if (p) World::Current().Destroy(p->gameObject());
+        return nullptr;
+    }
     if (auto* dragger = dynamic_cast<SkarvoDraggableSurfaceObject*>(copy->draggable())) dragger->CheckGrounded();
     RuntimeUndo::Record(std::make_shared<MultiCommand>("Duplicate", std::move(spawns)));
     CatalogueServices::RefreshMeasurer();
