@@ -8,6 +8,8 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +87,15 @@ protected:
         Click("DealerSplash/Card/Start");
         ASSERT_EQ(StartupState::Current(), StartupState::Step::Room);
         ASSERT_TRUE(FindMenus());
+    }
+    // Floor modules dragged out of the left menu onto the floor.
+    void PlaceFloorModules(const std::vector<std::pair<std::string, Vector2>>& where) {
+        GameObject* floors = Category("Floor modules");
+        ASSERT_NE(floors, nullptr);
+        Click(floors);
+        Run(0.5f);
+        for (const auto& [key, at] : where)
+            ASSERT_NE(DragOut(Tile(floors, key), at), nullptr) << key;
     }
     // The seeded price list of the United Kingdom: number to (first two row lines, price).
     static std::map<std::string, std::pair<std::string, int>> Seeded() {
@@ -236,12 +247,7 @@ TEST_F(SaleTest, PriceListRowsDriversAndBasket) {
 // service leaves in its outbox with a standard MIME parser.
 TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
     EnterRoom();
-    GameObject* floors = Category("Floor modules");
-    ASSERT_NE(floors, nullptr);
-    Click(floors);
-    Run(0.5f);
-    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420}), nullptr);
-    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_35"), {460, 420}), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceFloorModules({{"FLOOR_MODULE_70", {700, 420}}, {"FLOOR_MODULE_35", {460, 420}}}));
 
     Click("RoomButtons/PriceListButton");
     PricelistWindow* prices = PricelistWindow::instance();
@@ -370,13 +376,8 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
 TEST_F(SaleTest, QuoteButtonSavesThePricedRoomAsPdf) {
     if (std::string missing = PdfReader::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
     EnterRoom();
-    GameObject* floors = Category("Floor modules");
-    ASSERT_NE(floors, nullptr);
-    Click(floors);
-    Run(0.5f);
-    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420}), nullptr);
-    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_70"), {460, 420}), nullptr);
-    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_35"), {580, 420}), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceFloorModules(
+        {{"FLOOR_MODULE_70", {700, 420}}, {"FLOOR_MODULE_70", {460, 420}}, {"FLOOR_MODULE_35", {580, 420}}}));
 
     const std::filesystem::path documents = folder / "home" / "Documents";
     std::filesystem::create_directories(documents);
