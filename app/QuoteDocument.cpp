@@ -67,9 +67,9 @@ std::string ValidUtf8(const std::string& text) {
 }
 
 // Lays out `text` in a box `width` wide at (x, y); draws it unless `measure`. Its height.
-double Text(cairo_t* cr, const std::string& text, double x, double y, double width, const Style& style,
-            bool measure = false) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+double Text(cairo_t* cr, PangoContext* context, const std::string& text, double x, double y, double width,
+            const Style& style, bool measure = false) {
+    PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* font = pango_font_description_from_string(kFont);
     pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
     pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -154,7 +154,17 @@ double Image(cairo_t* cr, const QuoteDocument::Picture& picture, double x, doubl
 // Puts the page's content one block after the other, starting a new page when a block does not fit.
 class Pages {
 public:
-    Pages(cairo_t* cr, const QuoteDocument& quote) : _cr(cr), _quote(quote) {}
+    // A font map of its own, freed with the document: pango's shared one lives until the process ends.
+    Pages(cairo_t* cr, const QuoteDocument& quote)
+        : _cr(cr), _quote(quote), _fonts(pango_cairo_font_map_new()), _text(pango_font_map_create_context(_fonts)) {
+        pango_cairo_update_context(_cr, _text);
+    }
+    ~Pages() {
+        g_object_unref(_text);
+        g_object_unref(_fonts);
+    }
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
 
     void Draw() {
         Header();
@@ -169,10 +179,11 @@ private:
         double logo = Image(_cr, _quote.logo, kMargin, _y, kLogoWidth, kLogoHeight, false);
         double left = logo > 0 ? kMargin + kLogoWidth + 16 : kMargin;
         double width = kMargin + kContentWidth - left;
-        double text = Text(_cr, _quote.dealerName, left, _y, width, {14, true, PANGO_ALIGN_RIGHT});
-        text += Text(_cr, _quote.date, left, _y + text + 2, width, {10, false, PANGO_ALIGN_RIGHT, kSecondary}) + 2;
+        double text = Text(_cr, _text, _quote.dealerName, left, _y, width, {14, true, PANGO_ALIGN_RIGHT});
+        text +=
+            Text(_cr, _text, _quote.date, left, _y + text + 2, width, {10, false, PANGO_ALIGN_RIGHT, kSecondary}) + 2;
         _y += std::max(logo, text) + 24;
-        _y += Text(_cr, _quote.title, kMargin, _y, kContentWidth, {22, true}) + 12;
+        _y += Text(_cr, _text, _quote.title, kMargin, _y, kContentWidth, {22, true}) + 12;
         if (!_quote.room.empty()) {
             double h = Image(_cr, _quote.room, kMargin, _y, kContentWidth, kContentWidth * 9 / 16, false);
             if (h > 0) {
@@ -191,7 +202,7 @@ private:
         for (int i = 0; i < 5; ++i) {
             Style style{10, bold, i >= 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT, bold ? kSecondary : kText};
             double w = kColumns[i] - (i < 4 ? 8 : 0);
-            height = std::max(height, Text(_cr, cells[i], x, _y + kCellPadding, w, style, measure));
+            height = std::max(height, Text(_cr, _text, cells[i], x, _y + kCellPadding, w, style, measure));
             x += kColumns[i];
         }
         return height + 2 * kCellPadding;
@@ -213,10 +224,10 @@ private:
 
     void Total() {
         const Style style{13, true, PANGO_ALIGN_RIGHT};
-        double h = Text(_cr, _quote.total, kMargin, 0, kContentWidth, style, true) + 12;
+        double h = Text(_cr, _text, _quote.total, kMargin, 0, kContentWidth, style, true) + 12;
         if (_y + h > kPageHeight - kMargin) NextPage();
         Line(_cr, _y + 1, 1.5, kText);
-        Text(_cr, _quote.total, kMargin, _y + 8, kContentWidth, style);
+        Text(_cr, _text, _quote.total, kMargin, _y + 8, kContentWidth, style);
         _y += h;
     }
 
@@ -228,6 +239,8 @@ private:
 
     cairo_t* _cr;
     const QuoteDocument& _quote;
+    PangoFontMap* _fonts;
+    PangoContext* _text;
     double _y = kMargin;
 };
 
