@@ -13,6 +13,7 @@
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -31,17 +32,6 @@ using StandardConfigurator::Surface;
 using StandardConfigurator::SurfaceCollider;
 
 namespace {
-Ref<Duplicator>& Instance() {
-    static Ref<Duplicator> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-
 // Surface x offset of the copy: +w on the left, -w on the right.
 float Offset(SurfaceCollider* col, Duplicator::Side side) {
     const float w = col->rect().width;
@@ -54,7 +44,7 @@ void Show(UIButton* b, bool show) {
 }  // namespace
 
 Duplicator* Duplicator::instance() {
-    return Instance().get();
+    return ClassInstance<Duplicator>::get();
 }
 
 void Duplicator::Reflect(Reflector& r) {
@@ -64,7 +54,7 @@ void Duplicator::Reflect(Reflector& r) {
 }
 
 void Duplicator::Awake() {
-    Instance() = this;
+    ClassInstance<Duplicator>::Set(this);
     if (UIButton* b = buttonLeft.get())
         b->onClick.AddListener([this] {
             Spawn(Side::Left);
@@ -81,7 +71,7 @@ void Duplicator::Start() {
 }
 
 void Duplicator::OnDestroy() {
-    if (Instance().get() == this) Instance().Reset();
+    ClassInstance<Duplicator>::Forget(this);
 }
 
 void Duplicator::LateUpdate() {

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueServices.h"
 #include "core/Game.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -11,12 +12,6 @@
 SKARVO_DEFINE_TYPE(GenericPopup)
 
 namespace {
-Ref<GenericPopup>& Instance() {
-    static Ref<GenericPopup> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] { Instance().Reset(); }), true);
-
 void SetLabel(UILabel* label, const std::string& value) {
     if (label) label->SetText(value);
 }
@@ -28,11 +23,11 @@ GameObject* CancelButton(UILabel* cancel) {
 }  // namespace
 
 GenericPopup* GenericPopup::instance() {
-    return Instance().get();
+    return ClassInstance<GenericPopup>::get();
 }
 
 void GenericPopup::Awake() {
-    Instance() = this;
+    ClassInstance<GenericPopup>::Set(this);
     // The furniture layer's notices (blocked position, LED drivers) show here.
     CatalogueServices::showPopup = [](const std::string& title, const std::string& text, const std::string& button) {
         if (GenericPopup* popup = instance()) popup->ShowPopup(title, text, button, nullptr);
@@ -40,7 +35,7 @@ void GenericPopup::Awake() {
 }
 
 void GenericPopup::OnDestroy() {
-    if (Instance().get() == this || !Instance()) CatalogueServices::showPopup = nullptr;
+    if (instance() == this || !instance()) CatalogueServices::showPopup = nullptr;
 }
 
 void GenericPopup::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,

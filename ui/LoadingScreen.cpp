@@ -8,6 +8,7 @@
 #include "data/server/Pricelist.h"
 #include "data/server/ServerDataDownloader.h"
 #include "data/text/DVar.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -24,23 +25,15 @@
 SKARVO_DEFINE_TYPE(LoadingScreen)
 
 namespace {
-Ref<LoadingScreen>& Instance() {
-    static Ref<LoadingScreen> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                              LoadingScreen::countryOverride = 0;
-                          }),
-                          true);
+const bool g_resetHook = (World::AddResetHook([] { LoadingScreen::countryOverride = 0; }), true);
 }  // namespace
 
 LoadingScreen* LoadingScreen::instance() {
-    return Instance().get();
+    return ClassInstance<LoadingScreen>::get();
 }
 
 void LoadingScreen::Awake() {
-    Instance() = this;
+    ClassInstance<LoadingScreen>::Set(this);
     // Without a start-up flow there is nothing over the room.
     CatalogueServices::roomShown = [] { return !instance() || StartupState::Current() == StartupState::Step::Room; };
     Ref<LoadingScreen> self(this);
@@ -56,7 +49,7 @@ void LoadingScreen::Start() {
 }
 
 void LoadingScreen::OnDestroy() {
-    if (Instance().get() == this || !Instance()) CatalogueServices::roomShown = nullptr;
+    if (instance() == this || !instance()) CatalogueServices::roomShown = nullptr;
     if (_textListener) DVar::onDataLoaded().RemoveListener(_textListener);
     _textListener = 0;
 }
