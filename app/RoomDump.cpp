@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SelectionHighlight.h"
+#include "catalogue/Measurer.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
@@ -27,7 +28,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
+#include "ui/StartupState.h"
 
 using StandardConfigurator::Product;
 
@@ -45,6 +48,36 @@ std::vector<SkarvoProduct*> ActiveProducts() {
     for (Product* p : Product::all)
         if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->gameObject()->activeInHierarchy()) out.push_back(s);
     return out;
+}
+
+// The middle of a widget in pixels from the top-left corner.
+Json OnScreen(UIWidget* w) {
+    const Vector2 c = w->worldRect().center();
+    return Json::array({c.x, Screen::height() - c.y});
+}
+
+// Where a person finds the room tools: the measurer with its labels, and the
+// middle of each tool button that shows (pixels from the top-left corner).
+Json Tools(World& world) {
+    Json tools = Json::object();
+    if (Measurer* m = Measurer::instance()) {
+        Json labels = Json::object();
+        for (auto [name, line] :
+             {std::pair{"top", &m->top}, {"bottom", &m->bottom}, {"left", &m->left}, {"right", &m->right}})
+            if (UILabel* l = line->label.get()) labels[name] = l->text();
+        tools["measurer"] = Json{{"on", m->on()}, {"labels", labels}};
+    }
+    Json buttons = Json::object();
+    for (UIButton* b : world.FindObjectsOfType<UIButton>()) {
+        const std::string& name = b->gameObject()->name;
+        static const char* const kTools[] = {"DuplicateLeft", "DuplicateRight", "LeftHinge",
+                                             "RightHinge",    "MeasureButton",  "WallButton"};
+        if (std::find(std::begin(kTools), std::end(kTools), name) == std::end(kTools)) continue;
+        auto* w = b->gameObject()->GetComponent<UIWidget>();
+        if (w && w->isVisible()) buttons[name] = OnScreen(w);
+    }
+    tools["buttons"] = buttons;
+    return tools;
 }
 
 // The product's own renderers (not those of products it carries).
@@ -190,13 +223,13 @@ Json RoomDump::Build(World& world) {
     // Where a press lands on each button on screen, by its object path.
     Json buttons = Json::object();
     for (UIButton* b : world.FindObjectsOfType<UIButton>()) {
-        UIWidget* w = b->gameObject()->GetComponent<UIWidget>();
-        if (!w || !b->isActiveAndEnabled()) continue;
-        Vector2 c = w->worldRect().center();
-        buttons[PathOf(b->gameObject())] = Json::array({c.x, Screen::height() - c.y});
+        auto* w = b->gameObject()->GetComponent<UIWidget>();
+        if (w && w->isVisible()) buttons[PathOf(b->gameObject())] = OnScreen(w);
     }
     root["buttons"] = buttons;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
+    root["tools"] = Tools(world);
+    root["step"] = StartupState::Name(StartupState::Current());
     return root;
 }
 

@@ -36,7 +36,6 @@
 #include "platform/ui/UITexture.h"
 #include "support/PdfReader.h"
 #include "ui/ButtonTemplate.h"
-#include "ui/CountrySelector.h"
 #include "ui/EmailBuilder.h"
 #include "ui/EmailInterface.h"
 #include "ui/GallerySelector.h"
@@ -67,25 +66,13 @@ protected:
         HttpClient::Current().SetTransport(std::make_unique<CurlTransport>());
     }
 
-    bool Reach(StartupState::Step step) {
-        bool reached = ServiceSession::Pump(world, [step] { return StartupState::Current() == step; });
-        if (reached) Run(0.3f);
-        return reached;
-    }
     // Through the country choice and the splash into the room, with the menus found.
     void EnterRoom() {
         ASSERT_TRUE(StartRoom(true) || StartRoom(false));
-        ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
-        CountrySelector* selector = world.FindObjectOfType<CountrySelector>(true);
-        GameObject* uk = nullptr;
-        for (auto& b : selector->buttons())
-            if (b->gameObject()->name == "United Kingdom") uk = b->gameObject();
-        ASSERT_NE(uk, nullptr);
-        Click(uk);
-        Click("CountrySelector/Card/Confirm/ConfirmButton");
-        ASSERT_TRUE(Reach(StartupState::Step::Splash));
-        Click("DealerSplash/Card/Start");
-        ASSERT_EQ(StartupState::Current(), StartupState::Step::Room);
+        std::string failure;
+        ASSERT_TRUE(ServiceSession::WalkIntoRoom(
+            world, "United Kingdom", [this](GameObject* go) { Click(go); }, failure))
+            << failure;
         ASSERT_TRUE(FindMenus());
     }
     // Floor modules dragged out of the left menu onto the floor.

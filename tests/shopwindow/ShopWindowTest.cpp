@@ -75,14 +75,12 @@ TEST(ShopWindowTest, ShopButtonHandsTheBasketToTheBrowser) {
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
 
     WindowSession::Options options;
-    options.demoRoom = false;
     options.appArgs = {"--country", "2", "--scene-file", SKARVO_SOURCE_DIR "/content/catalogue/scenes/living.json"};
     const char* path = std::getenv("PATH");
-    options.env = {"SKARVO_SERVICE_BASE_ADDRESS=" + service.baseAddress(),
-                   "SKARVO_TEXT_ADDRESS=" + service.baseAddress() + "/app/getTexts.aspx",
-                   "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"),
+    options.env = {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"),
                    "SKARVO_TEST_OPENED=" + opened.string()};
     WindowSession session;
+    session.UseService(service.baseAddress());
     ASSERT_TRUE(session.Start(error, options)) << error;
 
     const char* priceList = "/RoomButtons/PriceListButton";
