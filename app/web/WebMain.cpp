@@ -4,9 +4,12 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
+#include "app/RoomDump.h"
 #include "app/SceneSnapshotKeeper.h"
 #include "data/scene/ExternalSceneIDLoader.h"
 #include "data/scene/ResourceLookup.h"
@@ -43,6 +46,7 @@ void UseServiceOfThePage(Settings& settings) {
 }
 
 int g_frame = 0;
+World* g_world = nullptr;
 
 // A scene id in the page's attributes (?id=) opens that stored scene once the
 // start-up flow has shown the dealer's first series (which starts from an
@@ -58,6 +62,7 @@ void OpenStoredSceneOnce(World& world) {
 }
 
 void OnFrame(World& world) {
+    g_world = &world;
     BrowserHostPage::DeliverPending();
     OpenStoredSceneOnce(world);
     ++g_frame;
@@ -66,6 +71,14 @@ void OnFrame(World& world) {
     skarvo_frame_shown(g_frame - 1);
 }
 }  // namespace
+
+// The room as JSON text (products, where they show on the canvas, the bill,
+// the camera) for scripts and tests driving the page; valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skarvo_room_dump() {
+    static std::string text;
+    text = g_world ? RoomDump::Build(*g_world).dump() : std::string("{}");
+    return text.c_str();
+}
 
 int main() {
     UseServiceOfThePage(Settings::App());

@@ -13,6 +13,12 @@
   // What the page saw, for whoever embeds or tests it.
   var page = (window.skarvoPage = { closeLoadScreenCalls: 0, baskets: [], attributes: null, sent: [] });
 
+  // The room as the app sees it (products and where they show on the canvas,
+  // the bill, the camera), for scripts and tests driving the page.
+  page.roomDump = function () {
+    return JSON.parse(Module.ccall("skarvo_room_dump", "string", [], []));
+  };
+
   window.closeLoadScreen = function () {
     page.closeLoadScreenCalls += 1;
     overlay.classList.add("closed");
