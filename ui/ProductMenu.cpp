@@ -21,7 +21,7 @@
 #include "platform/ui/UITexture.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/ExpandableList.h"
-#include "ui/ProductPictures.h"
+#include "ui/LazyProductPicture.h"
 
 SKARVO_DEFINE_TYPE(ProductMenu)
 
@@ -129,8 +129,11 @@ ExpandableList* ProductMenu::CreateList(const std::string& title, const std::vec
             s->atlas = product->icon.atlas;
             s->spriteName = product->icon.spriteName;
         }
-        if (UITexture* t = copy->texture.get())
-            if (auto picture = ProductPictures::Get(product)) t->SetImage(picture);
+        if (UITexture* t = copy->texture.get()) {
+            auto* picture = copy->gameObject()->AddComponent<LazyProductPicture>();
+            picture->product = product;
+            picture->texture = t;
+        }
         copy->gameObject()->name = key;
     }
     items->Reposition();

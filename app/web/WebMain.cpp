@@ -61,8 +61,29 @@ void OpenStoredSceneOnce(World& world) {
     keeper->sceneID = ExternalSceneIDLoader::sceneID;
 }
 
+// While the start-up downloads run, the room is covered and frames are cheap:
+// turned as fast as the page allows instead of with the display, each
+// download step follows the last at once. Bounded, so a stalled download never
+// keeps the page busy.
+void PaceFrames() {
+    constexpr double kFastMs = 5000;
+    static bool fast = false;
+    static double loadingSince = -1;
+    const bool loading = StartupState::Current() == StartupState::Step::Loading;
+    const double now = emscripten_get_now();
+    if (!loading)
+        loadingSince = -1;
+    else if (loadingSince < 0)
+        loadingSince = now;
+    const bool want = loading && now - loadingSince < kFastMs;
+    if (want == fast) return;
+    fast = want;
+    emscripten_set_main_loop_timing(want ? EM_TIMING_SETTIMEOUT : EM_TIMING_RAF, want ? 0 : 1);
+}
+
 void OnFrame(World& world) {
     g_world = &world;
+    PaceFrames();
     BrowserHostPage::DeliverPending();
     OpenStoredSceneOnce(world);
     ++g_frame;
