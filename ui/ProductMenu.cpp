@@ -98,9 +98,7 @@ ExpandableList* ProductMenu::CreateList(const std::string& title, const std::vec
     std::vector<std::pair<std::string, std::string>> named;  // display name, key
     for (const CatalogueProductEntry& e : products)
         named.emplace_back(DisplayName(e.key), e.key);
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first;
-    });
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     World& world = *gameObject()->world();
     GameObject* clone = world.Instantiate(pattern->gameObject(), pattern->transform()->parent());

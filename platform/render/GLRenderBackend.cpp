@@ -30,9 +30,7 @@ enum Unit { kUnitMain = 0, kUnitOcclusion = 1, kUnitShadow = 2, kUnitAO = 3, kUn
 
 // Inverse transpose of the upper 3x3, column-major; its sign follows the determinant.
 void NormalMatrix(const Matrix4x4& m, float out[9], float* determinant = nullptr) {
-    auto a = [&](int r, int c) {
-        return m.at(r, c);
-    };
+    auto a = [&](int r, int c) { return m.at(r, c); };
     float c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
     float c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
     float c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
@@ -509,9 +507,8 @@ void GLRenderBackend::ApplyLights(const Bounds& bounds) {
         }
         _candidates.push_back({distance, i});
     }
-    std::stable_sort(_candidates.begin(), _candidates.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first;
-    });
+    std::stable_sort(_candidates.begin(), _candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& c : _candidates) {
         if (static_cast<int>(chosen.size()) >= cap) break;
         chosen.push_back(c.second);
@@ -645,16 +642,20 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
         for (const auto& item : *items)
             if (item.highlight.a > 0) tinted.push_back(&item);
     if (!tinted.empty()) {
-        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) {
-            MeshFor(mesh)->Draw();
-        });
+        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) { MeshFor(mesh)->Draw(); });
         _lastMaterial = nullptr;
     }
     stats.drawCalls += static_cast<int>(list.size());
     glDisable(GL_SCISSOR_TEST);
 
+    if (_reportedError) return;
+#ifdef __EMSCRIPTEN__
+    // In a page each query waits for the GPU process: only the first view is
+    // checked, and the browser logs later WebGL errors itself.
+    _reportedError = true;
+#endif
     GLenum err = glGetError();
-    if (err != GL_NO_ERROR && !_reportedError) {
+    if (err != GL_NO_ERROR) {
         _reportedError = true;
         Log::Error("OpenGL error " + std::to_string(err) + " while drawing a view");
     }
@@ -672,11 +673,7 @@ void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
     }
     glViewport(0, 0, _width, _height);
     _overlay->Draw(
-        list, _width, _height, _white->id(),
-        [this](Texture2D* t) {
-            return TextureFor(t, _white->id());
-        },
-        stats);
+        list, _width, _height, _white->id(), [this](Texture2D* t) { return TextureFor(t, _white->id()); }, stats);
 }
 
 GLFramebuffer* GLRenderBackend::Resolve() {
@@ -708,9 +705,14 @@ void GLRenderBackend::EndFrame() {
         // The window gets the resolved copy; the copy stays readable after the swap.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+#ifdef __EMSCRIPTEN__
+        // The page's canvas always has a drawing buffer; asking would wait for the GPU process every frame.
+        const bool screen = true;
+#else
         // A context without a surface (headless) has no window to show it in.
-        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
-            glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const bool screen = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+#endif
+        if (screen) glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         _screenValid = true;
     } else {
         _target->gpu.version = 1;  // rendered at least once
@@ -732,6 +734,9 @@ bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int w
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > fb->width() || y + height > fb->height())
         return false;
     rgba.resize(static_cast<size_t>(width) * height * 4);
+    // Errors left by earlier drawing (no longer asked for every frame) are not this read's.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fb->fbo());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
