@@ -1,7 +1,8 @@
 // Web build figures in headless Chromium against the real service on a free
 // loopback port: wasm size and the compressed size of everything the page
-// loads, time from navigation to the first drawn room frame (cold caches,
-// median of several visits), and frames per second of the room view.
+// loads, time from navigation to the first drawn room frame (cold caches and
+// a repeat visit, medians of several visits), and frames per second of the
+// room view.
 //   node bench/web/run.mjs [SECONDS] [VISITS]   (after scripts/build-web.sh and scripts/build.sh)
 import { statSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -10,7 +11,9 @@ import { fileURLToPath } from "node:url";
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 process.env.SKARVO_WEB_DIR = resolve(process.env.SKARVO_WEB_DIR || join(root, "build", "web"));
 process.env.SKARVO_SERVICE_EXE ||= join(root, "build", "service", "skarvo-service");
-const { launchBrowser, newPage, rememberCountry, startService, waitForStep } = await import("../../tests/web/support.mjs");
+const { launchBrowser, newPage, rememberCountry, startService, waitForStep, watchPage } = await import(
+  "../../tests/web/support.mjs"
+);
 
 const seconds = Number(process.argv[2] || 10);
 const visits = Number(process.argv[3] || 5);
@@ -23,10 +26,11 @@ const s = (ms) => (ms / 1000).toFixed(2) + " s";
 const service = await startService(process.env.SKARVO_WEB_DIR);
 const browser = await launchBrowser();
 
-// One visit in a fresh context (empty cache): when each step was first drawn, in ms from navigation.
-async function visit(dealer, step) {
-  const page = await newPage(browser, { viewport: view });
-  await rememberCountry(page, 1);
+// One visit, in a fresh context (empty cache) unless one is given: when each
+// step was first drawn, in ms from navigation.
+async function visit(dealer, step, context) {
+  const page = context ? watchPage(await context.newPage()) : await newPage(browser, { viewport: view });
+  if (!context) await rememberCountry(page, 1);
   const transfers = [];
   page.on("response", (r) => {
     const encoded = Number(r.headers()["content-length"] || 0);
@@ -40,13 +44,17 @@ async function visit(dealer, step) {
 }
 
 try {
-  const plain = [], splash = [], first = [];
+  const plain = [], splash = [], first = [], again = [];
   let transfers = [];
   for (let i = 0; i < visits; ++i) {
     const a = await visit(plainDealer, "room");
     plain.push(a.times.room);
     first.push(a.times.first);
     transfers = a.transfers;
+    // The same browser again: its cache revalidates the page's files.
+    await a.page.close();
+    const repeat = await visit(plainDealer, "room", a.page.context());
+    again.push(repeat.times.room);
     await a.page.context().close();
     const b = await visit(splashDealer, "splash");
     splash.push(b.times.splash);
@@ -75,6 +83,7 @@ try {
   console.log(`navigation to first frame: ${s(median(first))} (median of ${visits} cold visits)`);
   console.log(`navigation to the first room frame: ${s(median(plain))} (median; ${plain.map(s).join(", ")})`);
   console.log(`navigation to the dealer's splash over the room: ${s(median(splash))} (median; ${splash.map(s).join(", ")})`);
+  console.log(`navigation to the first room frame, repeat visit: ${s(median(again))} (median; ${again.map(s).join(", ")})`);
   console.log(`room view, camera turning:  ${fps.toFixed(1)} frames per second at ${view.width}x${view.height}`);
 } finally {
   await browser.close();

@@ -89,7 +89,11 @@ export function launchBrowser() {
 // A page whose console errors and uncaught exceptions are collected.
 export async function newPage(browser, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, ...options });
-  const page = await context.newPage();
+  return watchPage(await context.newPage());
+}
+
+// Collects the console lines, console errors and uncaught exceptions of a page.
+export function watchPage(page) {
   page.errors = [];
   page.logLines = [];
   page.on("console", (m) => {
