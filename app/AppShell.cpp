@@ -74,6 +74,7 @@ void ApplyFrame(GLRenderBackend& backend, const RenderQuality::Frame& f) {
     backend.options.ambientOcclusion = f.ambientOcclusion;
     backend.options.renderScale = f.scale;
     backend.options.smoothEdges = f.smoothEdges;
+    backend.options.shadowMapSize = f.shadowMapSize;
 }
 
 double NowSeconds() {
@@ -300,11 +301,7 @@ int AppShell::RunWindow() {
         _window->SwapBuffers();
     }
 #ifdef __EMSCRIPTEN__
-    emscripten_set_main_loop_arg(
-        [](void* self) {
-            static_cast<AppShell*>(self)->WindowFrame();
-        },
-        this, 0, false);
+    emscripten_set_main_loop_arg([](void* self) { static_cast<AppShell*>(self)->WindowFrame(); }, this, 0, false);
 #else
     for (int frame = 0; !_window->ShouldClose(); ++frame) {
         if (_options.frames > 0 && frame >= _options.frames) break;
