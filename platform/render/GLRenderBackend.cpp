@@ -731,19 +731,39 @@ void GLRenderBackend::EndFrame() {
     _inFrame = false;
     // A full-size frame without a post-process stays in the scene buffer, readable until the
     // next frame: a copy of its size would only add to the peak memory.
-    const bool inScene = !_target && !_postProcess;
+#ifdef __EMSCRIPTEN__
+    // WebGL resolves a multisampled buffer only into one of the very same format.
+    const bool inScene = false;
+#else
+    const bool inScene = !_target && !_postProcess && !_noDirectResolve;
+#endif
     GLFramebuffer* out = inScene ? _scene.get() : Resolve();
     _resolved = nullptr;
     if (!out) return;
     if (!_target) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // A context without a surface (headless) has no window to show it in.
-        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
-            glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         _screenValid = true;
         _screenInScene = inScene;
-        if (inScene) _screenCopy.reset();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // A context without a surface (headless) has no window to show it in.
+        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            if (inScene)
+                while (glGetError() != GL_NO_ERROR) {
+                }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (inScene && glGetError() != GL_NO_ERROR) {
+                // This window's buffer takes no resolve from the scene's format: through a copy from now on.
+                _noDirectResolve = true;
+                KeepScreenCopy();
+                if (_screenCopy) {
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, _screenCopy->fbo());
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+            }
+        }
+        if (_screenInScene) _screenCopy.reset();
     } else {
         _target->gpu.version = 1;  // rendered at least once
     }

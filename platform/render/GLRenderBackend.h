@@ -120,7 +120,8 @@ private:
     GLFramebuffer* _resolved = nullptr;
     bool _inFrame = false;
     bool _screenValid = false;
-    bool _screenInScene = false;  // the last screen frame is still in _scene, not in _screenCopy
+    bool _screenInScene = false;    // the last screen frame is still in _scene, not in _screenCopy
+    bool _noDirectResolve = false;  // the window's buffer refused the scene's multisampled colour
     const Material* _lastMaterial = nullptr;
     bool _reportedError = false;
 };
