@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -147,9 +148,18 @@ struct Shared {
     }
     void GiveBudget(long long n) { bodyBytes.fetch_sub(n); }
 
+    bool Trusted(const std::string& peer) const {
+        return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
+               options.trustedProxies.end();
+    }
+
     Admission Admit(const std::string& client) {
         std::lock_guard lock(clientsMutex);
         if (connections >= options.maxConnections) return Admission::ServerFull;
+        if (Trusted(client)) {
+            ++connections;
+            return Admission::Admitted;
+        }
         int& count = clients[client];
         if (count >= options.maxConnectionsPerClient) {
             if (count == 0) clients.erase(client);
@@ -220,12 +230,13 @@ public:
           _buffer(headerLimit + chunkBytes),
           _shared(shared),
           _loop(loop),
-          _client(std::move(client)),
+          _peer(std::move(client)),
+          _client(_peer),
           _admitted(admitted) {}
 
     ~Session() {
         ReleaseBody();
-        if (_admitted) _shared.Leave(_client);
+        if (_admitted) _shared.Leave(_peer);
         if (_watched) {
             auto& list = *_shared.sessionLists[_loop];
             std::lock_guard lock(list.mutex);
@@ -307,9 +318,26 @@ private:
         SendReply(std::move(reply));
     }
 
+    // The peer, or for a trusted proxy the address it appended last (what
+    // the client itself put in the header comes before and is not believed).
+    std::string ClientOf(const http::request<http::buffer_body>& request) const {
+        if (!_shared.Trusted(_peer)) return _peer;
+        std::string_view forwarded = request["X-Forwarded-For"];
+        const size_t comma = forwarded.rfind(',');
+        if (comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+        while (!forwarded.empty() && forwarded.front() == ' ')
+            forwarded.remove_prefix(1);
+        while (!forwarded.empty() && forwarded.back() == ' ')
+            forwarded.remove_suffix(1);
+        beast::error_code ec;
+        auto address = asio::ip::make_address(forwarded, ec);
+        return ec ? _peer : address.to_string();
+    }
+
     void StartForm(int route) {
         auto& request = _parser->get();
         _route = route;
+        _client = ClientOf(request);
         _accepted = false;
         _decoder = std::make_unique<FormDecoder>(std::string_view(request[http::field::content_type]));
         // Pages of the reserved room become resident only as data arrives.
@@ -566,6 +594,8 @@ private:
     std::optional<http::request_parser<http::buffer_body>> _parser;
     Shared& _shared;
     const size_t _loop;
+    std::string _peer;
+    // Who sent the current request: the peer, or the client behind a trusted proxy.
     std::string _client;
     bool _admitted;
     bool _watched = false;

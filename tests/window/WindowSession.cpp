@@ -93,8 +93,9 @@ pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     if (_display >= 0) envStore.push_back("DISPLAY=:" + std::to_string(_display));
     envStore.push_back("SKARVO_PREFS=" + _folder + "/prefs.json");
     envStore.push_back("SKARVO_CONFIG=" + _folder + "/skarvo.conf");
-    // Nothing answers there: the app must not reach any service from a test.
-    envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=http://127.0.0.1:9");
+    // Nothing answers there unless the test started a service: the app must reach no other.
+    envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=" + (_service.empty() ? "http://127.0.0.1:9" : _service));
+    if (!_service.empty()) envStore.push_back("SKARVO_TEXT_ADDRESS=" + _service + "/app/getTexts.aspx");
     std::vector<char*> env;
     for (std::string& e : envStore)
         env.push_back(e.data());
@@ -168,8 +169,15 @@ bool WindowSession::Start(std::string& error, int width, int height) {
     }
     _display = std::atoi(number.c_str());
 
-    _app = Spawn({SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content", "--demo-room", "--dump-room",
-                  _dumpPath, "--size", std::to_string(width) + "x" + std::to_string(height), "--quality", "low"});
+    std::vector<std::string> app = {
+        SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content",          "--dump-room",
+        _dumpPath,  "--size",    std::to_string(width) + "x" + std::to_string(height), "--quality",
+        "low"};
+    if (_service.empty())
+        app.push_back("--demo-room");
+    else
+        app.insert(app.end(), {"--country", "1"});
+    _app = Spawn(app);
     if (_app < 0) {
         error = "cannot start " SKARVO_APP;
         return false;

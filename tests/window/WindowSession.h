@@ -21,6 +21,9 @@ public:
     // Empty when Xvfb, xdotool and import are all installed, else what is missing.
     static std::string MissingTools();
 
+    // With a service address set before Start, the app opens with its interface and
+    // walks the start-up flow against that service (country 1) instead of the bare demo room.
+    void UseService(const std::string& baseAddress) { _service = baseAddress; }
     bool Start(std::string& error, int width = 1280, int height = 720);
     void Stop();
 
@@ -50,6 +53,7 @@ private:
     int _display = -1;
     std::string _folder;
     std::string _dumpPath;
+    std::string _service;
 };
 
 // Pixels of a Json [x, y] pair.
