@@ -20,6 +20,8 @@ find_package(ZLIB REQUIRED)
 # Beast and Asio: header-only, used by the service's HTTP layer.
 find_package(Boost 1.81 REQUIRED)
 pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+# Printable quotes: cairo's PDF surface with pango for the text (the desktop app only).
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
 find_package(glfw3 3.3 QUIET)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL QUIET COMPONENTS OpenGL EGL)
