@@ -462,6 +462,20 @@ private:
         std::vector<std::pair<std::string, std::string>> headers = {
             {"Accept-Ranges", "bytes"}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
         if (file.compressible) headers.emplace_back("Vary", "Accept-Encoding");
+        // A browser revalidates its copy ("no-cache"): an unchanged file answers 304 without its bytes.
+        const std::string tag = StaticFiles::EntityTag(file);
+        headers.emplace_back("ETag", tag);
+        auto ifNoneMatch = request[http::field::if_none_match];
+        if (!ifNoneMatch.empty() &&
+            StaticFiles::TagMatches(std::string_view(ifNoneMatch.data(), ifNoneMatch.size()), tag)) {
+            ::close(file.fd);
+            auto res = std::make_shared<http::response<http::empty_body>>(http::status::not_modified, _version);
+            res->set(http::field::server, "skarvo-service");
+            for (auto& [name, value] : headers)
+                res->set(name, value);
+            res->keep_alive(!ShouldClose());
+            return Write(res, 0);
+        }
         if (range == ByteRange::Kind::Unsatisfiable) {
             ::close(file.fd);
             HttpReply reply = _shared.routes.Refusal(416, "Range not satisfiable");
@@ -737,9 +751,7 @@ int HttpServer::Listen(const std::string& address, int port, std::string& error)
 }
 
 void HttpServer::Run() {
-    asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] {
-        impl->Accept();
-    });
+    asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] { impl->Accept(); });
     auto& loops = _impl->shared.loops;
     for (size_t i = 0; i < loops.size(); ++i)
         asio::post(*loops[i], [impl = _impl.get(), i] {
@@ -751,9 +763,7 @@ void HttpServer::Run() {
     for (auto& loop : loops)
         work.push_back(asio::make_work_guard(*loop));
     for (size_t i = 1; i < loops.size(); ++i)
-        threads.emplace_back([loop = loops[i].get()] {
-            loop->run();
-        });
+        threads.emplace_back([loop = loops[i].get()] { loop->run(); });
     loops[0]->run();
     for (auto& t : threads)
         t.join();
