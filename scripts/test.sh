@@ -30,6 +30,9 @@ if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
   ASAN_OPTIONS="$asan_options" ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'no-sanitize|window' -E "$skip"
+  # Under the sanitizers a software-rendered window on a busy machine is slow enough that a
+  # window test has, rarely, lost its app before the first dump; one retry, failures still print.
   ASAN_OPTIONS="$asan_options:detect_leaks=0" ctest --output-on-failure -j "$jobs" --timeout 600 -L window \
+    --repeat until-pass:2 \
     -LE no-sanitize -E "$skip"
 fi

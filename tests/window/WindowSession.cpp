@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,14 +40,31 @@ bool OnPath(const std::string& tool) {
     return false;
 }
 
+// The end of a child's log, for failure messages: the folder is gone afterwards.
+std::string LogTail(const std::string& path, size_t bytes = 2000) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    return all.size() > bytes ? all.substr(all.size() - bytes) : all;
+}
+
+std::string HowItEnded(int status) {
+    if (status == -1) return "no longer a child of the test";
+    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
 // Waits up to `ms` for the child to end; true when it did.
 bool WaitFor(pid_t pid, int ms, int* status = nullptr) {
     auto until = Clock::now() + std::chrono::milliseconds(ms);
     int s = 0;
     for (;;) {
         pid_t r = waitpid(pid, &s, WNOHANG);
+        if (r < 0 && errno == EINTR) continue;
         if (r == pid || r < 0) {
-            if (status) *status = s;
+            if (status) *status = r < 0 ? -1 : s;
             return true;
         }
         if (Clock::now() >= until) return false;
@@ -210,11 +228,12 @@ bool WindowSession::Start(std::string& error, const Options& options, int width,
         int status = 0;
         if (WaitFor(_app, 0, &status)) {
             _app = -1;
-            error = "skarvo ended early (status " + std::to_string(status) + "); see " + _folder + "/skarvo.log";
+            error =
+                "skarvo ended early (" + HowItEnded(status) + "); its log ends:\n" + LogTail(_folder + "/skarvo.log");
             return false;
         }
     }
-    error = "skarvo answered no dump; see " + _folder + "/skarvo.log";
+    error = "skarvo answered no dump; its log ends:\n" + LogTail(_folder + "/skarvo.log");
     return false;
 }
 
