@@ -62,6 +62,9 @@ async function drag(page, from, to, steps = 5) {
   }
   await page.mouse.up();
   await settle(page, 4);
+  // On a software rasteriser moving frames are drawn coarser; the still frame follows half a second after.
+  await page.waitForTimeout(800);
+  await settle(page, 2);
 }
 
 const roomDump = (page) => page.evaluate(() => window.skarvoPage.roomDump());
