@@ -15,6 +15,10 @@
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UITexture.h"
+#include "ui/DealerSplash.h"
+#include "ui/GenericPopup.h"
+#include "ui/LoadingScreen.h"
+#include "ui/WindowBase.h"
 
 SKARVO_DEFINE_TYPE(ControlsHint)
 
@@ -69,13 +73,32 @@ void ControlsHint::Place() {
         p->transform()->SetPosition({Screen::width() * 0.5f, static_cast<float>(kBottom), 0});
 }
 
+// Anything drawn over the room that the hint must not cover.
+bool ControlsHint::Covered() {
+    const DealerSplash* splash = DealerSplash::instance();
+    const GenericPopup* popup = GenericPopup::instance();
+    const LoadingScreen* loading = LoadingScreen::instance();
+    return WindowBase::current() || (splash && splash->visible()) || (popup && popup->visible()) ||
+           (loading && loading->visible());
+}
+
 void ControlsHint::Update() {
     UIPanel* panel = _panel.get();
     if (!panel) return;
     Place();
     if (!_dismissed) {
+        // Held back while a window is up: input there is not the room's, and the hint shows once it is clear.
+        // The frame a window goes away still carries the input that closed it.
+        const bool covered = Covered();
+        const bool justUncovered = _covered && !covered;
+        _covered = covered;
+        panel->alpha = covered ? 0.0f : 1.0f;
+        if (covered || justUncovered) return;
+        // A key let go counts for nothing: it may be the one that closed a window.
+        const auto& keys = Input::keyEvents();
+        bool keyDown = std::any_of(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.down; });
         bool interacted = Input::GetPointerDown() || Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2) ||
-                          Input::mouseScrollDelta() != 0 || !Input::keyEvents().empty();
+                          Input::mouseScrollDelta() != 0 || keyDown;
         if (!interacted) return;
         _dismissed = true;
     }

@@ -9,7 +9,8 @@ class UIPanel;
 class UITexture;
 
 // A short line on how the room is used, at the bottom of the window, until
-// the first interaction (a press, the wheel, a key); then it fades out.
+// the first interaction (a press, the wheel, a key); then it fades out. It
+// waits while anything is open over the room.
 class ControlsHint : public Component {
     SKARVO_TYPE(ControlsHint, Component)
 
@@ -25,6 +26,9 @@ public:
 
     bool dismissed() const { return _dismissed; }
 
+    // Whether a window, popup, splash or the loading screen is up.
+    static bool Covered();
+
 private:
     void Place();
 
@@ -32,5 +36,6 @@ private:
     Ref<UILabel> _label;
     Ref<UITexture> _plate;
     bool _dismissed = false;
+    bool _covered = false;
     float _fade = 1;
 };

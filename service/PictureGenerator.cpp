@@ -12,8 +12,7 @@ struct Canvas {
     int height;
     std::vector<unsigned char> pixels;
 
-    void Fill(int x0, int y0, int x1, int y1, uint32_t colour)
-    {
+    void Fill(int x0, int y0, int x1, int y1, uint32_t colour) {
         for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
             for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
                 unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
@@ -24,8 +23,7 @@ struct Canvas {
     }
 };
 
-void DrawModules(Canvas& c, uint32_t accent)
-{
+void DrawModules(Canvas& c, uint32_t accent) {
     // A row of cabinet fronts standing on a floor line.
     int floor = c.height * 4 / 5;
     c.Fill(0, floor, c.width, floor + std::max(1, c.height / 60), accent);
@@ -40,31 +38,43 @@ void DrawModules(Canvas& c, uint32_t accent)
     }
 }
 
-} // namespace
+void DrawMark(Canvas& c, uint32_t background, uint32_t accent) {
+    // An emblem (a shelf in a square) beside two lines standing for the name: reads as a logo, not a control.
+    int side = c.height * 3 / 5;
+    int x = c.height / 5;
+    int y = (c.height - side) / 2;
+    c.Fill(x, y, x + side, y + side, accent);
+    int inset = std::max(1, side / 6);
+    int shelf = std::max(1, side / 10);
+    c.Fill(x + inset, y + inset, x + side - inset, y + side / 2 - shelf / 2, background);
+    c.Fill(x + inset, y + side / 2 + shelf / 2, x + side - inset, y + side - inset, background);
+    int text = x + side + c.height / 5;
+    c.Fill(text, y + side / 8, c.width - c.height / 5, y + side / 2, accent);
+    c.Fill(text, y + side * 5 / 8, text + (c.width - c.height / 5 - text) * 3 / 5, y + side * 7 / 8, accent);
+}
 
-bool PictureGenerator::ParseColour(const std::string& text, uint32_t& out)
-{
-    if (text.size() != 7 || text[0] != '#')
-        return false;
+}  // namespace
+
+bool PictureGenerator::ParseColour(const std::string& text, uint32_t& out) {
+    if (text.size() != 7 || text[0] != '#') return false;
     uint32_t value = 0;
     for (size_t i = 1; i < 7; ++i) {
         char ch = text[i];
-        int digit = (ch >= '0' && ch <= '9') ? ch - '0'
+        int digit = (ch >= '0' && ch <= '9')   ? ch - '0'
                     : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                    : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
-        if (digit < 0)
-            return false;
+                    : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                               : -1;
+        if (digit < 0) return false;
         value = value * 16 + static_cast<uint32_t>(digit);
     }
     out = value;
     return true;
 }
 
-std::string PictureGenerator::Png(const Layout& layout)
-{
-    if (layout.width < 1 || layout.height < 1 || layout.width > 4096 || layout.height > 4096)
-        return {};
-    Canvas c{layout.width, layout.height, std::vector<unsigned char>(static_cast<size_t>(layout.width) * layout.height * 3)};
+std::string PictureGenerator::Png(const Layout& layout) {
+    if (layout.width < 1 || layout.height < 1 || layout.width > 4096 || layout.height > 4096) return {};
+    Canvas c{layout.width, layout.height,
+             std::vector<unsigned char>(static_cast<size_t>(layout.width) * layout.height * 3)};
     c.Fill(0, 0, c.width, c.height, layout.background);
     if (layout.pattern == "band") {
         c.Fill(0, c.height / 3, c.width, c.height * 2 / 3, layout.accent);
@@ -74,6 +84,8 @@ std::string PictureGenerator::Png(const Layout& layout)
         c.Fill(0, c.height - t, c.width, c.height, layout.accent);
         c.Fill(0, 0, t, c.height, layout.accent);
         c.Fill(c.width - t, 0, c.width, c.height, layout.accent);
+    } else if (layout.pattern == "mark") {
+        DrawMark(c, layout.background, layout.accent);
     } else if (layout.pattern == "modules") {
         DrawModules(c, layout.accent);
     } else if (layout.pattern == "stripes") {

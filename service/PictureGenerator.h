@@ -10,9 +10,9 @@ public:
     struct Layout {
         int width = 64;
         int height = 64;
-        uint32_t background = 0xFFFFFF; // 0xRRGGBB
+        uint32_t background = 0xFFFFFF;  // 0xRRGGBB
         uint32_t accent = 0x000000;
-        std::string pattern;            // band, frame, modules, stripes, checker
+        std::string pattern;  // band, frame, mark, modules, stripes, checker
     };
 
     // PNG bytes; empty when the size is out of range.

@@ -22,8 +22,10 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISprite.h"
+#include "platform/ui/UITexture.h"
 #include "ui/EmailBuilder.h"
 #include "ui/GenericPopup.h"
+#include "ui/LazyProductPicture.h"
 #include "ui/PricelistItemTemplate.h"
 
 SKARVO_DEFINE_TYPE(PricelistWindow)
@@ -111,8 +113,17 @@ void PricelistWindow::Setup() {
         if (UILabel* l = row->label.get())
             l->SetText(RowText(entry ? entry->name : "n/a - varenr not found in pricelist", line.id,
                                entry ? entry->sap : std::string(), line.count));
+        SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front().get();
+        if (UITexture* t = row->texture.get()) {
+            // The menu tile's picture; made after the window is up, so opening never waits on a render.
+            SkarvoProduct* templ = first ? CatalogueServices::FindProduct(first->GetKey()) : nullptr;
+            if (templ) {
+                auto* picture = row->gameObject()->AddComponent<LazyProductPicture>();
+                picture->product = templ;
+                picture->texture = t;
+            }
+        }
         if (UISprite* s = row->sprite.get()) {
-            SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front().get();
             if (first && first->icon.atlas) {
                 s->atlas = first->icon.atlas;
                 s->spriteName = first->icon.spriteName;

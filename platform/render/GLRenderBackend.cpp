@@ -1,5 +1,9 @@
 #include "platform/render/GLRenderBackend.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserGpu.h"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -185,6 +189,10 @@ bool GLRenderBackend::Init(std::string& error) {
     }
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     _rendererName = renderer ? renderer : "";
+#ifdef __EMSCRIPTEN__
+    // The page's context names itself generically; the unmasked name tells a software rasteriser apart.
+    if (std::string unmasked = BrowserGpu::UnmaskedRenderer(); !unmasked.empty()) _rendererName = unmasked;
+#endif
     // Mesa's software anisotropic filter takes a probe count from the UV derivatives that degenerate
     // on thin boards (one UV axis nearly flat): single draws then took seconds, whole frames a minute
     // at some window sizes. Trilinear filtering is what it falls back to.

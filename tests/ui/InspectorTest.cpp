@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "MenusFixture.h"
 #include "app/ClickedProductEraser.h"
+#include "app/ControlsHint.h"
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "core/Product.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPanel.h"
 #include "platform/ui/UISprite.h"
 #include "support/ScriptedKeys.h"
 #include "support/SkarvoPoints.h"
@@ -26,6 +29,7 @@
 #include "ui/ExpandableList.h"
 #include "ui/GenericPopup.h"
 #include "ui/MaterialSelector.h"
+#include "ui/PricelistWindow.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
 #include "ui/UIProductInfo.h"
@@ -326,6 +330,48 @@ TEST_F(InspectorTest, OpeningACategoryMovesTheListsBelowAndClosesTheOpenOne) {
     Run(0.5f);
     for (size_t i = 0; i < lists.size(); ++i)
         EXPECT_FLOAT_EQ(lists[i]->transform()->localPosition().y, start[i]);
+}
+
+}  // namespace
+
+namespace {
+
+class ControlsHintTest : public InspectorTest {};
+
+// The hint stays out of sight while anything is open over the room, shows
+// once it is clear (the key that closed the cover does not count as use),
+// and goes on the first use of the room.
+TEST_F(ControlsHintTest, WaitsWhileSomethingIsOpenOverTheRoom) {
+    ASSERT_TRUE(Build());
+    auto* hint = world.FindObjectOfType<ControlsHint>();
+    ASSERT_NE(hint, nullptr);
+    GameObject* root = Named("Controls hint");
+    ASSERT_NE(root, nullptr);
+    UIPanel* panel = root->GetComponent<UIPanel>();
+    EXPECT_EQ(panel->alpha, 1);
+    struct Cover {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Cover covers[] = {
+        {"popup", [] { GenericPopup::instance()->ShowPopup("Blocked", "Another cabinet stands there.", "OK", [] {}); }},
+        {"price list", [] { PricelistWindow::instance()->Open(); }},
+    };
+    for (const Cover& c : covers) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        Run(0.3f);
+        EXPECT_EQ(panel->alpha, 0);
+        Keys({KeyCode::Escape});
+        EXPECT_EQ(WindowBase::current(), nullptr);
+        EXPECT_FALSE(GenericPopup::instance()->visible());
+        EXPECT_FALSE(hint->dismissed());
+        EXPECT_EQ(panel->alpha, 1);
+    }
+    ClickAt({480, 300});
+    Run(0.5f);
+    EXPECT_TRUE(hint->dismissed());
+    EXPECT_FALSE(root->activeSelf());
 }
 
 }  // namespace

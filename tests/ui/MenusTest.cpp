@@ -9,9 +9,11 @@
 #include "platform/scene/Transform.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITexture.h"
 #include "ui/ExpandableList.h"
 #include "ui/GenericPopup.h"
 #include "ui/LoadingScreen.h"
+#include "ui/PricelistItemTemplate.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
 #include "ui/SeriesMenu.h"
@@ -134,6 +136,33 @@ TEST_F(MenusTest, FirstSeriesBuildsTheRegistryBehindALoadingLine) {
     EXPECT_TRUE(ResourceLookup::Initialized());
     ASSERT_NE(DealerData::Series::current(), nullptr);
     EXPECT_EQ(world.FindObjectOfType<ProductMenu>()->lists().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each price-list row carries the picture of its product's menu tile, filled
+// in after the window opens.
+TEST_F(MenusTest, PriceListRowsShowTheProductPicture) {
+    if (!Build(true)) GTEST_SKIP() << "no headless renderer";
+    ASSERT_NE(PlaceAndInspectFloorModule(), nullptr);
+    inspector->Close();
+    Run(0.5f);
+    Click(Named("PriceListButton"));
+    Run(0.3f);
+    GameObject* window = Named("PricelistWindow");
+    ASSERT_NE(window, nullptr);
+    std::vector<PricelistItemTemplate*> rows;
+    window->GetComponentsInChildren(rows, false);
+    ASSERT_FALSE(rows.empty());
+    for (PricelistItemTemplate* row : rows) {
+        SCOPED_TRACE(row->gameObject()->name);
+        UITexture* picture = row->texture.get();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GT(picture->textureWidth(), 0);
+    }
+    SaveScreenshot("menus-price-list");
 }
 
 }  // namespace

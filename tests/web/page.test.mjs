@@ -62,6 +62,9 @@ async function drag(page, from, to, steps = 5) {
   }
   await page.mouse.up();
   await settle(page, 4);
+  // On a software rasteriser moving frames are drawn coarser; the still frame follows half a second after.
+  await page.waitForTimeout(800);
+  await settle(page, 2);
 }
 
 const roomDump = (page) => page.evaluate(() => window.skarvoPage.roomDump());
@@ -105,6 +108,8 @@ describe("the configurator page with a dealer in its address", () => {
     await shot(page, "01-dealer-splash");
     assert.ok(page.logLines.some((l) => l.includes(`found dealer ${dealer}`)));
     assert.ok(page.logLines.some((l) => l.includes("Downloads finished without errors")));
+    // The unmasked renderer name shows the rasteriser under the page's generic one.
+    assert.ok(page.logLines.some((l) => /Render quality: low on .*SwiftShader/i.test(l)), "software profile picked");
   });
 
   test("shows the room once the splash is dismissed", async () => {
