@@ -57,6 +57,18 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 error = "--size expects WIDTHxHEIGHT, for example 1280x720, not \"" + size + "\"";
                 return false;
             }
+        } else if (arg == "--dump-room") {
+            if (!value(dumpRoomPath)) return false;
+            if (dumpRoomPath.empty()) {
+                error = "--dump-room needs a file name";
+                return false;
+            }
+        } else if (arg == "--quality") {
+            if (!value(quality)) return false;
+            if (quality != "low" && quality != "medium" && quality != "high" && quality != "auto") {
+                error = "--quality expects low, medium, high or auto, not \"" + quality + "\"";
+                return false;
+            }
         } else if (arg == "--frames" || arg == "--products") {
             std::string count;
             if (!value(count)) return false;
@@ -120,6 +132,7 @@ std::string AppOptions::Usage(const std::string& program) {
            " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
            " [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
+           "       [--dump-room FILE] [--quality low|medium|high|auto]\n"
            "       [--print-markers FILE.png] [--ar-source DEVICE|FILE]\n"
            "  --content DIR       content root (default: ./content)\n"
            "  --room PATH         scene to open, relative to the content root (default: room/room.json)\n"
@@ -138,7 +151,10 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --after X           with --screenshot: capture after X seconds, or once the start-up\n"
            "                      flow reaches step X (ready, loading, error, country-selector,\n"
            "                      dealer-login, splash, room; ready: it waits for the user)\n"
-           "  --timeout SECONDS   longest wait for --after (default: 30)\n";
+           "  --timeout SECONDS   longest wait for --after (default: 30)\n"
+           "  --dump-room FILE    on exit (and on SIGUSR1) write the room as JSON to FILE\n"
+           "  --quality NAME      rendering quality: low, medium, high or auto (default: renderQuality of the\n"
+           "                      settings file, else auto: low on a software renderer, else high)\n";
 }
 
 std::string AppOptions::ResolveContentRoot(const std::string& fallback) const {

@@ -16,6 +16,8 @@
 //   --after SECONDS|STEP     with --screenshot: capture after that many seconds, or once
 //                            the start-up flow reaches STEP ("ready": waits for the user)
 //   --timeout SECONDS        longest wait for --after STEP (default 30)
+//   --dump-room FILE         write the room as JSON to FILE on exit (and on SIGUSR1)
+//   --quality NAME           low, medium, high or auto (default: the settings file's "renderQuality", else auto)
 //   --print-markers FILE     write a printable sheet of the AR markers (PNG) and exit
 //   --ar-source DEVICE|FILE  AR camera frames from a device or a recorded video; starts in AR
 struct AppOptions {
@@ -35,6 +37,8 @@ struct AppOptions {
     std::string after;
     float afterSeconds = -1;
     float timeout = 30;
+    std::string dumpRoomPath;
+    std::string quality;  // empty: from the settings
     std::string printMarkersPath;
     std::string arSource;
     bool help = false;

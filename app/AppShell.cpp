@@ -1,6 +1,9 @@
 #include "app/AppShell.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -8,19 +11,24 @@
 #include <thread>
 
 #include "app/DemoArrangement.h"
+#include "app/FrameScheduler.h"
 #include "app/MouseCameraControl.h"
+#include "app/RoomDump.h"
 #include "app/SceneSnapshotKeeper.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
+#include "platform/input/Input.h"
 #include "platform/input/Screen.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/system/Settings.h"
 #include "platform/window/GlfwWindow.h"
 
 #ifdef __EMSCRIPTEN__
@@ -45,6 +53,32 @@ constexpr int kWarmUpFrames = 3;
 constexpr float kMaxFrameTime = 0.1f;
 // Window fades take at most 0.25 s.
 constexpr float kSettleTime = 0.4f;
+
+// Set from signal handlers, read by the frame loop.
+std::atomic<bool> g_dumpRequested{false};
+std::atomic<bool> g_closeRequested{false};
+
+void OnDumpSignal(int) {
+    g_dumpRequested = true;
+}
+void OnCloseSignal(int) {
+    g_closeRequested = true;
+}
+
+bool PointerHeld() {
+    return Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::GetMouseButton(2) || Input::touchCount() > 0;
+}
+
+void ApplyFrame(GLRenderBackend& backend, const RenderQuality::Frame& f) {
+    backend.options.samples = f.samples;
+    backend.options.ambientOcclusion = f.ambientOcclusion;
+    backend.options.renderScale = f.scale;
+    backend.options.smoothEdges = f.smoothEdges;
+}
+
+double NowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // A "VmRSS:" style line of /proc/self/status in megabytes; 0 where there is none.
 double StatusMegabytes(const std::string& key) {
@@ -198,6 +232,10 @@ bool AppShell::Tick(float dt) {
 }
 
 int AppShell::Run() {
+    // From the start, so a dump asked for while the room still loads does not end the program.
+    std::signal(SIGUSR1, &OnDumpSignal);
+    std::signal(SIGTERM, &OnCloseSignal);
+    std::signal(SIGINT, &OnCloseSignal);
     if (!_options.printMarkersPath.empty()) return PrintMarkers();
     if (!_options.screenshotPath.empty()) return RunHeadless(_options.screenshotPath);
     if (!GlfwWindow::DisplayAvailable()) {
@@ -218,6 +256,7 @@ int AppShell::Run() {
         std::fprintf(stderr, "skarvo: cannot render in the window: %s\n", error.c_str());
         return 1;
     }
+    _gl = backend.get();
     Graphics::SetBackend(std::move(backend));
     int code = StartWorld() ? RunWindow() : 1;
 #ifdef __EMSCRIPTEN__
@@ -244,6 +283,22 @@ int AppShell::RunWindow() {
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance)
         if (!orbit->gameObject()->GetComponent<MouseCameraControl>())
             orbit->gameObject()->AddComponent<MouseCameraControl>();
+    RenderQuality quality = ChooseQuality(_options, _gl->rendererName());
+    Log::Info(std::string("Render quality: ") + RenderQuality::Name(quality.level) + " on " + _gl->rendererName());
+    _scheduler = std::make_unique<FrameScheduler>(quality);
+    _startSeconds = NowSeconds();
+    // A software renderer compiles its shaders for each kind of frame on first use, which can take
+    // seconds: both kinds are drawn once now, before the room is shown, not in the middle of a drag.
+    if (_options.frames <= 0) {
+        Tick(1.0f / 60);
+        if (quality.adapts()) {
+            ApplyFrame(*_gl, quality.moving);
+            Graphics::RenderFrame();
+        }
+        ApplyFrame(*_gl, quality.still);
+        Graphics::RenderFrame();
+        _window->SwapBuffers();
+    }
 #ifdef __EMSCRIPTEN__
     emscripten_set_main_loop_arg(
         [](void* self) {
@@ -255,19 +310,64 @@ int AppShell::RunWindow() {
         if (_options.frames > 0 && frame >= _options.frames) break;
         WindowFrame();
     }
+    DumpRoom();
 #endif
     return 0;
 }
 
 void AppShell::WindowFrame() {
-    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const bool counted = _options.frames > 0;
+    // Input already waiting (a release held back from a slow frame) is taken at once, in a frame
+    // with a physics step, so the drop is judged by contacts at the place it was dragged to.
+    const bool pending = Input::hasPendingInput();
+#ifdef __EMSCRIPTEN__
+    _window->PollEvents();
+#else
+    // Sleeps until input comes, or the scheduler wants another turn: an idle window costs nothing.
+    double wait = counted || pending || _dumpDue ? 0 : _scheduler->WaitSeconds(NowSeconds() - _startSeconds);
+    _window->WaitEvents(wait);
+#endif
+    if (g_closeRequested) _window->RequestClose();
+    double now = NowSeconds();
     float dt = _lastFrameSeconds < 0 ? 0 : static_cast<float>(now - _lastFrameSeconds);
     _lastFrameSeconds = now;
-    _window->PollEvents();
+    if (pending) dt = std::max(dt, _world->fixedDeltaTime);
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
-    Graphics::RenderFrame();
-    _window->SwapBuffers();
+    bool forced = _window->TakeRedrawRequest() | Graphics::TakeRedrawRequest();
+    FrameScheduler::Decision d =
+        _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
+    if (counted) d = {true, false};
+    if (d.render) {
+        ApplyFrame(*_gl, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);
+        Graphics::RenderFrame();
+        _window->SwapBuffers();
+    }
+    // A dump asked for now describes the room after the input sent before the
+    // request, which the next turn reads: written once a turn has run since
+    // and no input is waiting any more.
+    if (_dumpDue && !Input::hasPendingInput()) {
+        DumpRoom();
+        _dumpDue = false;
+    }
+    if (g_dumpRequested.exchange(false)) _dumpDue = true;
+}
+
+RenderQuality AppShell::ChooseQuality(const AppOptions& options, const std::string& renderer) {
+    std::string name = options.quality;
+    if (name.empty()) name = Settings::App().GetString("renderQuality", "auto");
+    RenderQuality quality;
+    if (!RenderQuality::Parse(name, renderer, quality)) {
+        Log::Warning("Unknown render quality \"" + name + "\" in the settings; using auto");
+        RenderQuality::Parse("auto", renderer, quality);
+    }
+    return quality;
+}
+
+void AppShell::DumpRoom() {
+    if (_options.dumpRoomPath.empty() || !_world) return;
+    std::string error;
+    if (!RoomDump::Write(*_world, _options.dumpRoomPath, error)) Log::Error("Room dump failed: " + error);
 }
 
 void AppShell::WaitForCapture() {
@@ -295,6 +395,9 @@ void AppShell::WaitForCapture() {
 }
 
 int AppShell::RunHeadless(const std::string& path) {
+    // One frame and out: nothing to close gracefully.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
     std::string error;
     std::unique_ptr<HeadlessContext> context = HeadlessContext::Create(error);
     if (!context) {
@@ -317,9 +420,9 @@ int AppShell::RunHeadless(const std::string& path) {
             std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
             if (!_options.demoRoom) std::printf(", start-up at \"%s\"", StartupState::Name(StartupState::Current()));
             std::printf("\n");
-            std::printf("skarvo: %zu products; resident memory %.1f MB, peak %.1f MB\n",
-                        StandardConfigurator::Product::all.size(), StatusMegabytes("VmRSS:"),
-                        StatusMegabytes("VmHWM:"));
+            std::printf("skarvo: %d products; resident memory %.1f MB, peak %.1f MB\n",
+                        DemoArrangement::ActiveProductCount(), StatusMegabytes("VmRSS:"), StatusMegabytes("VmHWM:"));
+            DumpRoom();
             code = 0;
         } else {
             std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());

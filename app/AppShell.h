@@ -6,8 +6,11 @@
 #include "app/AppOptions.h"
 
 class World;
+class FrameScheduler;
 class GlfwWindow;
+class GLRenderBackend;
 class HeadlessContext;
+class RenderQuality;
 
 // Runs the app: loads the content and the scene into a world, then either
 // opens the desktop window and runs the frame loop (input, World::Tick,
@@ -32,6 +35,10 @@ public:
     // The windows, popup and start-up flow laid over the room.
     static constexpr const char* kInterface = "ui/interface.json";
 
+    // The quality level named on the command line, else by the settings file's
+    // "renderQuality", else auto; auto and unknown names pick by `renderer`.
+    static RenderQuality ChooseQuality(const AppOptions& options, const std::string& renderer);
+
 private:
     bool StartWorld();
     int PrintMarkers();
@@ -48,8 +55,11 @@ private:
     // Headless: frames until a stored scene asked for has arrived (or failed).
     void WaitForStoredScene();
     int RunWindow();
-    // One frame of the window loop: events, tick, render, present.
+    // One turn of the window loop: waits for events (or the scheduler), ticks, and
+    // renders when something changed, cheaply while it moves.
     void WindowFrame();
+    // The room to --dump-room, when asked for.
+    void DumpRoom();
     int RunHeadless(const std::string& path);
     bool Tick(float dt);
 
@@ -60,4 +70,8 @@ private:
     bool _arStartPending = false;
     std::unique_ptr<GlfwWindow> _window;
     double _lastFrameSeconds = -1;
+    GLRenderBackend* _gl = nullptr;  // owned by Graphics
+    std::unique_ptr<FrameScheduler> _scheduler;
+    double _startSeconds = 0;
+    bool _dumpDue = false;
 };

@@ -7,11 +7,13 @@ class SkarvoProduct;
 // Stands in for the product inspector: remembers the product last clicked and
 // erases it on Ctrl+Delete (the game's erase shortcut), unless it is locked to
 // the product it hangs on. Leaves both slots alone when something else filled them.
+// Escape or a click on empty space clears the selection.
 class ClickedProductEraser : public Component {
     SKARVO_TYPE(ClickedProductEraser, Component)
 
 public:
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     SkarvoProduct* selected() const { return _selected.get(); }
@@ -23,4 +25,6 @@ private:
     Ref<SkarvoProduct> _selected;
     bool _ownsInspect = false;
     bool _ownsErase = false;
+    int _escapeHandler = 0;
+    int _clickNothing = 0;
 };

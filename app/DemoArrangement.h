@@ -23,6 +23,10 @@ public:
 
     void Reflect(Reflector& r) override;
     void Start() override;
+    void Update() override;
+
+    // The products standing in the room now (removed ones, kept for undo, left out).
+    static int ActiveProductCount();
 
     int placedCount() const { return _placed; }
     // The products standing on the room's surfaces (the cabinets), in placement order.
@@ -30,5 +34,6 @@ public:
 
 private:
     int _placed = 0;
+    bool _reportPending = false;
     std::vector<Ref<StandardConfigurator::Product>> _cabinets;
 };

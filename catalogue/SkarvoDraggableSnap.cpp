@@ -23,11 +23,11 @@ SKARVO_DEFINE_TYPE(SkarvoDraggableSnap)
 
 namespace {
 const bool g_reset = (World::AddResetHook([] {
-                           SkarvoDraggableSnap::onDragStart.Clear();
-                           SkarvoDraggableSnap::onDrag.Clear();
-                           SkarvoDraggableSnap::onDragEnd.Clear();
-                       }),
-                       true);
+                          SkarvoDraggableSnap::onDragStart.Clear();
+                          SkarvoDraggableSnap::onDrag.Clear();
+                          SkarvoDraggableSnap::onDragEnd.Clear();
+                      }),
+                      true);
 
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -92,7 +92,7 @@ void SkarvoDraggableSnap::DragAmongParentPoints() {
     Product* parent = _startPoint->product.get();
     if (!camera || !parent) return;
     float dist = Mathf::Infinity;
-    hoveredPoint = GetNearestPoint(camera, Input::mousePosition(), parent->snapPoints(), dist);
+    hoveredPoint = GetNearestPoint(camera, Input::pointerPosition(), parent->snapPoints(), dist);
     if (SnapPoint* hovered = hoveredPoint.get()) PreviewAtPoint(hovered);
 }
 
@@ -143,7 +143,8 @@ void SkarvoDraggableSnap::RecordPlacement(SnapPoint* from, SnapPoint* to) {
     Product* own = product();
     if (!own) return;
     std::vector<CommandPtr> spawns{std::make_shared<SpawnCommand>(own)};
-    for (Product* p : own->GetSupportedProducts(true)) spawns.push_back(std::make_shared<SpawnCommand>(p));
+    for (Product* p : own->GetSupportedProducts(true))
+        spawns.push_back(std::make_shared<SpawnCommand>(p));
     RuntimeUndo::Record(std::make_shared<MultiCommand>("Spawn", std::move(spawns)));
 }
 
@@ -152,7 +153,8 @@ void SkarvoDraggableSnap::RecordPlacement(SnapPoint* from, SnapPoint* to) {
 void SkarvoDraggableSnap::DestroyWithCarried() {
     World& world = World::Current();
     if (Product* own = product())
-        for (Product* p : own->GetSupportedProducts(true)) world.Destroy(p->gameObject());
+        for (Product* p : own->GetSupportedProducts(true))
+            world.Destroy(p->gameObject());
     world.Destroy(gameObject());
 }
 

@@ -24,10 +24,15 @@ SKARVO_DEFINE_TYPE(ClickManager)
 ClickManager* ClickManager::instance = nullptr;
 
 namespace {
-const bool g_reset = (World::AddResetHook([] { ClickManager::instance = nullptr; }), true);
+const bool g_reset = (World::AddResetHook([] {
+                          ClickManager::instance = nullptr;
+                      }),
+                      true);
 
 // Screens outside this range report no usable density.
-bool PlausibleDpi(float dpi) { return dpi >= 25 && dpi <= 1000; }
+bool PlausibleDpi(float dpi) {
+    return dpi >= 25 && dpi <= 1000;
+}
 }  // namespace
 
 void ClickManager::Reflect(Reflector& r) {
@@ -36,7 +41,9 @@ void ClickManager::Reflect(Reflector& r) {
     r.Field("onClickNothing", onClickNothing);
 }
 
-void ClickManager::Awake() { instance = this; }
+void ClickManager::Awake() {
+    instance = this;
+}
 
 void ClickManager::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -57,7 +64,9 @@ bool ClickManager::IsPointerOverUI() {
     return UIRoot::IsUnderUIRoot(hovered);
 }
 
-float ClickManager::DragThreshold(float dpi) { return PlausibleDpi(dpi) ? dpi * 0.08f : 12.0f; }
+float ClickManager::DragThreshold(float dpi) {
+    return PlausibleDpi(dpi) ? dpi * 0.08f : 12.0f;
+}
 
 float ClickManager::InchToPixels(float inch) {
     float dpi = Screen::dpi();
@@ -70,8 +79,10 @@ void ClickManager::LockCamera(bool locked) {
 
 void ClickManager::SimulateClick(const std::vector<IClickable*>& clickables) {
     currentPressed.clear();
-    for (IClickable* c : clickables) currentPressed.emplace_back(c);
-    for (IClickable* c : LiveReceivers()) c->OnPress(true);
+    for (IClickable* c : clickables)
+        currentPressed.emplace_back(c);
+    for (IClickable* c : LiveReceivers())
+        c->OnPress(true);
 }
 
 std::vector<IClickable*> ClickManager::LiveReceivers() const {
@@ -93,7 +104,7 @@ void ClickManager::CollectReceivers(GameObject* hitObject) {
 bool ClickManager::OnButtonDown() {
     // Kept for presses on the interface too, so a press handed over later by
     // SimulateClick measures its drag from where it began.
-    startMousePos = Input::mousePosition();
+    startMousePos = Input::pointerPressPosition();
     if (isOverUI()) {
         LockCamera(true);
         return false;
@@ -111,7 +122,8 @@ bool ClickManager::OnButtonDown() {
     CollectReceivers(hit.collider->gameObject());
     if (currentPressed.empty()) return true;
     LockCamera(true);
-    for (IClickable* c : LiveReceivers()) c->OnPress(true);
+    for (IClickable* c : LiveReceivers())
+        c->OnPress(true);
     return true;
 }
 
@@ -130,17 +142,18 @@ void ClickManager::OnButtonUp() {
 }
 
 void ClickManager::Update() {
-    if (Input::GetMouseButtonDown(0) && !OnButtonDown()) return;
-    if (Input::GetMouseButtonUp(0)) OnButtonUp();
-    if (!Input::GetMouseButton(0)) {
+    if (Input::GetPointerDown() && !OnButtonDown()) return;
+    if (Input::GetPointerUp()) OnButtonUp();
+    if (!Input::GetPointer()) {
         LockCamera(false);
         return;
     }
     if (!dragging) {
-        if (Vector2::Distance(Input::mousePosition(), startMousePos) <= DragThreshold(Screen::dpi())) return;
+        if (Vector2::Distance(Input::pointerPosition(), startMousePos) <= DragThreshold(Screen::dpi())) return;
         dragging = true;
     }
-    for (IClickable* c : LiveReceivers()) c->OnDrag();
+    for (IClickable* c : LiveReceivers())
+        c->OnDrag();
 }
 
 }  // namespace StandardConfigurator

@@ -6,16 +6,15 @@
 #include "core/Product.h"
 #include "core/SnapPoint.h"
 #include "core/Surface.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UIEventSystem.h"
 
 namespace StandardConfigurator {
 
@@ -58,7 +57,8 @@ Vector3 Axis(int direction) {
 template <class T>
 std::vector<T*> OwnColliders(GameObject* go) {
     std::vector<T*> out = go->GetComponents<T>();
-    for (Transform* child : go->transform()->children()) child->gameObject()->GetComponentsInChildren(out);
+    for (Transform* child : go->transform()->children())
+        child->gameObject()->GetComponentsInChildren(out);
     return out;
 }
 
@@ -125,7 +125,9 @@ void DraggableSnap::Reflect(Reflector& r) {
     r.Field("point", point);
 }
 
-void DraggableSnap::SetLastBlockingProduct(Product* p) { _lastBlockingProduct = p; }
+void DraggableSnap::SetLastBlockingProduct(Product* p) {
+    _lastBlockingProduct = p;
+}
 
 // ---------------------------------------------------------------- attachment
 
@@ -196,7 +198,7 @@ void DraggableSnap::OnDrag() {
 
     Camera* cam = Camera::main();
     float dist = Mathf::Infinity;
-    SnapPoint* nearest = cam ? GetNearestPoint(cam, Input::mousePosition(), dist) : nullptr;
+    SnapPoint* nearest = cam ? GetNearestPoint(cam, Input::pointerPosition(), dist) : nullptr;
     hoveredPoint = dist > kHoverLimitPixels ? nullptr : nearest;
 
     GameObject* go = gameObject();
@@ -204,7 +206,7 @@ void DraggableSnap::OnDrag() {
         if (!go->activeSelf()) go->SetActive(true);
         PreviewAtPoint(hp);
     } else if (cam) {
-        Ray ray = cam->ScreenPointToRay(UIEventSystem::lastEventPosition());
+        Ray ray = cam->ScreenPointToRay(Input::pointerPosition());
         std::vector<Surface*> candidates;
         for (Surface* s : World::Current().FindObjectsOfType<Surface>())
             if (s->gameObject()->GetComponentInParent<DraggableSnap>() != this) candidates.push_back(s);
@@ -229,7 +231,9 @@ void DraggableSnap::OnDragEnd() {
         World::Current().Destroy(gameObject());
 }
 
-bool DraggableSnap::IsValidPosition() { return dragging() ? hoveredPoint.get() != nullptr : point.get() != nullptr; }
+bool DraggableSnap::IsValidPosition() {
+    return dragging() ? hoveredPoint.get() != nullptr : point.get() != nullptr;
+}
 
 SnapPoint* DraggableSnap::GetNearestPoint(Camera* camera, Vector2 mousePosition, float& dist) {
     return GetNearestPoint(camera, mousePosition, SnapPoint::all, dist);

@@ -5,12 +5,12 @@
 #include "core/Product.h"
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
+#include "platform/input/Input.h"
 #include "platform/math/Ray.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UIEventSystem.h"
 
 namespace StandardConfigurator {
 
@@ -29,10 +29,10 @@ SurfaceCollider* DraggableSurfaceObject::surfaceCollider() {
     return _surfaceCollider.get();
 }
 
-bool DraggableSurfaceObject::PointerRay(Ray& ray) {
+bool DraggableSurfaceObject::PointerRay(Ray& ray, bool atPress) {
     Camera* camera = Camera::main();
     if (!camera) return false;
-    ray = camera->ScreenPointToRay(UIEventSystem::lastEventPosition());
+    ray = camera->ScreenPointToRay(atPress ? Input::pointerPressPosition() : Input::pointerPosition());
     return true;
 }
 
@@ -41,7 +41,8 @@ void DraggableSurfaceObject::OnPress(bool isDown) {
         if (SurfaceCollider* col = surfaceCollider()) {
             Ray ray;
             SurfaceHit hit;
-            if (Surface* s = col->surface(); s && PointerRay(ray) && s->Raycast(ray, hit))
+            // Measured where the press began, so the product keeps its grip on the pointer.
+            if (Surface* s = col->surface(); s && PointerRay(ray, true) && s->Raycast(ray, hit))
                 offset = col->localPos() - hit.pointUnclamped;
             startPos = col->localPos();
             startSurface = col->surface();
@@ -80,9 +81,14 @@ void DraggableSurfaceObject::SnapToNeighbours(Surface* target) {
             if (auto* d = dynamic_cast<DraggableSurfaceObject*>(p->draggable()))
                 spacing = std::max(spacing, d->snapSpacing);
         switch (snapType) {
-            case SnapType::Solid: col->SnapSolid(other, kSnapBias, spacing); break;
-            case SnapType::Alligned: col->SnapAlligned(other, kSnapBias, spacing); break;
-            case SnapType::None: break;
+            case SnapType::Solid:
+                col->SnapSolid(other, kSnapBias, spacing);
+                break;
+            case SnapType::Alligned:
+                col->SnapAlligned(other, kSnapBias, spacing);
+                break;
+            case SnapType::None:
+                break;
         }
     }
     col->KeepInsideSurface(kSurfaceMargin);
@@ -117,11 +123,20 @@ void DraggableSurfaceObject::ForcePush(Direction direction) {
     if (!s) return;
     const Vector2 e = s->extents();
     switch (direction) {
-        case Direction::Up: col->PushAgainstUp(e.y, pushOffset); break;
-        case Direction::Down: col->PushAgainstDown(-e.y, pushOffset); break;
-        case Direction::Left: col->PushAgainstLeft(-e.x, pushOffset); break;
-        case Direction::Right: col->PushAgainstRight(e.x, pushOffset); break;
-        case Direction::None: break;
+        case Direction::Up:
+            col->PushAgainstUp(e.y, pushOffset);
+            break;
+        case Direction::Down:
+            col->PushAgainstDown(-e.y, pushOffset);
+            break;
+        case Direction::Left:
+            col->PushAgainstLeft(-e.x, pushOffset);
+            break;
+        case Direction::Right:
+            col->PushAgainstRight(e.x, pushOffset);
+            break;
+        case Direction::None:
+            break;
     }
 }
 

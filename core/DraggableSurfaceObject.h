@@ -55,7 +55,8 @@ private:
     // (standing on them would make it carry itself).
     void CollectCandidates(std::vector<Surface*>& out);
     void SnapToNeighbours(Surface* target);
-    static bool PointerRay(Ray& ray);
+    // Through the pointer now, or where the current press began.
+    static bool PointerRay(Ray& ray, bool atPress = false);
 
     Ref<SurfaceCollider> _surfaceCollider;
     Vector2 offset;

@@ -11,16 +11,15 @@ namespace StandardConfigurator {
 SKARVO_DEFINE_TYPE(Game)
 
 Game::EraseHandler Game::_eraseHandler;
+std::vector<std::pair<int, Game::EscapeHandler>> Game::_escapeHandlers;
+int Game::_nextEscapeId = 0;
 
 namespace {
-const bool g_reset = (World::AddResetHook([] { Game::SetEraseHandler(nullptr); }), true);
-
-bool ControlHeld() {
-    return Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl) ||
-           Input::GetKey(KeyCode::LeftCommand) || Input::GetKey(KeyCode::RightCommand);
-}
-
-bool ShiftHeld() { return Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift); }
+const bool g_reset = (World::AddResetHook([] {
+                          Game::SetEraseHandler(nullptr);
+                          Game::ClearEscapeHandlers();
+                      }),
+                      true);
 }  // namespace
 
 void Game::Reflect(Reflector& r) {
@@ -34,16 +33,48 @@ void Game::Start() {
 }
 
 void Game::Update() {
-    if (!ControlHeld()) return;
-    if (ShiftHeld()) {
-        if (Input::GetKeyDown(KeyCode::Z)) RuntimeUndo::Redo();
+    // Each press is judged with the modifiers it came with, in order, so
+    // several shortcuts typed between two slow frames all count.
+    for (const KeyEvent& e : Input::keyEvents())
+        if (e.down) OnKeyPressed(e);
+}
+
+void Game::OnKeyPressed(const KeyEvent& e) {
+    if (e.key == KeyCode::Escape && !e.control()) {
+        Escape();
         return;
     }
-    if (Input::GetKeyDown(KeyCode::Z)) RuntimeUndo::Undo();
-    if (Input::GetKeyDown(KeyCode::Delete) && _eraseHandler) {
+    if (!e.control()) return;
+    if (e.key == KeyCode::Z) {
+        if (e.shift())
+            RuntimeUndo::Redo();
+        else
+            RuntimeUndo::Undo();
+    } else if (e.key == KeyCode::Delete && !e.shift() && _eraseHandler) {
         EraseHandler handler = _eraseHandler;  // it may replace itself while erasing
         handler();
     }
+}
+
+int Game::AddEscapeHandler(EscapeHandler handler) {
+    _escapeHandlers.push_back({++_nextEscapeId, std::move(handler)});
+    return _nextEscapeId;
+}
+
+void Game::RemoveEscapeHandler(int id) {
+    for (auto it = _escapeHandlers.begin(); it != _escapeHandlers.end(); ++it)
+        if (it->first == id) {
+            _escapeHandlers.erase(it);
+            return;
+        }
+}
+
+bool Game::Escape() {
+    // Newest first: an open window closes before the selection is cleared.
+    std::vector<std::pair<int, EscapeHandler>> handlers = _escapeHandlers;
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+        if (it->second && it->second()) return true;
+    return false;
 }
 
 }  // namespace StandardConfigurator

@@ -36,7 +36,7 @@ Vector2 OrbitThumb::ScreenPosition() const {
 void OrbitThumb::Update() {
     if (!_isPressed) return;
     Vector2 c = ScreenPosition();
-    Vector2 offset = Input::mousePosition() - c;
+    Vector2 offset = Input::pointerPosition() - c;
     float leash = std::max(knobLeash, 0.0f);
     float length = offset.magnitude();
     if (length > leash) offset = offset * (leash / length);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include "core/Surface.h"
 
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
@@ -22,7 +23,10 @@ SKARVO_DEFINE_TYPE(ZarnCamera)
 ZarnCamera* ZarnCamera::instance = nullptr;
 
 namespace {
-const bool g_reset = (World::AddResetHook([] { ZarnCamera::instance = nullptr; }), true);
+const bool g_reset = (World::AddResetHook([] {
+                          ZarnCamera::instance = nullptr;
+                      }),
+                      true);
 
 // Inch thresholds need some density when the screen reports none.
 constexpr float kFallbackDpi = 250.0f;
@@ -44,6 +48,48 @@ void ZarnCamera::Reflect(Reflector& r) {
     r.Field("panBounds", panBounds);
     r.Field("panSensitivity", panSensitivity);
     r.Field("zoomClamp", zoomClamp);
+    r.Field("keepInsideRoom", keepInsideRoom);
+    r.Field("roomMargin", roomMargin);
+}
+
+bool ZarnCamera::RoomBounds(Bounds& out) {
+    if (_roomKnown) {
+        out = _room;
+        return true;
+    }
+    // The room is what its own walls and floor span (surfaces of no product).
+    bool any = false;
+    for (Surface* s : gameObject()->world()->FindObjectsOfType<Surface>()) {
+        if (s->product || !s->isActiveAndEnabled()) continue;
+        for (int i = 0; i < 4; ++i) {
+            Vector3 corner = s->LocalToWorld({(i & 1 ? 0.5f : -0.5f) * s->size.x, (i & 2 ? 0.5f : -0.5f) * s->size.y});
+            if (!any)
+                _room = Bounds(corner, Vector3::zero());
+            else
+                _room.Encapsulate(corner);
+            any = true;
+        }
+    }
+    if (!any) return false;
+    Vector3 inset = Vector3::one() * roomMargin;
+    Vector3 size = Vector3::Max(_room.size() - inset * 2.0f, Vector3::zero());
+    _room = Bounds(_room.center, size);
+    _roomKnown = true;
+    out = _room;
+    return true;
+}
+
+float ZarnCamera::RoomDistanceLimit(const Bounds& room) const {
+    Vector3 back = ViewDirection() * -1.0f;
+    Vector3 lo = room.min(), hi = room.max();
+    float limit = Mathf::Infinity;
+    const float p[3] = {pivot.x, pivot.y, pivot.z}, d[3] = {back.x, back.y, back.z};
+    const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] > 1e-6f) limit = std::min(limit, (b[i] - p[i]) / d[i]);
+        if (d[i] < -1e-6f) limit = std::min(limit, (a[i] - p[i]) / d[i]);
+    }
+    return std::max(0.0f, limit);
 }
 
 void ZarnCamera::Awake() {
@@ -195,11 +241,20 @@ void ZarnCamera::DecideZoomOrPan() {
 }
 
 void ZarnCamera::Integrate() {
+    float zoomBefore = pyz.z;
     pyz.x -= orbitVel.y * pyzMultipliers.x;
     pyz.y += orbitVel.x * pyzMultipliers.y;
     pyz.z -= pyz.z * orbitVel.z * pyzMultipliers.z;
 
     pivot = panBounds.ClosestPoint(pivot + panVel);
+    Bounds room;
+    bool inRoom = keepInsideRoom && RoomBounds(room);
+    if (inRoom) {
+        pivot = room.ClosestPoint(pivot);
+        // Zooming out against a wall stops there instead of piling up unseen distance.
+        float limit = RoomDistanceLimit(room);
+        if (pyz.z > zoomBefore && pyz.z > limit) pyz.z = std::max(zoomBefore, limit);
+    }
 
     orbitVel = orbitVel * (1 - friction);
     panVel = panVel * (1 - friction);
@@ -220,11 +275,21 @@ void ZarnCamera::PlaceCamera() {
     float distance = ortho ? orthographicDistance : pyz.z;
     float roll = 0;
     switch (orientationOffset) {
-        case Orientation::Normal: roll = 0; break;
-        case Orientation::CW: roll = 90; break;
-        case Orientation::CCW: roll = -90; break;
-        case Orientation::UpsideDown: roll = 180; break;
+        case Orientation::Normal:
+            roll = 0;
+            break;
+        case Orientation::CW:
+            roll = 90;
+            break;
+        case Orientation::CCW:
+            roll = -90;
+            break;
+        case Orientation::UpsideDown:
+            roll = 180;
+            break;
     }
+    Bounds room;
+    if (keepInsideRoom && RoomBounds(room)) distance = std::min(distance, RoomDistanceLimit(room));
     Quaternion rotation = Quaternion::Euler(pyz.x, pyz.y, 0) * Quaternion::AngleAxis(roll, Vector3::forward());
     transform()->SetPositionAndRotation(pivot - ViewDirection() * distance, rotation);
     if (ortho) camera()->orthographicSize = pyz.z;
@@ -232,10 +297,14 @@ void ZarnCamera::PlaceCamera() {
 
 Vector2 ZarnCamera::Turn(Vector2 v, Orientation orientation) {
     switch (orientation) {
-        case Orientation::Normal: return v;
-        case Orientation::CW: return {-v.y, v.x};
-        case Orientation::CCW: return {v.y, -v.x};
-        case Orientation::UpsideDown: return {-v.x, -v.y};
+        case Orientation::Normal:
+            return v;
+        case Orientation::CW:
+            return {-v.y, v.x};
+        case Orientation::CCW:
+            return {v.y, -v.x};
+        case Orientation::UpsideDown:
+            return {-v.x, -v.y};
     }
     return v;
 }
@@ -250,7 +319,8 @@ Vector2 ZarnCamera::FingerPosition(int32_t fingerId) {
 
 Vector2 ZarnCamera::AveragePosition() {
     Vector2 sum = Vector2::zero();
-    for (int32_t id : trackedFingerIDs) sum = sum + FingerPosition(id);
+    for (int32_t id : trackedFingerIDs)
+        sum = sum + FingerPosition(id);
     return trackedFingerIDs.empty() ? sum : sum / static_cast<float>(trackedFingerIDs.size());
 }
 

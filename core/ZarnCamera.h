@@ -44,6 +44,11 @@ public:
     Bounds panBounds;
     float panSensitivity = 0.001f;
     Vector2 zoomClamp{1, 8};
+    // The camera never leaves the room its own walls and floor span, kept
+    // `roomMargin` metres from them: it comes closer to the pivot instead.
+    // The clamps above may limit it further.
+    bool keepInsideRoom = true;
+    float roomMargin = 0.15f;
     // A new touch is tracked only when this accepts it; unset accepts every touch.
     std::function<bool(const Touch&)> predicate;
 
@@ -65,6 +70,8 @@ private:
     Ref<Camera> _camera;
     float orthographicDistance = 0;
     bool resetTouches = false;
+    Bounds _room;  // inside the margin
+    bool _roomKnown = false;
 
 public:
     void Reflect(Reflector& r) override;
@@ -98,6 +105,9 @@ public:
     // closer. A scroll wheel step can be passed as a fraction of an inch.
     void AddZoomInput(float inches);
 
+    // The room's inside, less the margin; false when the scene has no room surfaces.
+    bool RoomBounds(Bounds& out);
+
     // Gesture vector (x, y) turned by the screen orientation.
     static Vector2 Turn(Vector2 v, Orientation orientation);
 
@@ -118,6 +128,8 @@ private:
     float PinchDistance();
     static float InchDistance(Vector2 a, Vector2 b);
     Vector3 ViewDirection() const;
+    // How far behind the pivot the camera may stand inside `room`.
+    float RoomDistanceLimit(const Bounds& room) const;
     bool IsOrthographic();
 };
 

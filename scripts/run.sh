@@ -48,14 +48,23 @@ answers() {
 }
 
 if answers; then
-  echo "Something already answers on 127.0.0.1:$port; set SKARVO_RUN_PORT to another port." >&2
-  exit 1
+  if [ -n "${SKARVO_RUN_PORT:-}" ]; then
+    echo "Something already answers on 127.0.0.1:$port (SKARVO_RUN_PORT); pick another port." >&2
+    exit 1
+  fi
+  # The usual port is taken: the service takes any free one and says which.
+  echo "Port $port is taken; the service picks a free port."
+  port=0
 fi
 (cd "$run" && exec "$build/service/skarvo-service" serve --bind 127.0.0.1 --port "$port" \
   --database "$run/skarvo-service.db") > "$run/service.log" 2>&1 &
 service_pid=$!
 for _ in $(seq 1 100); do
-  answers && break
+  if [ "$port" = 0 ]; then
+    listening="$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$run/service.log" | head -n 1)"
+    [ -n "$listening" ] && port="$listening"
+  fi
+  [ "$port" != 0 ] && answers && break
   if ! kill -0 "$service_pid" 2>/dev/null; then
     echo "The service did not start; see $run/service.log:" >&2
     tail -n 20 "$run/service.log" >&2

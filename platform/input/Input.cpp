@@ -1,32 +1,143 @@
 #include "platform/input/Input.h"
 
 namespace {
-bool InRange(int i, int n) { return i >= 0 && i < n; }
+bool InRange(int i, int n) {
+    return i >= 0 && i < n;
+}
 }  // namespace
 
-bool Input::GetMouseButton(int b) { return InRange(b, kButtons) && _buttons[b].held; }
-bool Input::GetMouseButtonDown(int b) { return InRange(b, kButtons) && _buttons[b].down; }
-bool Input::GetMouseButtonUp(int b) { return InRange(b, kButtons) && _buttons[b].up; }
+bool Input::GetMouseButton(int b) {
+    return InRange(b, kButtons) && _buttons[b].held;
+}
+bool Input::GetMouseButtonDown(int b) {
+    return InRange(b, kButtons) && _buttons[b].down;
+}
+bool Input::GetMouseButtonUp(int b) {
+    return InRange(b, kButtons) && _buttons[b].up;
+}
 
-bool Input::GetKey(KeyCode k) { int i = static_cast<int>(k); return InRange(i, kKeys) && _keys[i].held; }
-bool Input::GetKeyDown(KeyCode k) { int i = static_cast<int>(k); return InRange(i, kKeys) && _keys[i].down; }
-bool Input::GetKeyUp(KeyCode k) { int i = static_cast<int>(k); return InRange(i, kKeys) && _keys[i].up; }
+bool Input::GetKey(KeyCode k) {
+    int i = static_cast<int>(k);
+    return InRange(i, kKeys) && _keys[i].held;
+}
+bool Input::GetKeyDown(KeyCode k) {
+    int i = static_cast<int>(k);
+    return InRange(i, kKeys) && _keys[i].down;
+}
+bool Input::GetKeyUp(KeyCode k) {
+    int i = static_cast<int>(k);
+    return InRange(i, kKeys) && _keys[i].up;
+}
+
+void Input::SetMousePosition(Vector2 p) {
+    if (!_deferred.empty()) {
+        _deferred.push_back({-1, false, p});
+        return;
+    }
+    if (p.x != _nextMouse.x || p.y != _nextMouse.y) _nextHadInput = true;
+    _nextMouse = p;
+}
+
+void Input::AddScroll(float delta) {
+    _nextScroll += delta;
+    _nextHadInput = true;
+}
+
+void Input::SetTouches(std::vector<Touch> touches) {
+    _nextTouches = std::move(touches);
+    _nextHadInput = true;
+}
+
+void Input::AddText(const std::string& text) {
+    _nextText += text;
+    _nextHadInput = true;
+}
 
 void Input::SetMouseButton(int b, bool down) {
     if (!InRange(b, kButtons)) return;
+    if (!_deferred.empty()) {
+        _deferred.push_back({b, down, {}});
+        return;
+    }
     Edge& e = _buttons[b];
+    if (down == e.nextHeld) return;
+    // A second change of the same button before the frame waits for the next
+    // frame, so a press, a drag and a release that all come during one slow
+    // frame still arrive as a press and a drag, then a release. A tap without
+    // movement stays within one frame.
+    bool secondChange = e.nextDown || e.nextUp;
+    bool tap = !down && e.nextDown && Vector2::Distance(_nextMouse, _nextPressAt[b]) <= kTapSlop;
+    if (secondChange && !tap) {
+        _deferred.push_back({b, down, {}});
+        return;
+    }
+    e.nextHeld = down;
+    (down ? e.nextDown : e.nextUp) = true;
+    if (down) _nextPressAt[b] = _nextMouse;
+    if (b == 0 && down) _nextMousePress = _nextMouse;
+    _nextHadInput = true;
+}
+
+bool Input::HeldNext(KeyCode k) {
+    return _keys[static_cast<int>(k)].nextHeld;
+}
+
+void Input::SetKey(KeyCode k, bool down) {
+    uint32_t mods = 0;
+    if (HeldNext(KeyCode::LeftShift) || HeldNext(KeyCode::RightShift)) mods |= kModShift;
+    if (HeldNext(KeyCode::LeftControl) || HeldNext(KeyCode::RightControl)) mods |= kModControl;
+    if (HeldNext(KeyCode::LeftAlt) || HeldNext(KeyCode::RightAlt)) mods |= kModAlt;
+    if (HeldNext(KeyCode::LeftCommand) || HeldNext(KeyCode::RightCommand)) mods |= kModCommand;
+    SetKey(k, down, mods);
+}
+
+void Input::SetKey(KeyCode k, bool down, uint32_t modifiers) {
+    int i = static_cast<int>(k);
+    if (!InRange(i, kKeys)) return;
+    _nextHadInput = true;
+    // Every press is queued, also one whose release comes before the frame.
+    _nextKeyEvents.push_back(KeyEvent{k, down, modifiers});
+    Edge& e = _keys[i];
     if (down == e.nextHeld) return;
     e.nextHeld = down;
     (down ? e.nextDown : e.nextUp) = true;
 }
 
-void Input::SetKey(KeyCode k, bool down) {
-    int i = static_cast<int>(k);
-    if (!InRange(i, kKeys)) return;
-    Edge& e = _keys[i];
-    if (down == e.nextHeld) return;
-    e.nextHeld = down;
-    (down ? e.nextDown : e.nextUp) = true;
+uint32_t Input::modifiers() {
+    uint32_t mods = 0;
+    if (GetKey(KeyCode::LeftShift) || GetKey(KeyCode::RightShift)) mods |= kModShift;
+    if (GetKey(KeyCode::LeftControl) || GetKey(KeyCode::RightControl)) mods |= kModControl;
+    if (GetKey(KeyCode::LeftAlt) || GetKey(KeyCode::RightAlt)) mods |= kModAlt;
+    if (GetKey(KeyCode::LeftCommand) || GetKey(KeyCode::RightCommand)) mods |= kModCommand;
+    return mods;
+}
+
+void Input::SnapshotPointer() {
+    Pointer& p = _pointer;
+    bool touchHeld = p.touch && p.held;
+    p.down = p.up = p.canceled = false;
+    if (!_touches.empty()) {
+        const Touch& t = _touches.front();
+        p.touch = true;
+        p.position = t.position;
+        p.down = t.phase == TouchPhase::Began;
+        p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        p.canceled = t.phase == TouchPhase::Canceled;
+        p.held = !p.up;
+        if (p.down) p.pressPosition = t.position;
+        return;
+    }
+    if (touchHeld) {  // the touch vanished without an end phase
+        p.up = true;
+        p.held = false;
+        return;
+    }
+    p.touch = false;
+    p.position = _mouse;
+    p.down = _buttons[0].down;
+    p.up = _buttons[0].up;
+    p.held = _buttons[0].held;
+    if (p.down) p.pressPosition = _nextMousePress;
 }
 
 void Input::Snapshot(Edge& e) {
@@ -37,8 +148,10 @@ void Input::Snapshot(Edge& e) {
 }
 
 void Input::BeginFrame() {
-    for (auto& b : _buttons) Snapshot(b);
-    for (auto& k : _keys) Snapshot(k);
+    for (auto& b : _buttons)
+        Snapshot(b);
+    for (auto& k : _keys)
+        Snapshot(k);
     _mouse = _nextMouse;
     _scroll = _nextScroll;
     _nextScroll = 0;
@@ -55,15 +168,39 @@ void Input::BeginFrame() {
     _nextTouches = std::move(carried);
     _text = std::move(_nextText);
     _nextText.clear();
+    _keyEvents.swap(_nextKeyEvents);
+    _nextKeyEvents.clear();
+    _hadInput = _nextHadInput;
+    _nextHadInput = false;
+    // Replayed for the next frame (and deferred again where they must wait another).
+    std::vector<Deferred> held;
+    held.swap(_deferred);
+    for (const Deferred& d : held) {
+        if (d.button < 0)
+            SetMousePosition(d.position);
+        else
+            SetMouseButton(d.button, d.down);
+    }
+    // Held touches are input for as long as they last.
+    if (!_nextTouches.empty()) _nextHadInput = true;
+    SnapshotPointer();
 }
 
 void Input::Reset() {
-    for (auto& b : _buttons) b = Edge{false, false, false, false, false, false};
-    for (auto& k : _keys) k = Edge{false, false, false, false, false, false};
+    for (auto& b : _buttons)
+        b = Edge{false, false, false, false, false, false};
+    for (auto& k : _keys)
+        k = Edge{false, false, false, false, false, false};
     _mouse = _nextMouse = {};
     _scroll = _nextScroll = 0;
     _touches.clear();
     _nextTouches.clear();
     _text.clear();
     _nextText.clear();
+    _keyEvents.clear();
+    _nextKeyEvents.clear();
+    _pointer = Pointer{};
+    _nextMousePress = {};
+    _deferred.clear();
+    _hadInput = _nextHadInput = false;
 }

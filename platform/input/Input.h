@@ -3,14 +3,41 @@
 #include <vector>
 
 #include "platform/input/KeyCode.h"
+#include "platform/input/KeyEvent.h"
 #include "platform/input/Touch.h"
 #include "platform/math/Vector2.h"
 
 // Input state of the current frame. App shells and tests feed events with the
 // Set/Add calls; World::Tick takes a snapshot at the start of every frame, so
 // a press and a release fed before the same frame are both seen in it.
+//
+// The primary pointer is the first touch while there is one, else the mouse
+// with button 0: every consumer (click routing, dragging, widgets) reads it
+// here. Key presses are also queued as events with their modifiers, so a
+// quick Ctrl+Z that begins and ends between two frames is still seen.
 class Input {
 public:
+    // ---- primary pointer ----
+    static Vector2 pointerPosition() { return _pointer.position; }
+    // Where the current (or last) press began: the position at the press
+    // itself, even when the pointer moved on before the frame came.
+    static Vector2 pointerPressPosition() { return _pointer.pressPosition; }
+    static bool GetPointer() { return _pointer.held; }
+    static bool GetPointerDown() { return _pointer.down; }
+    static bool GetPointerUp() { return _pointer.up; }
+    static bool pointerIsTouch() { return _pointer.touch; }
+    static bool pointerCanceled() { return _pointer.canceled; }
+
+    // Key presses and releases of this frame, in arrival order.
+    static const std::vector<KeyEvent>& keyEvents() { return _keyEvents; }
+    // The modifiers held now (of the fed keys).
+    static uint32_t modifiers();
+
+    // Anything was fed for this frame (pointer moved, button, wheel, key, touch, text).
+    static bool hadInput() { return _hadInput; }
+    // Input fed already for the next frame, or waiting for a later one (see SetMouseButton).
+    static bool hasPendingInput() { return _nextHadInput || !_deferred.empty(); }
+
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
@@ -27,13 +54,19 @@ public:
     static const std::string& inputString() { return _text; }
 
     // ---- feeding ----
-    static void SetMousePosition(Vector2 p) { _nextMouse = p; }
+    static void SetMousePosition(Vector2 p);
+    // A second change of a button before the same frame (a release after a
+    // press that moved, a press after a release) is held for the next frame,
+    // with the movement after it.
     static void SetMouseButton(int button, bool down);
-    static void AddScroll(float delta) { _nextScroll += delta; }
+    static void AddScroll(float delta);
+    // A key event; its modifiers are the modifier keys fed so far.
     static void SetKey(KeyCode key, bool down);
+    // A key event with the modifiers the window system reported for it.
+    static void SetKey(KeyCode key, bool down, uint32_t modifiers);
     // The touches of the next frame, phases included.
-    static void SetTouches(std::vector<Touch> touches) { _nextTouches = std::move(touches); }
-    static void AddText(const std::string& text) { _nextText += text; }
+    static void SetTouches(std::vector<Touch> touches);
+    static void AddText(const std::string& text);
 
     static void BeginFrame();
     static void Reset();
@@ -45,7 +78,19 @@ private:
         bool held, down, up;              // this frame
         bool nextHeld, nextDown, nextUp;  // being fed for the next frame
     };
+    struct Pointer {
+        Vector2 position, pressPosition;
+        bool held, down, up, touch, canceled;
+    };
     static void Snapshot(Edge& e);
+    static void SnapshotPointer();
+    static bool HeldNext(KeyCode key);
+    struct Deferred {
+        int button;  // -1: a move to `position`
+        bool down;
+        Vector2 position;
+    };
+    static constexpr float kTapSlop = 2.0f;
 
     static inline Edge _buttons[kButtons] = {};
     static inline Edge _keys[kKeys] = {};
@@ -53,4 +98,10 @@ private:
     static inline float _scroll = 0, _nextScroll = 0;
     static inline std::vector<Touch> _touches, _nextTouches;
     static inline std::string _text, _nextText;
+    static inline std::vector<KeyEvent> _keyEvents, _nextKeyEvents;
+    static inline Pointer _pointer{};
+    static inline Vector2 _nextMousePress;  // mouse position when button 0 went down
+    static inline Vector2 _nextPressAt[kButtons] = {};
+    static inline std::vector<Deferred> _deferred;
+    static inline bool _hadInput = false, _nextHadInput = false;
 };

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/math/Bounds.h"
+#include "platform/math/Color.h"
 #include "platform/math/Matrix4x4.h"
 
 class Mesh;
@@ -19,6 +20,7 @@ public:
         float distance = 0;  // from the eye, for sorting
         bool castShadows = true;
         bool receiveShadows = true;
+        Color highlight{0, 0, 0, 0};  // tint laid over the drawn surface; alpha is its strength
     };
 
     std::vector<Item> opaque;

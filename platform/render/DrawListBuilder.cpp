@@ -52,6 +52,7 @@ void DrawListBuilder::Build(World& world, const Frustum& frustum, uint32_t culli
         item.distance = (b.center - eye).magnitude();
         item.castShadows = r->castShadows;
         item.receiveShadows = r->receiveShadows;
+        item.highlight = r->highlight;
         if (item.castShadows && !item.material->isTransparent()) out.shadowCasters.push_back(item);
         if (!frustum.Intersects(b)) {
             ++stats.renderersCulled;

@@ -7,8 +7,10 @@
 #include "platform/math/Mathf.h"
 #include "platform/render/GLFramebuffer.h"
 #include "platform/render/GLHeaders.h"
+#include "platform/render/GLHighlightPass.h"
 #include "platform/render/GLMesh.h"
 #include "platform/render/GLOverlayRenderer.h"
+#include "platform/render/GLPostProcess.h"
 #include "platform/render/GLShaderProgram.h"
 #include "platform/render/GLShaderSources.h"
 #include "platform/render/GLTexture.h"
@@ -119,6 +121,8 @@ GLRenderBackend::~GLRenderBackend() {
     _aoB.reset();
     _white.reset();
     _overlay.reset();
+    _post.reset();
+    _highlight.reset();
     if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
     *_alive = false;
 }
@@ -156,6 +160,16 @@ bool GLRenderBackend::Init(std::string& error) {
         error = "overlay shader: " + why;
         return false;
     }
+    _post = std::make_unique<GLPostProcess>(_alive);
+    if (!_post->Init(why)) {
+        error = "post-process shader: " + why;
+        return false;
+    }
+    _highlight = std::make_unique<GLHighlightPass>();
+    if (!_highlight->Init(why)) {
+        error = "highlight shader: " + why;
+        return false;
+    }
 
     _lit->Use();
     _lit->Set("uMainTex", static_cast<int>(kUnitMain));
@@ -168,8 +182,9 @@ bool GLRenderBackend::Init(std::string& error) {
         error = "cannot create a depth texture";
         return false;
     }
-    Log::Info(std::string("OpenGL renderer: ") + version + ", " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _rendererName = renderer ? renderer : "";
+    Log::Info(std::string("OpenGL renderer: ") + version + ", " + _rendererName);
     return true;
 }
 
@@ -227,10 +242,17 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
     _height = std::max(1, height);
     int samples = std::clamp(target ? std::min(target->antiAliasing(), options.samples) : options.samples, 1,
                              std::max(1, _maxSamples));
-    _inFrame = Ensure(_scene, static_cast<int>(GLFramebuffer::Kind::ColorDepth), _width, _height, samples) != nullptr;
+    // Lower resolution and edge smoothing serve the window; render targets get the plain path.
+    float scale = target ? 1.0f : std::clamp(options.renderScale, 0.25f, 1.0f);
+    _sceneWidth = std::max(1, static_cast<int>(std::lround(_width * scale)));
+    _sceneHeight = std::max(1, static_cast<int>(std::lround(_height * scale)));
+    _postProcess = !target && (_sceneWidth != _width || _sceneHeight != _height || options.smoothEdges);
+    _resolved = nullptr;
+    _inFrame = Ensure(_scene, static_cast<int>(GLFramebuffer::Kind::ColorDepth), _sceneWidth, _sceneHeight, samples) !=
+               nullptr;
     if (!_inFrame) return;
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
-    glViewport(0, 0, _width, _height);
+    glViewport(0, 0, _sceneWidth, _sceneHeight);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -544,7 +566,10 @@ void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, bool b
 void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
                                RenderStats& stats) {
     if (!_inFrame) return;
-    PixelRect vp = Round(view.viewport);
+    if (_resolved) return;  // the overlay is drawn already
+    float sx = static_cast<float>(_sceneWidth) / _width, sy = static_cast<float>(_sceneHeight) / _height;
+    PixelRect vp =
+        Round(Rect(view.viewport.x * sx, view.viewport.y * sy, view.viewport.width * sx, view.viewport.height * sy));
     if (vp.w <= 0 || vp.h <= 0) return;
     _lastMaterial = nullptr;
 
@@ -615,6 +640,16 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
 
     DrawItems(list.opaque, false);
     DrawItems(list.transparent, true);
+    std::vector<const DrawList::Item*> tinted;
+    for (const auto* items : {&list.opaque, &list.transparent})
+        for (const auto& item : *items)
+            if (item.highlight.a > 0) tinted.push_back(&item);
+    if (!tinted.empty()) {
+        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) {
+            MeshFor(mesh)->Draw();
+        });
+        _lastMaterial = nullptr;
+    }
     stats.drawCalls += static_cast<int>(list.size());
     glDisable(GL_SCISSOR_TEST);
 
@@ -627,7 +662,15 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
 
 void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
     if (!_inFrame) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
+    // Widgets stay sharp at a lower scene resolution: drawn at full size after the resolve.
+    if (_postProcess) {
+        GLFramebuffer* out = Resolve();
+        if (!out) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, out->fbo());
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
+    }
+    glViewport(0, 0, _width, _height);
     _overlay->Draw(
         list, _width, _height, _white->id(),
         [this](Texture2D* t) {
@@ -636,22 +679,38 @@ void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
         stats);
 }
 
-void GLRenderBackend::EndFrame() {
-    if (!_inFrame) return;
-    _inFrame = false;
+GLFramebuffer* GLRenderBackend::Resolve() {
+    if (_resolved) return _resolved;
     GLFramebuffer* out =
         _target ? TargetFramebuffer(*_target)
                 : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1);
-    if (!out) return;
+    if (!out) return nullptr;
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out->fbo());
-    glBlitFramebuffer(0, 0, _width, _height, 0, 0, out->width(), out->height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bool drawn = _postProcess && _post->Apply(*_scene, _sceneWidth, _sceneHeight, out->fbo(), out->width(),
+                                              out->height(), options.smoothEdges, _emptyVao);
+    if (!drawn) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out->fbo());
+        glBlitFramebuffer(0, 0, _sceneWidth, _sceneHeight, 0, 0, out->width(), out->height(), GL_COLOR_BUFFER_BIT,
+                          _sceneWidth == out->width() ? GL_NEAREST : GL_LINEAR);
+    }
+    _resolved = out;
+    return out;
+}
+
+void GLRenderBackend::EndFrame() {
+    if (!_inFrame) return;
+    _inFrame = false;
+    GLFramebuffer* out = Resolve();
+    _resolved = nullptr;
+    if (!out) return;
     if (!_target) {
         // The window gets the resolved copy; the copy stays readable after the swap.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // A context without a surface (headless) has no window to show it in.
+        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         _screenValid = true;
     } else {
         _target->gpu.version = 1;  // rendered at least once

@@ -7,6 +7,8 @@
 
 class GLFramebuffer;
 class GLOverlayRenderer;
+class GLPostProcess;
+class GLHighlightPass;
 class GLMesh;
 class GLShaderProgram;
 class GLTexture;
@@ -36,6 +38,11 @@ public:
         float contactReach = 0.4f;   // metres above the floor where an overhang still darkens it
         float contactRadius = 0.3f;  // metres the darkening spreads sideways
         float contactStrength = 0.9f;
+        // Frames for the screen only: the scene drawn at this share of the
+        // output size and filtered up, and edges smoothed by a post-process
+        // pass (cheap anti-aliasing where multisampling costs too much).
+        float renderScale = 1.0f;
+        bool smoothEdges = false;
     };
 
     // Null with the reason when the context cannot run the shaders.
@@ -44,6 +51,8 @@ public:
     ~GLRenderBackend() override;
 
     const char* name() const override { return "opengl"; }
+    // GL_RENDERER of the context ("llvmpipe (LLVM 15.0.6, 256 bits)" on the software rasteriser).
+    const std::string& rendererName() const { return _rendererName; }
     void BeginFrame(RenderTarget* target, int width, int height) override;
     void DrawView(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
                   RenderStats& stats) override;
@@ -73,6 +82,8 @@ private:
     void ApplyLights(const Bounds& bounds);
     void ApplyMaterial(const Material& material);
     void SetModel(GLShaderProgram& program, const Matrix4x4& model, const Matrix4x4* view);
+    // The frame's colour in its output buffer (at full size, anti-aliasing resolved), once per frame.
+    GLFramebuffer* Resolve();
 
     std::shared_ptr<bool> _alive;
     std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur, _contact;
@@ -81,6 +92,9 @@ private:
     Vector3 _groundMin, _groundMax;  // world box the ground maps cover
     std::unique_ptr<GLTexture> _white;
     std::unique_ptr<GLOverlayRenderer> _overlay;
+    std::unique_ptr<GLPostProcess> _post;
+    std::unique_ptr<GLHighlightPass> _highlight;
+    std::string _rendererName;
     unsigned _emptyVao = 0;
     float _maxAnisotropy = 1;
     int _maxSamples = 1;
@@ -96,6 +110,9 @@ private:
 
     RenderTarget* _target = nullptr;
     int _width = 0, _height = 0;
+    int _sceneWidth = 0, _sceneHeight = 0;  // the scene buffer: the output, scaled
+    bool _postProcess = false;
+    GLFramebuffer* _resolved = nullptr;
     bool _inFrame = false;
     bool _screenValid = false;
     const Material* _lastMaterial = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/input/Screen.h"
@@ -9,15 +11,19 @@
 #include "platform/render/DrawListBuilder.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/NullRenderBackend.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/RenderView.h"
 #include "platform/render/SceneLighting.h"
+#include "platform/render/Texture2D.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIDrawList.h"
+#include "platform/ui/UIImage.h"
 
 namespace {
 std::unique_ptr<RenderBackend>& BackendSlot() {
@@ -41,16 +47,104 @@ DrawList& ScratchList() {
     return list;
 }
 
-float ToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+// FNV-1a over the bytes of plain values.
+class Digest64 {
+public:
+    template <class T>
+    void Add(const T& value) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i)
+            _h = (_h ^ p[i]) * 1099511628211ull;
+    }
+    void Add(const std::string& s) {
+        for (unsigned char c : s)
+            _h = (_h ^ c) * 1099511628211ull;
+        Add(s.size());
+    }
+    void Add(const Color& c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+    void Add(const Vector2& v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(const Vector3& v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(const Rect& r) {
+        Add(r.x);
+        Add(r.y);
+        Add(r.width);
+        Add(r.height);
+    }
+    void Add(const Matrix4x4& m) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                Add(m.at(r, c));
+    }
+    void AddTexture(const Texture2D* t) {
+        Add(t);
+        if (t) Add(t->version());
+    }
+    void AddMaterial(const Material* m) {
+        Add(m);
+        if (!m) return;
+        Add(m->color);
+        Add(m->emission);
+        Add(m->smoothness);
+        Add(m->metallic);
+        Add(m->doubleSided);
+        Add(m->mainTextureScale);
+        Add(m->mainTextureOffset);
+        AddTexture(m->GetTexture("_MainTex"));
+        for (const auto& c : m->colors)
+            Add(c.value);
+        for (const auto& f : m->floats)
+            Add(f.value);
+        for (const auto& t : m->textures) {
+            AddTexture(t.value.get());
+            Add(t.scale);
+            Add(t.offset);
+        }
+    }
+    void AddItems(const std::vector<DrawList::Item>& items) {
+        Add(items.size());
+        for (const auto& item : items) {
+            Add(item.mesh);
+            if (item.mesh) Add(item.mesh->version());
+            AddMaterial(item.material);
+            Add(item.localToWorld);
+            Add(item.receiveShadows);
+            Add(item.highlight);
+        }
+    }
+    uint64_t value() const { return _h; }
+
+private:
+    uint64_t _h = 1469598103934665603ull;
+};
+
+float ToLinear(float v) {
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
 }  // namespace
 
-RenderBackend& Graphics::backend() { return *BackendSlot(); }
+RenderBackend& Graphics::backend() {
+    return *BackendSlot();
+}
 
 void Graphics::SetBackend(std::unique_ptr<RenderBackend> backend) {
     BackendSlot() = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
-Color Graphics::ToLinear(const Color& c) { return {::ToLinear(c.r), ::ToLinear(c.g), ::ToLinear(c.b), c.a}; }
+Color Graphics::ToLinear(const Color& c) {
+    return {::ToLinear(c.r), ::ToLinear(c.g), ::ToLinear(c.b), c.a};
+}
 
 int Graphics::AddOverlay(Overlay fn) {
     int id = ++g_nextOverlay;
@@ -59,12 +153,15 @@ int Graphics::AddOverlay(Overlay fn) {
 }
 
 void Graphics::RemoveOverlay(int id) {
-    std::erase_if(Overlays(), [id](const OverlayEntry& e) { return e.id == id; });
+    std::erase_if(Overlays(), [id](const OverlayEntry& e) {
+        return e.id == id;
+    });
 }
 
 void Graphics::RunOverlays(int width, int height) {
     auto copy = Overlays();  // an overlay may remove itself
-    for (auto& e : copy) e.fn(backend(), width, height);
+    for (auto& e : copy)
+        e.fn(backend(), width, height);
 }
 
 RenderView Graphics::MakeView(Camera& camera, int width, int height) {
@@ -142,7 +239,9 @@ void Graphics::RenderFrame(RenderTarget* target) {
     SceneLighting lighting;
     if (world) {
         cameras = world->FindObjectsOfType<Camera>();
-        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
+            return a->depth < b->depth;
+        });
         GatherLighting(*world, lighting);
         // Cameras with their own target first, so the frame can show what they drew.
         for (Camera* cam : cameras) {
@@ -166,6 +265,69 @@ void Graphics::RenderFrame(RenderTarget* target) {
     }
     RunOverlays(width, height);
     backend().EndFrame();
+}
+
+bool Graphics::TakeRedrawRequest() {
+    bool r = _redrawRequested;
+    _redrawRequested = false;
+    return r;
+}
+
+uint64_t Graphics::FrameSignature() {
+    Digest64 d;
+    d.Add(Screen::width());
+    d.Add(Screen::height());
+    World* world = World::CurrentOrNull();
+    if (!world) return d.value();
+    SceneLighting lighting;
+    GatherLighting(*world, lighting);
+    d.Add(lighting.ambientSky);
+    d.Add(lighting.ambientEquator);
+    d.Add(lighting.ambientGround);
+    d.Add(lighting.exposure);
+    d.Add(lighting.ambientOcclusion);
+    for (const auto& l : lighting.lights) {
+        d.Add(l.position);
+        d.Add(l.direction);
+        d.Add(l.color);
+        d.Add(l.range);
+        d.Add(l.spotAngle);
+        d.Add(l.shadows);
+    }
+    RenderStats scratch;
+    DrawList& list = ScratchList();
+    for (Camera* cam : world->FindObjectsOfType<Camera>()) {
+        if (cam->gameObject()->GetComponent<UICamera>()) continue;
+        RenderView view = MakeView(*cam, Screen::width(), Screen::height());
+        d.Add(cam);
+        d.Add(view.view);
+        d.Add(view.projection);
+        d.Add(view.viewport);
+        d.Add(view.background);
+        DrawListBuilder::Build(*world, Frustum(view.projection * view.view), cam->cullingMask, view.position, list,
+                               scratch);
+        d.AddItems(list.opaque);
+        d.AddItems(list.transparent);
+    }
+    UIDrawList widgets = BuildDrawList();
+    for (const auto& t : widgets.textures) {
+        d.Add(t.key);
+        if (t.image) {
+            d.Add(t.image->id());
+            d.Add(t.image->version());
+        }
+        d.AddTexture(t.texture);
+    }
+    for (const auto& q : widgets.quads) {
+        d.Add(static_cast<int>(q.kind));
+        d.Add(q.rect);
+        d.Add(q.uv);
+        d.Add(q.texture);
+        d.Add(q.color);
+        d.Add(q.clipped);
+        if (q.clipped) d.Add(q.clip);
+    }
+    return d.value();
 }
 
 void Graphics::RenderCamera(Camera& camera) {

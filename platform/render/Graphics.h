@@ -39,6 +39,15 @@ public:
 
     static const RenderStats& stats() { return _stats; }
 
+    // A digest of everything the next frame would show (cameras, what they
+    // draw and with which materials, lights, widgets, the output size), so a
+    // shell can skip frames that would look the same. Overlays added with
+    // AddOverlay are not seen: their owners call RequestRedraw when they change.
+    static uint64_t FrameSignature();
+    static void RequestRedraw() { _redrawRequested = true; }
+    // Whether a redraw was requested since the last call.
+    static bool TakeRedrawRequest();
+
     // Display (sRGB) colour to linear light.
     static Color ToLinear(const Color& c);
 
@@ -49,4 +58,5 @@ private:
     static void DrawCamera(World& world, Camera& camera, int width, int height, const SceneLighting& lighting);
     static void RunOverlays(int width, int height);
     static inline RenderStats _stats;
+    static inline bool _redrawRequested = false;
 };

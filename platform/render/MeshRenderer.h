@@ -19,6 +19,9 @@ public:
     Ref<Material> sharedMaterial;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Run-time only (not authored): a tint drawn over this renderer, for
+    // selection and hover; alpha 0 draws none.
+    Color highlight{0, 0, 0, 0};
 
     void Reflect(Reflector& r) override;
 

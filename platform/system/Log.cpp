@@ -23,20 +23,28 @@ bool g_echo = [] {
 }();
 }  // namespace
 
-void Log::Info(const std::string& m, const Object* c) { Write(Level::Info, m, c); }
-void Log::Warning(const std::string& m, const Object* c) { Write(Level::Warning, m, c); }
-void Log::Error(const std::string& m, const Object* c) { Write(Level::Error, m, c); }
+void Log::Info(const std::string& m, const Object* c) {
+    Write(Level::Info, m, c);
+}
+void Log::Warning(const std::string& m, const Object* c) {
+    Write(Level::Warning, m, c);
+}
+void Log::Error(const std::string& m, const Object* c) {
+    Write(Level::Error, m, c);
+}
 
 void Log::Write(Level level, const std::string& message, const Object* context) {
     if (g_echo) {
         const char* tag = level == Level::Info ? "info" : (level == Level::Warning ? "warning" : "error");
-        if (context && context->IsAlive())
+        // A component's own name is empty; nothing is printed for it.
+        if (context && context->IsAlive() && !context->name.empty())
             std::fprintf(stderr, "[%s] %s (%s)\n", tag, message.c_str(), context->name.c_str());
         else
             std::fprintf(stderr, "[%s] %s\n", tag, message.c_str());
     }
     auto listeners = Listeners();
-    for (auto& e : listeners) e.fn(level, message, context);
+    for (auto& e : listeners)
+        e.fn(level, message, context);
 }
 
 int Log::AddListener(Listener fn) {
@@ -53,4 +61,6 @@ void Log::RemoveListener(int id) {
         }
 }
 
-void Log::SetEcho(bool echo) { g_echo = echo; }
+void Log::SetEcho(bool echo) {
+    g_echo = echo;
+}

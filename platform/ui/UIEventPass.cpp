@@ -45,27 +45,12 @@ struct Pointer {
 
 Pointer ReadPointer() {
     Pointer p;
-    if (Input::touchCount() > 0) {
-        const Touch& t = Input::GetTouch(0);
-        p.pos = t.position;
-        p.touch = true;
-        p.down = t.phase == TouchPhase::Began;
-        p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        p.canceled = t.phase == TouchPhase::Canceled;
-        p.held = !p.up;
-        return p;
-    }
-    PassState& s = State();
-    if (s.pressing && s.touchPress) {  // the touch vanished without an end phase
-        p.pos = s.lastPos;
-        p.up = true;
-        p.touch = true;
-        return p;
-    }
-    p.pos = Input::mousePosition();
-    p.down = Input::GetMouseButtonDown(0);
-    p.up = Input::GetMouseButtonUp(0);
-    p.held = Input::GetMouseButton(0);
+    p.pos = Input::pointerPosition();
+    p.down = Input::GetPointerDown();
+    p.up = Input::GetPointerUp();
+    p.held = Input::GetPointer();
+    p.touch = Input::pointerIsTouch();
+    p.canceled = Input::pointerCanceled();
     return p;
 }
 
@@ -101,7 +86,8 @@ uint32_t EventMask() {
     const auto& cams = UICamera::list();
     if (cams.empty()) return 0xFFFFFFFFu;
     uint32_t mask = 0;
-    for (UICamera* c : cams) mask |= c->eventReceiverMask;
+    for (UICamera* c : cams)
+        mask |= c->eventReceiverMask;
     return mask;
 }
 
@@ -126,8 +112,12 @@ void UpdateHover(GameObject* under) {
     UIEventSystem::SetHovered(under);
     if (old == under) return;
     s.hovered = under;
-    Notify<IUIHoverHandler>(old, [](IUIHoverHandler& h) { h.OnHover(false); });
-    Notify<IUIHoverHandler>(under, [](IUIHoverHandler& h) { h.OnHover(true); });
+    Notify<IUIHoverHandler>(old, [](IUIHoverHandler& h) {
+        h.OnHover(false);
+    });
+    Notify<IUIHoverHandler>(under, [](IUIHoverHandler& h) {
+        h.OnHover(true);
+    });
 }
 
 void EndPress(GameObject* under, bool allowClick) {
@@ -138,10 +128,16 @@ void EndPress(GameObject* under, bool allowClick) {
     s.dragging = false;
     s.clearSelected = true;
     if (dragged && pressed)
-        Notify<IUIDragHandler>(NearestHandler<IUIDragHandler>(pressed), [](IUIDragHandler& h) { h.OnDragEnd(); });
-    Notify<IUIPressHandler>(s.pressTarget.get(), [](IUIPressHandler& h) { h.OnPress(false); });
+        Notify<IUIDragHandler>(NearestHandler<IUIDragHandler>(pressed), [](IUIDragHandler& h) {
+            h.OnDragEnd();
+        });
+    Notify<IUIPressHandler>(s.pressTarget.get(), [](IUIPressHandler& h) {
+        h.OnPress(false);
+    });
     if (allowClick && !dragged && pressed && under == pressed)
-        Notify<IUIClickHandler>(NearestHandler<IUIClickHandler>(pressed), [](IUIClickHandler& h) { h.OnClick(); });
+        Notify<IUIClickHandler>(NearestHandler<IUIClickHandler>(pressed), [](IUIClickHandler& h) {
+            h.OnClick();
+        });
     s.pressed = nullptr;
     s.pressTarget = nullptr;
 }
@@ -158,11 +154,15 @@ void BeginPress(GameObject* under, const Pointer& p) {
     UIEventSystem::SetSelected(under);
     GameObject* target = NearestHandler<IUIPressHandler>(under);
     s.pressTarget = target;
-    Notify<IUIPressHandler>(target, [](IUIPressHandler& h) { h.OnPress(true); });
+    Notify<IUIPressHandler>(target, [](IUIPressHandler& h) {
+        h.OnPress(true);
+    });
 }
 
 void SendDrag(GameObject* pressed, Vector2 delta) {
-    Notify<IUIDragHandler>(NearestHandler<IUIDragHandler>(pressed), [delta](IUIDragHandler& h) { h.OnDrag(delta); });
+    Notify<IUIDragHandler>(NearestHandler<IUIDragHandler>(pressed), [delta](IUIDragHandler& h) {
+        h.OnDrag(delta);
+    });
 }
 
 void ContinuePress(const Pointer& p) {
@@ -173,7 +173,9 @@ void ContinuePress(const Pointer& p) {
         Vector2 total = p.pos - s.pressStart;
         if (total.magnitude() <= DragThreshold(s.touchPress)) return;
         s.dragging = true;
-        Notify<IUIDragHandler>(NearestHandler<IUIDragHandler>(pressed), [](IUIDragHandler& h) { h.OnDragStart(); });
+        Notify<IUIDragHandler>(NearestHandler<IUIDragHandler>(pressed), [](IUIDragHandler& h) {
+            h.OnDragStart();
+        });
         SendDrag(pressed, total);
         return;
     }
@@ -191,10 +193,16 @@ void UIEventPass::EnsureRegistered() {
     s.serviceId = world->AddEarlyService(&UIEventPass::Run);
 }
 
-void UIEventPass::Reset() { State() = PassState{}; }
+void UIEventPass::Reset() {
+    State() = PassState{};
+}
 
-bool UIEventPass::isPressing() { return State().pressing; }
-bool UIEventPass::isDragging() { return State().dragging; }
+bool UIEventPass::isPressing() {
+    return State().pressing;
+}
+bool UIEventPass::isDragging() {
+    return State().dragging;
+}
 
 std::vector<UIWidget*> UIEventPass::RaycastAll(Vector2 screenPos) {
     std::vector<UIWidget::DrawEntry> order = UIWidget::CollectInDrawOrder();
@@ -231,6 +239,8 @@ void UIEventPass::Run() {
 
     float wheel = Input::mouseScrollDelta();
     if (wheel != 0)
-        Notify<IUIScrollHandler>(UIEventSystem::hoveredObject(), [wheel](IUIScrollHandler& h) { h.OnScroll(wheel); });
+        Notify<IUIScrollHandler>(UIEventSystem::hoveredObject(), [wheel](IUIScrollHandler& h) {
+            h.OnScroll(wheel);
+        });
     s.lastPos = p.pos;
 }

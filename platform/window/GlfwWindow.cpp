@@ -8,6 +8,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
+#include "platform/input/KeyEvent.h"
 #include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
 
@@ -85,6 +86,15 @@ KeyCode KeyFromGlfw(int key) {
         default:
             return KeyCode::None;
     }
+}
+
+uint32_t ModifiersFromGlfw(int mods) {
+    uint32_t m = 0;
+    if (mods & GLFW_MOD_SHIFT) m |= kModShift;
+    if (mods & GLFW_MOD_CONTROL) m |= kModControl;
+    if (mods & GLFW_MOD_ALT) m |= kModAlt;
+    if (mods & GLFW_MOD_SUPER) m |= kModCommand;
+    return m;
 }
 
 int ButtonFromGlfw(int button) {
@@ -170,6 +180,8 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSetScrollCallback(window, &OnScroll);
     glfwSetKeyCallback(window, &OnKey);
     glfwSetCharCallback(window, &OnChar);
+    glfwSetWindowRefreshCallback(window, &OnRefresh);
+    glfwSetWindowFocusCallback(window, &OnFocus);
     self->_dpi = MonitorDpi(window);
 #ifdef __EMSCRIPTEN__
     BrowserTouchInput::Install(kCanvas);
@@ -211,6 +223,33 @@ void GlfwWindow::PollEvents() {
     RefreshSize();
 }
 
+void GlfwWindow::WaitEvents(double seconds) {
+    if (seconds > 0)
+        glfwWaitEventsTimeout(seconds);
+    else
+        glfwPollEvents();
+    RefreshSize();
+}
+
+bool GlfwWindow::TakeRedrawRequest() {
+    bool r = _redraw;
+    _redraw = false;
+    return r;
+}
+
+void GlfwWindow::OnRefresh(GLFWwindow* w) {
+    if (GlfwWindow* self = From(w)) self->_redraw = true;
+}
+
+void GlfwWindow::OnFocus(GLFWwindow* w, int focused) {
+    if (GlfwWindow* self = From(w)) self->_redraw = true;
+    // Keys held while the focus left are released, so no modifier sticks.
+    if (!focused)
+        for (KeyCode k : {KeyCode::LeftShift, KeyCode::RightShift, KeyCode::LeftControl, KeyCode::RightControl,
+                          KeyCode::LeftAlt, KeyCode::RightAlt, KeyCode::LeftCommand, KeyCode::RightCommand})
+            if (Input::GetKey(k)) Input::SetKey(k, false, 0);
+}
+
 float GlfwWindow::MonitorDpi(GLFWwindow* window) {
 #ifdef __EMSCRIPTEN__
     return static_cast<float>(96 * emscripten_get_device_pixel_ratio());
@@ -250,6 +289,9 @@ void GlfwWindow::RefreshSize() {
 #endif
     glfwGetFramebufferSize(_window, &_fbWidth, &_fbHeight);
     glfwGetWindowSize(_window, &_winWidth, &_winHeight);
+    if (_fbWidth != _lastFbWidth || _fbHeight != _lastFbHeight) _redraw = true;
+    _lastFbWidth = _fbWidth;
+    _lastFbHeight = _fbHeight;
     if (_fbWidth > 0 && _fbHeight > 0) Screen::Set(_fbWidth, _fbHeight, _dpi);
 }
 
@@ -258,6 +300,7 @@ void GlfwWindow::OnCursor(GLFWwindow* w, double x, double y) {
     if (!self || self->_winWidth <= 0 || self->_winHeight <= 0) return;
     double sx = static_cast<double>(self->_fbWidth) / self->_winWidth;
     double sy = static_cast<double>(self->_fbHeight) / self->_winHeight;
+    self->_cursorKnown = true;
     // Window coordinates run from the top; the engine's from the bottom.
     Input::SetMousePosition(Vector2(static_cast<float>(x * sx), static_cast<float>(self->_fbHeight - y * sy)));
 }
@@ -265,9 +308,15 @@ void GlfwWindow::OnCursor(GLFWwindow* w, double x, double y) {
 void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
     int b = ButtonFromGlfw(button);
     if (b < 0) return;
-    double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
-    OnCursor(w, x, y);
+    // The cursor callbacks have brought the position up to this event. Asking
+    // the window system now would give where the pointer is by the time the
+    // events are read, far along a drag when frames are slow.
+    GlfwWindow* self = From(w);
+    if (self && !self->_cursorKnown) {
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        OnCursor(w, x, y);
+    }
     Input::SetMouseButton(b, action == GLFW_PRESS);
 }
 
@@ -278,7 +327,7 @@ void GlfwWindow::OnScroll(GLFWwindow* w, double dx, double dy) {
 void GlfwWindow::OnKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
     if (action == GLFW_REPEAT) return;
     KeyCode code = KeyFromGlfw(key);
-    if (code != KeyCode::None) Input::SetKey(code, action == GLFW_PRESS);
+    if (code != KeyCode::None) Input::SetKey(code, action == GLFW_PRESS, ModifiersFromGlfw(mods));
 }
 
 void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) {
@@ -301,6 +350,11 @@ bool GlfwWindow::ShouldClose() const {
 void GlfwWindow::RequestClose() {
 }
 void GlfwWindow::PollEvents() {
+}
+void GlfwWindow::WaitEvents(double) {
+}
+bool GlfwWindow::TakeRedrawRequest() {
+    return false;
 }
 void GlfwWindow::SwapBuffers() {
 }

@@ -29,6 +29,11 @@ public:
     void RequestClose();
     // Delivers pending events to Input and refreshes Screen.
     void PollEvents();
+    // Like PollEvents, but sleeps until an event arrives or `seconds` pass
+    // (0: does not sleep), so an idle window costs no CPU.
+    void WaitEvents(double seconds);
+    // Whether the window system asked for a redraw (exposed, resized, focus) since the last call.
+    bool TakeRedrawRequest();
     void SwapBuffers();
     void MakeCurrent();
 
@@ -46,9 +51,14 @@ private:
     static void OnScroll(GLFWwindow* w, double dx, double dy);
     static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
     static void OnChar(GLFWwindow* w, unsigned int codepoint);
+    static void OnRefresh(GLFWwindow* w);
+    static void OnFocus(GLFWwindow* w, int focused);
 
     GLFWwindow* _window = nullptr;
     int _fbWidth = 0, _fbHeight = 0;
     int _winWidth = 0, _winHeight = 0;
+    int _lastFbWidth = 0, _lastFbHeight = 0;
     float _dpi = 0;
+    bool _redraw = true;
+    bool _cursorKnown = false;
 };

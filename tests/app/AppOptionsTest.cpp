@@ -33,6 +33,10 @@ TEST(AppOptionsTest, CommandLines) {
         {{"--products", "200"}, true, "", 1280, 720},
         {{"--products", "-1"}, false, "", 1280, 720},
         {{"--products", "99999999"}, false, "", 1280, 720},
+        {{"--dump-room", "room.json", "--quality", "low", "--demo-room"}, true, "", 1280, 720},
+        {{"--dump-room"}, false, "", 1280, 720},
+        {{"--dump-room", ""}, false, "", 1280, 720},
+        {{"--quality", "ultra"}, false, "", 1280, 720},
     };
     for (const OptionsCase& c : cases) {
         std::vector<const char*> argv = {"skarvo"};

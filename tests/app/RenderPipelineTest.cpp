@@ -1,20 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawListBuilder.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Graphics.h"
-#include "platform/render/RenderBackend.h"
-#include "platform/render/RenderView.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ProceduralMesh.h"
+#include "platform/render/RenderBackend.h"
 #include "platform/render/RenderTarget.h"
+#include "platform/render/RenderView.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/system/Log.h"
 #include "platform/ui/UICamera.h"
 
 namespace {
@@ -107,9 +110,9 @@ TEST_F(RenderPipelineTest, CamerasRunInDepthOrderInsideTheirViewports) {
         Color left, right;
     };
     const Case cases[] = {
-        {0, 1, 2, red, blue},  // the right half draws over the full view
-        {1, 0, 2, red, red},   // the full view draws last and covers it
-        {0, 1, -1, red, blue}, // a camera that keeps colour changes nothing
+        {0, 1, 2, red, blue},   // the right half draws over the full view
+        {1, 0, 2, red, red},    // the full view draws last and covers it
+        {0, 1, -1, red, blue},  // a camera that keeps colour changes nothing
     };
     for (const Case& c : cases) {
         Camera* full = AddCamera("Full", c.fullDepth, red);
@@ -123,7 +126,8 @@ TEST_F(RenderPipelineTest, CamerasRunInDepthOrderInsideTheirViewports) {
         EXPECT_EQ(PixelAt(rgba, 100, 10, 25), c.left) << c.fullDepth << "/" << c.rightDepth;
         EXPECT_EQ(PixelAt(rgba, 100, 90, 25), c.right) << c.fullDepth << "/" << c.rightDepth;
         EXPECT_EQ(Graphics::stats().cameras, 3);
-        for (Camera* cam : {full, right, overlay}) world.DestroyImmediate(cam->gameObject());
+        for (Camera* cam : {full, right, overlay})
+            world.DestroyImmediate(cam->gameObject());
     }
 }
 
@@ -169,6 +173,35 @@ TEST_F(RenderPipelineTest, TextureReadsTheActiveTargetIntoItsOwnFormat) {
     RenderTarget::SetActive(&target);
     EXPECT_FALSE(shot.ReadPixels(Rect(8, 0, 16, 8), 0, 0));
     RenderTarget::SetActive(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The window draws only when its signature changes: an idle room keeps it,
+// a moved product or a highlight changes it.
+TEST(FrameSignatureTest, StaysWhileNothingChangesAndMovesWithTheRoom) {
+    Log::SetEcho(false);
+    Screen::Set(640, 360, 96);
+    World world(std::string(SKARVO_SOURCE_DIR) + "/content");
+    std::string error;
+    ASSERT_TRUE(world.LoadScene("room/room.json", &error)) << error;
+    for (int i = 0; i < 4; ++i)
+        world.Tick(1.0f / 60);
+    uint64_t idle = Graphics::FrameSignature();
+    for (int i = 0; i < 3; ++i) {
+        world.Tick(1.0f / 60);
+        EXPECT_EQ(Graphics::FrameSignature(), idle) << "frame " << i;
+    }
+    MeshRenderer* r = world.FindObjectsOfType<MeshRenderer>().back();
+    r->highlight = Color(0, 0, 1, 0.3f);
+    EXPECT_NE(Graphics::FrameSignature(), idle);
+    r->highlight = Color(0, 0, 0, 0);
+    EXPECT_EQ(Graphics::FrameSignature(), idle);
+    r->transform()->SetPosition(r->transform()->position() + Vector3(0.1f, 0, 0));
+    EXPECT_NE(Graphics::FrameSignature(), idle);
+    Log::SetEcho(true);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
 #include "core/SurfaceCollider.h"
-#include "platform/render/Camera.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
@@ -42,15 +42,18 @@ protected:
     void TearDown() override { Log::SetEcho(true); }
 
     void Press(std::initializer_list<KeyCode> keys) {
-        for (KeyCode k : keys) Input::SetKey(k, true);
+        for (KeyCode k : keys)
+            Input::SetKey(k, true);
         world.Tick();
-        for (KeyCode k : keys) Input::SetKey(k, false);
+        for (KeyCode k : keys)
+            Input::SetKey(k, false);
         world.Tick();
     }
     static bool Shown(Product* p) { return p->gameObject()->activeSelf(); }
     SkarvoProduct* Cabinet(const std::string& key) {
         for (Product* p : arrangement->cabinets())
-            if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->GetKey() == key && !s->GetSupportedProducts(false).empty())
+            if (auto* s = dynamic_cast<SkarvoProduct*>(p);
+                s && s->GetKey() == key && !s->GetSupportedProducts(false).empty())
                 return s;
         return nullptr;
     }
@@ -77,12 +80,14 @@ TEST_F(ShowroomEditTest, CtrlDeleteErasesTheClickedProductWithWhatItCarriesAndUn
 
     Press({KeyCode::LeftControl, KeyCode::Delete});
     EXPECT_FALSE(Shown(cabinet));
-    for (Product* p : carried) EXPECT_FALSE(Shown(p)) << p->gameObject()->name;
+    for (Product* p : carried)
+        EXPECT_FALSE(Shown(p)) << p->gameObject()->name;
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
 
     Press({KeyCode::LeftControl, KeyCode::Z});
     EXPECT_TRUE(Shown(cabinet));
-    for (Product* p : carried) EXPECT_TRUE(Shown(p)) << p->gameObject()->name;
+    for (Product* p : carried)
+        EXPECT_TRUE(Shown(p)) << p->gameObject()->name;
     Press({KeyCode::LeftControl, KeyCode::LeftShift, KeyCode::Z});
     EXPECT_FALSE(Shown(cabinet));
     // The erased product is forgotten: a second Ctrl+Delete erases nothing more.
@@ -106,8 +111,8 @@ TEST_F(ShowroomEditTest, DraggingACabinetSlidesItAlongTheFloorLineAsOneUndoStep)
     // The light-oak cabinet on legs, with free floor line on one side.
     SkarvoProduct* cabinet = nullptr;
     for (Product* p : arrangement->cabinets())
-        if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() &&
-                                                       s->GetHMaterial()->id == "31")
+        if (auto* s = dynamic_cast<SkarvoProduct*>(p);
+            s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() && s->GetHMaterial()->id == "31")
             cabinet = s;
     ASSERT_NE(cabinet, nullptr);
     SurfaceCollider* col = cabinet->surfaceCollider();
@@ -132,6 +137,36 @@ TEST_F(ShowroomEditTest, DraggingACabinetSlidesItAlongTheFloorLineAsOneUndoStep)
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
     Press({KeyCode::LeftControl, KeyCode::Z});
     EXPECT_NEAR(col->localPos().x, start.x, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// At the software renderer's frame rate a whole drag (press, movement,
+// release) arrives while one frame is drawn; the cabinet still goes where
+// the pointer went.
+TEST_F(ShowroomEditTest, ADragFedDuringOneSlowFrameStillMovesTheCabinet) {
+    SkarvoProduct* cabinet = nullptr;
+    for (Product* p : arrangement->cabinets())
+        if (auto* s = dynamic_cast<SkarvoProduct*>(p);
+            s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() && s->GetHMaterial()->id == "31")
+            cabinet = s;
+    ASSERT_NE(cabinet, nullptr);
+    SurfaceCollider* col = cabinet->surfaceCollider();
+    const Vector2 start = col->localPos();
+    Camera* cam = Camera::main();
+    Vector2 grab = cam->WorldToScreenPoint(cabinet->transform()->position() + Vector3(0, 0.45f, 0.3f)).xy();
+    Input::SetMousePosition(grab);
+    Input::SetMouseButton(0, true);
+    for (int i = 1; i <= 10; ++i)
+        Input::SetMousePosition(grab - Vector2(2.0f * i, 0));
+    Input::SetMouseButton(0, false);
+    world.Tick(1.2f);
+    world.Tick(0.001f);
+    world.Tick(0.001f);
+    EXPECT_GT(std::fabs(col->localPos().x - start.x), 0.1f);
+    EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
 }
 
 }  // namespace

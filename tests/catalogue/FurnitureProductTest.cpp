@@ -62,7 +62,6 @@ TEST_F(FurnitureProductTest, ClickHandsTheProductToTheInspector) {
     };
     Vector2 back = ScreenOf(module->transform()->TransformPoint({0, 0.17f, 0.005f}));
     Input::SetMousePosition(back);
-    UIEventSystem::SetLastEventPosition(back);
     Input::SetMouseButton(0, true);
     Input::SetMouseButton(0, false);
     world.Tick();

@@ -24,7 +24,9 @@ inline Camera* AddMainCamera(World& world) {
     return camera;
 }
 
-inline Vector2 ScreenCentre() { return {Screen::width() * 0.5f, Screen::height() * 0.5f}; }
+inline Vector2 ScreenCentre() {
+    return {Screen::width() * 0.5f, Screen::height() * 0.5f};
+}
 
 inline BoxCollider* AddBox(GameObject* go, Vector3 size = {1, 1, 1}, bool isTrigger = false) {
     auto* box = go->AddComponent<BoxCollider>();
@@ -42,7 +44,7 @@ inline GameObject* CreateBox(World& world, const std::string& name, Vector3 posi
 
 // The primary pointer, one frame per call; the widget kit's state is left to the test.
 struct Pointer : ScriptedPointer {
-    explicit Pointer(World& world) : ScriptedPointer(world, false) {}
+    explicit Pointer(World& world) : ScriptedPointer(world) {}
 };
 
 }  // namespace core_test

@@ -46,9 +46,11 @@ protected:
 
     // Holds `keys` for one frame (all pressed in it), then releases them for another.
     void Press(std::initializer_list<KeyCode> keys) {
-        for (KeyCode k : keys) Input::SetKey(k, true);
+        for (KeyCode k : keys)
+            Input::SetKey(k, true);
         world.Tick();
-        for (KeyCode k : keys) Input::SetKey(k, false);
+        for (KeyCode k : keys)
+            Input::SetKey(k, false);
         world.Tick();
     }
     GameEvent* NewEvent(const std::string& name) { return world.assets().Create<GameEvent>(name); }
@@ -57,7 +59,9 @@ protected:
         go->SetActive(false);  // as loaded content is: fields set before the listener is enabled
         auto* l = go->AddComponent<GameEventListener>();
         l->gameEvent = e;
-        l->response.AddListener([&journal, tag] { journal.push_back(tag); });
+        l->response.AddListener([&journal, tag] {
+            journal.push_back(tag);
+        });
         go->SetActive(true);
         return l;
     }
@@ -92,17 +96,21 @@ TEST_F(GameTest, KeyboardShortcuts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Counts counts;
-        Game::SetEraseHandler([&counts] { ++counts.erases; });
+        Game::SetEraseHandler([&counts] {
+            ++counts.erases;
+        });
         RuntimeUndo::ClearHistory(true, true);
         RuntimeUndo::Record(std::make_shared<CountingCommand>(counts));  // something to undo...
         RuntimeUndo::Record(std::make_shared<CountingCommand>(counts));
         RuntimeUndo::Undo();  // ...and something to redo
         counts = Counts{};
 
-        for (K k : c.keys) Input::SetKey(k, true);
+        for (K k : c.keys)
+            Input::SetKey(k, true);
         world.Tick();
         world.Tick();  // still held: a key acts on the frame it goes down only
-        for (K k : c.keys) Input::SetKey(k, false);
+        for (K k : c.keys)
+            Input::SetKey(k, false);
         world.Tick();
         EXPECT_EQ(counts.undos, c.expected.undos);
         EXPECT_EQ(counts.redos, c.expected.redos);
@@ -114,7 +122,9 @@ TEST_F(GameTest, EraseWithoutInspectorDoesNothing) {
     ASSERT_FALSE(Game::HasEraseHandler());
     Press({KeyCode::LeftControl, KeyCode::Delete});  // nothing to call, nothing breaks
     int erases = 0;
-    Game::SetEraseHandler([&] { ++erases; });
+    Game::SetEraseHandler([&] {
+        ++erases;
+    });
     Press({KeyCode::LeftControl, KeyCode::Delete});
     Game::SetEraseHandler(nullptr);
     Press({KeyCode::LeftControl, KeyCode::Delete});
@@ -132,6 +142,55 @@ TEST_F(GameTest, ModifierHeldFromEarlierFrameCounts) {
     Input::SetKey(KeyCode::LeftCommand, false);
     world.Tick();
     EXPECT_EQ(counts.undos, 1);
+}
+
+// At a slow frame rate whole shortcuts begin and end between two frames; each
+// counts with the modifiers it was typed with.
+TEST_F(GameTest, ShortcutsTypedBetweenTwoFramesAllCount) {
+    Counts counts;
+    for (int i = 0; i < 4; ++i)
+        RuntimeUndo::Record(std::make_shared<CountingCommand>(counts));
+    auto tap = [](std::initializer_list<KeyCode> keys) {
+        for (KeyCode k : keys)
+            Input::SetKey(k, true);
+        for (KeyCode k : keys)
+            Input::SetKey(k, false);
+    };
+    tap({KeyCode::LeftControl, KeyCode::Z});
+    tap({KeyCode::LeftControl, KeyCode::Z});
+    tap({KeyCode::LeftControl, KeyCode::Z});
+    tap({KeyCode::LeftControl, KeyCode::LeftShift, KeyCode::Z});
+    tap({KeyCode::Z});  // no modifier: nothing
+    world.Tick();
+    EXPECT_EQ(counts.undos, 3);
+    EXPECT_EQ(counts.redos, 1);
+    // The window system's modifiers decide, not the keys held at the frame.
+    Input::SetKey(KeyCode::Z, true, kModControl);
+    Input::SetKey(KeyCode::Z, false, kModControl);
+    world.Tick();
+    EXPECT_EQ(counts.undos, 4);
+}
+
+TEST_F(GameTest, EscapeAsksTheNewestHandlerFirst) {
+    Journal journal;
+    bool windowOpen = true;
+    Game::AddEscapeHandler([&] {
+        journal.push_back("selection");
+        return true;
+    });
+    int window = Game::AddEscapeHandler([&] {
+        journal.push_back("window");
+        bool was = windowOpen;
+        windowOpen = false;
+        return was;
+    });
+    Press({KeyCode::Escape});
+    EXPECT_EQ(journal, (Journal{"window"}));
+    Press({KeyCode::Escape});
+    EXPECT_EQ(journal, (Journal{"window", "window", "selection"}));
+    Game::RemoveEscapeHandler(window);
+    Press({KeyCode::Escape});
+    EXPECT_EQ(journal, (Journal{"window", "window", "selection", "selection"}));
 }
 
 TEST_F(GameTest, LaterRegisteredListenerHearsFirstThenForwardedEvents) {
@@ -157,7 +216,9 @@ TEST_F(GameTest, ListenersMayUnregisterWhileCalledAndDisabledOnesAreSkipped) {
     GameEventListener* b = Listen(e, journal, "b");
     GameEventListener* c = Listen(e, journal, "c");
     world.Tick();
-    c->response.AddListener([c] { c->SetEnabled(false); });  // leaves while being called
+    c->response.AddListener([c] {
+        c->SetEnabled(false);
+    });  // leaves while being called
     b->gameObject()->SetActive(false);
     e->Raise();
     e->Raise();

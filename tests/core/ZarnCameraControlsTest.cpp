@@ -124,9 +124,8 @@ TEST_F(ZarnCameraControlsTest, OrbitThumbTurnsByTheLeashedKnobDeflection) {
         cam->pyz.y = 0;
         thumb->OnPress(true);
         EXPECT_TRUE(cam->lockControls);
-        Input::SetMousePosition(c.pointer);
-        // The finger on the stick is a touch too; it must not orbit meanwhile.
-        Input::SetTouches({Touch{1, {100, 100}, {}, TouchPhase::Began}});
+        // The finger on the stick is the pointer, and a touch that must not orbit meanwhile.
+        Input::SetTouches({Touch{1, c.pointer, {}, TouchPhase::Began}});
         world.Tick(0.5f);
         Input::SetTouches({Touch{1, c.pointer, {}, TouchPhase::Moved}});
         world.Tick(0.5f);

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "ZarnCameraFixture.h"
+#include "core/Surface.h"
 #include "core/ZarnCamera.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
+#include "platform/math/Quaternion.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
@@ -21,10 +23,18 @@ namespace {
 
 using Frame = std::vector<Touch>;
 
-Touch Began(int id, float x, float y) { return Touch{id, {x, y}, {}, TouchPhase::Began}; }
-Touch Moved(int id, float x, float y) { return Touch{id, {x, y}, {}, TouchPhase::Moved}; }
-Touch Held(int id, float x, float y) { return Touch{id, {x, y}, {}, TouchPhase::Stationary}; }
-Touch Ended(int id, float x, float y) { return Touch{id, {x, y}, {}, TouchPhase::Ended}; }
+Touch Began(int id, float x, float y) {
+    return Touch{id, {x, y}, {}, TouchPhase::Began};
+}
+Touch Moved(int id, float x, float y) {
+    return Touch{id, {x, y}, {}, TouchPhase::Moved};
+}
+Touch Held(int id, float x, float y) {
+    return Touch{id, {x, y}, {}, TouchPhase::Stationary};
+}
+Touch Ended(int id, float x, float y) {
+    return Touch{id, {x, y}, {}, TouchPhase::Ended};
+}
 
 class ZarnCameraTest : public StandardConfigurator::testing::ZarnCameraFixture {
 protected:
@@ -99,19 +109,21 @@ TEST_F(ZarnCameraTest, OrbitFollowsTheFingerWithMomentumTurnedByOrientation) {
     const Frame right = {Moved(1, 510, 300)};
     const Frame up = {Moved(1, 500, 310)};
     const Case cases[] = {
-        {"lift after the move: 30 % lost per frame", Orientation::Normal,
+        {"lift after the move: 30 % lost per frame",
+         Orientation::Normal,
          {down, right, {Ended(1, 510, 300)}, {}, {}},
          {{0, 0}, {0, 2}, {0, 1.4f}, {0, 0.98f}, {0, 0.686f}}},
-        {"holding still stops at once", Orientation::Normal,
+        {"holding still stops at once",
+         Orientation::Normal,
          {down, right, {Held(1, 510, 300)}, {Held(1, 510, 300)}},
          {{0, 0}, {0, 2}, {0, 0}, {0, 0}}},
-        {"dragging up looks up", Orientation::Normal, {down, up, {Ended(1, 500, 310)}},
-         {{0, 0}, {-2, 0}, {-1.4f, 0}}},
-        {"upside down turns the other way", Orientation::UpsideDown, {down, right, {Ended(1, 510, 300)}},
+        {"dragging up looks up", Orientation::Normal, {down, up, {Ended(1, 500, 310)}}, {{0, 0}, {-2, 0}, {-1.4f, 0}}},
+        {"upside down turns the other way",
+         Orientation::UpsideDown,
+         {down, right, {Ended(1, 510, 300)}},
          {{0, 0}, {0, -2}, {0, -1.4f}}},
         {"clockwise: right drag pitches", Orientation::CW, {down, right}, {{0, 0}, {-2, 0}}},
-        {"counter-clockwise: right drag pitches the other way", Orientation::CCW, {down, right},
-         {{0, 0}, {2, 0}}},
+        {"counter-clockwise: right drag pitches the other way", Orientation::CCW, {down, right}, {{0, 0}, {2, 0}}},
         {"clockwise: up drag yaws", Orientation::CW, {down, up}, {{0, 0}, {0, -2}}},
     };
     for (const Case& c : cases) {
@@ -156,23 +168,33 @@ TEST_F(ZarnCameraTest, PitchYawAndZoomStayInsideTheirClamps) {
         float limit;
     };
     const Case cases[] = {
-        {"pitch lower limit", {-INFINITY, INFINITY}, {{Began(1, 500, 100)}, {Moved(1, 500, 700)}, {Ended(1, 500, 700)}}, 0,
+        {"pitch lower limit",
+         {-INFINITY, INFINITY},
+         {{Began(1, 500, 100)}, {Moved(1, 500, 700)}, {Ended(1, 500, 700)}},
+         0,
          -80},
-        {"pitch upper limit", {-INFINITY, INFINITY}, {{Began(1, 500, 700)}, {Moved(1, 500, 100)}, {Ended(1, 500, 100)}}, 0,
+        {"pitch upper limit",
+         {-INFINITY, INFINITY},
+         {{Began(1, 500, 700)}, {Moved(1, 500, 100)}, {Ended(1, 500, 100)}},
+         0,
          80},
         {"yaw limited", {-30, 30}, {{Began(1, 100, 300)}, {Moved(1, 900, 300)}, {Ended(1, 900, 300)}}, 1, 30},
-        {"zoom in", {-INFINITY, INFINITY},
+        {"zoom in",
+         {-INFINITY, INFINITY},
          {{Began(1, 600, 300), Began(2, 700, 300)},
           {Moved(1, 550, 300), Moved(2, 750, 300)},
           {Moved(1, 300, 300), Moved(2, 1000, 300)},
           {Ended(1, 300, 300), Ended(2, 1000, 300)}},
-         2, 1},
-        {"zoom out", {-INFINITY, INFINITY},
+         2,
+         1},
+        {"zoom out",
+         {-INFINITY, INFINITY},
          {{Began(1, 300, 300), Began(2, 1000, 300)},
           {Moved(1, 350, 300), Moved(2, 950, 300)},
           {Moved(1, 600, 300), Moved(2, 700, 300)},
           {Ended(1, 600, 300), Ended(2, 700, 300)}},
-         2, 8},
+         2,
+         8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,7 +278,8 @@ TEST_F(ZarnCameraTest, PanMovesThePivotAgainstTheFingersAndStopsOnTheBounds) {
     // 30 px right and 10 up at zoom 5: the scene follows the fingers.
     ExpectNear(zc->pivot, {-0.15f, -0.05f, 0});
     ExpectNear(zc->transform()->position(), {-0.15f, -0.05f, -5});
-    for (int x = 760; x < 2000; x += 60) Run({Moved(1, x - 100.0f, 310), Moved(2, x + 0.0f, 310)});
+    for (int x = 760; x < 2000; x += 60)
+        Run({Moved(1, x - 100.0f, 310), Moved(2, x + 0.0f, 310)});
     EXPECT_FLOAT_EQ(zc->pivot.x, -0.5f);
     EXPECT_FLOAT_EQ(zc->pivot.y, -0.05f);  // each pan frame replaces the velocity
     EXPECT_NEAR(zc->pivot.z, 0, 1e-4f);
@@ -336,3 +359,53 @@ TEST_F(ZarnCameraTest, ExtraInputSharesMomentumAndClamps) {
 }
 
 }  // namespace
+
+namespace StandardConfigurator::testing {
+namespace {
+
+// A 4 m x 3 m room, 2.5 m high, seen from inside: every orbit, tilt and zoom
+// leaves the camera between its walls, floor and ceiling.
+TEST_F(ZarnCameraFixture, CameraStaysInsideTheRoomAtEveryLimit) {
+    auto surface = [&](const char* name, Vector3 at, Vector3 euler, Vector2 size) {
+        GameObject* go = world.CreateGameObject(name);
+        go->transform()->SetPositionAndRotation(at, Quaternion::Euler(euler.x, euler.y, euler.z));
+        go->AddComponent<Surface>()->size = size;
+    };
+    surface("Floor", {0, 0, 0}, {-90, 0, 0}, {4, 3});
+    surface("BackWall", {0, 1.25f, -1.5f}, {0, 0, 0}, {4, 2.5f});
+    ZarnCamera* zc = MakeCamera({0, 1.2f, 1.2f}, {0, 0.8f, -0.5f});
+    zc->pitchClamp = {-80, 80};
+    zc->zoomClamp = {0.5f, 8};
+    const float margin = zc->roomMargin;
+    struct Gesture {
+        const char* name;
+        Vector2 orbit;
+        float zoom;
+    };
+    const Gesture gestures[] = {
+        {"zoomed out", {0, 0}, -0.5f},   {"orbit right", {40, 0}, -0.2f},
+        {"orbit left", {-40, 0}, -0.2f}, {"tilted to look down", {0, -40}, -0.2f},
+        {"tilted up", {0, 40}, -0.2f},   {"zoomed in", {0, 0}, 0.5f},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        for (int frame = 0; frame < 120; ++frame) {
+            zc->AddOrbitInput(g.orbit);
+            zc->AddZoomInput(g.zoom);
+            world.Tick();
+            Vector3 p = zc->transform()->position();
+            ASSERT_GE(p.x, -2 + margin - 1e-3f) << frame;
+            ASSERT_LE(p.x, 2 - margin + 1e-3f) << frame;
+            ASSERT_GE(p.y, margin - 1e-3f) << frame;
+            ASSERT_LE(p.y, 2.5f - margin + 1e-3f) << frame;
+            ASSERT_GE(p.z, -1.5f + margin - 1e-3f) << frame;
+            ASSERT_LE(p.z, 1.5f - margin + 1e-3f) << frame;
+        }
+    }
+    // Turned away from the wall again, the camera keeps the distance asked for.
+    EXPECT_GE(zc->pyz.z, 0.5f);
+    EXPECT_LE(zc->pyz.z, 8);
+}
+
+}  // namespace
+}  // namespace StandardConfigurator::testing

@@ -281,7 +281,12 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     std::ofstream(folder / "config" / "skarvo" / "settings.json") << R"({"skarvo_countryID": 1})";
     const fs::path dump = folder / "room.json";
     const bool dumps = AppOffers("--dump-room");
-    StartApp(dumps ? std::vector<std::string>{"--dump-room", dump.string()} : std::vector<std::string>{});
+    std::vector<std::string> extra;
+    if (dumps) extra = {"--dump-room", dump.string()};
+    // The pictures are compared pixel by pixel: every frame at full quality, none of the
+    // cheaper ones a slow renderer draws while things move.
+    if (AppOffers("--quality")) extra.insert(extra.end(), {"--quality", "high"});
+    StartApp(extra);
     ASSERT_TRUE(WaitForStep("splash")) << AppLog();
     ASSERT_TRUE(Click(kSplashStart));
     ASSERT_TRUE(WaitForStep("room", 20)) << AppLog();

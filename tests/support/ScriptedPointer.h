@@ -2,14 +2,12 @@
 #include "platform/input/Input.h"
 #include "platform/math/Vector2.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UIEventSystem.h"
 
-// The primary pointer, scripted one frame per call. Unless told otherwise the
-// widget kit's last event position follows it, as the kit's event pass would
-// set it in a world with widgets.
+// The primary pointer (the mouse), scripted one frame per call, fed only
+// through Input as the window feeds it.
 class ScriptedPointer {
 public:
-    explicit ScriptedPointer(World& world, bool followWidgetKit = true) : _world(world), _follow(followWidgetKit) {}
+    explicit ScriptedPointer(World& world) : _world(world) {}
 
     void Down(Vector2 at) {
         Feed(at);
@@ -46,10 +44,8 @@ private:
     void Feed(Vector2 at) {
         _position = at;
         Input::SetMousePosition(at);
-        if (_follow) UIEventSystem::SetLastEventPosition(at);
     }
 
     World& _world;
-    bool _follow;
     Vector2 _position;
 };

@@ -20,7 +20,7 @@
 // folder, answered by an in-process service; clicks go through the widget kit.
 class InterfaceFixture : public ::testing::Test {
 protected:
-    InterfaceFixture() : world(SKARVO_SOURCE_DIR "/content"), pointer(world, false) {
+    InterfaceFixture() : world(SKARVO_SOURCE_DIR "/content"), pointer(world) {
         Screen::Set(1280, 720, 96);
         static int made = 0;
         folder = std::filesystem::temp_directory_path() /

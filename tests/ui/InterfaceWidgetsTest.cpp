@@ -72,7 +72,7 @@ SKARVO_DEFINE_TYPE(CountingMenu)
 // Widgets built in code under one root; clicks go through the widget kit.
 class InterfaceWidgetsTest : public ::testing::Test {
 protected:
-    InterfaceWidgetsTest() : pointer(world, false) {
+    InterfaceWidgetsTest() : pointer(world) {
         Screen::Set(1280, 720, 96);
         root = world.CreateGameObject("Root");
         root->AddComponent<UIRoot>();

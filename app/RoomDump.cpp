@@ -1,0 +1,213 @@
+#include "app/RoomDump.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "app/SelectionHighlight.h"
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoMaterial.h"
+#include "catalogue/SkarvoProduct.h"
+#include "catalogue/SkarvoProductOverview.h"
+#include "catalogue/SkarvoSnapPoint.h"
+#include "core/ClickManager.h"
+#include "core/DraggableSnap.h"
+#include "core/Surface.h"
+#include "core/SurfaceCollider.h"
+#include "core/ZarnCamera.h"
+#include "platform/input/Screen.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+using StandardConfigurator::Product;
+
+namespace {
+
+Json Vec(const Vector3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
+Json Vec(const Vector2& v) {
+    return Json::array({v.x, v.y});
+}
+
+std::vector<SkarvoProduct*> ActiveProducts() {
+    std::vector<SkarvoProduct*> out;
+    for (Product* p : Product::all)
+        if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->gameObject()->activeInHierarchy()) out.push_back(s);
+    return out;
+}
+
+// The product's own renderers (not those of products it carries).
+bool OwnBounds(Product* p, Bounds& out) {
+    std::vector<MeshRenderer*> renderers;
+    p->gameObject()->GetComponentsInChildren(renderers);
+    bool any = false;
+    for (MeshRenderer* r : renderers) {
+        if (r->gameObject()->GetComponentInParent<Product>() != p || !r->mesh()) continue;
+        Bounds b = r->bounds();
+        if (!any)
+            out = b;
+        else
+            out.Encapsulate(b);
+        any = true;
+    }
+    return any;
+}
+
+// A screen point (from the bottom-left) where a press lands on `p` itself, not
+// on what it carries or what stands in front: the sample of its screen box
+// nearest the middle whose ray reaches it first.
+bool GripPoint(Product* p, Camera& camera, const Bounds& b, Vector2& out) {
+    Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c = b.center + Vector3(i & 1 ? b.extents.x : -b.extents.x, i & 2 ? b.extents.y : -b.extents.y,
+                                       i & 4 ? b.extents.z : -b.extents.z);
+        Vector3 s = camera.WorldToScreenPoint(c);
+        lo = Vector2(std::min(lo.x, s.x), std::min(lo.y, s.y));
+        hi = Vector2(std::max(hi.x, s.x), std::max(hi.y, s.y));
+    }
+    uint32_t mask = StandardConfigurator::ClickManager::instance
+                        ? StandardConfigurator::ClickManager::instance->layerMask
+                        : 0xFFFFFFFFu;
+    constexpr int kSteps = 15;
+    float best = 1e9f;
+    Vector2 middle = (lo + hi) * 0.5f;
+    for (int i = 1; i < kSteps; ++i)
+        for (int j = 1; j < kSteps; ++j) {
+            Vector2 s(lo.x + (hi.x - lo.x) * i / kSteps, lo.y + (hi.y - lo.y) * j / kSteps);
+            float d = Vector2::Distance(s, middle);
+            if (d >= best || s.x < 0 || s.y < 0 || s.x >= Screen::width() || s.y >= Screen::height()) continue;
+            RaycastHit hit;
+            if (!Physics::Raycast(camera.ScreenPointToRay(s), hit, Mathf::Infinity, mask)) continue;
+            if (hit.collider->gameObject()->GetComponentInParent<Product>() != p) continue;
+            best = d;
+            out = s;
+        }
+    return best < 1e9f;
+}
+
+Json Placement(SkarvoProduct* p, const std::map<Product*, int>& index) {
+    Json j = Json::object();
+    auto indexOf = [&](Product* q) -> Json {
+        auto it = index.find(q);
+        return it == index.end() ? Json() : Json(it->second);
+    };
+    if (auto* snap = dynamic_cast<StandardConfigurator::DraggableSnap*>(p->draggable()); snap && snap->point) {
+        j["carrier"] = indexOf(snap->point->product.get());
+        auto* sp = dynamic_cast<SkarvoSnapPoint*>(snap->point.get());
+        j["point"] = sp ? Json(sp->id) : Json();
+        j["pointName"] = snap->point->gameObject()->name;
+    } else if (StandardConfigurator::SurfaceCollider* sc = p->surfaceCollider(); sc && sc->surface()) {
+        StandardConfigurator::Surface* s = sc->surface();
+        j["carrier"] = s->product ? indexOf(s->product.get()) : Json();
+        j["surface"] = s->gameObject()->name;
+        j["surfacePosition"] = Vec(sc->localPos());
+    }
+    return j;
+}
+
+}  // namespace
+
+Json RoomDump::Build(World& world) {
+    Json root = Json::object();
+    std::vector<SkarvoProduct*> products = ActiveProducts();
+    std::map<Product*, int> index;
+    for (size_t i = 0; i < products.size(); ++i)
+        index[products[i]] = static_cast<int>(i);
+    Camera* camera = Camera::main();
+    Json list = Json::array();
+    for (size_t i = 0; i < products.size(); ++i) {
+        SkarvoProduct* p = products[i];
+        Json j = Json::object();
+        j["index"] = static_cast<int>(i);
+        j["key"] = p->GetKey();
+        SkarvoMaterial* m = p->GetHMaterial();
+        j["material"] = m ? Json(m->GetKey()) : Json();
+        j.update(Placement(p, index));
+        j["position"] = Vec(p->transform()->position());
+        Bounds b;
+        if (camera && OwnBounds(p, b)) {
+            Vector3 s = camera->WorldToScreenPoint(b.center);
+            j["screen"] = Json::array({s.x, Screen::height() - s.y});
+            j["depth"] = s.z;
+            Vector2 grip;
+            if (GripPoint(p, *camera, b, grip)) j["grip"] = Json::array({grip.x, Screen::height() - grip.y});
+        }
+        list.push_back(j);
+    }
+    root["products"] = list;
+
+    Product* selected = SelectionHighlight::Selected(world);
+    root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
+
+    SkarvoProductOverview bill(
+        SkarvoProductOverview::PricedProducts(),
+        [](SkarvoProduct* p) {
+            return p->GetVarenr();
+        },
+        [](SkarvoProduct*) {
+            return 0;
+        },
+        [](SkarvoProduct* p) {
+            return p->GetBundleCount();
+        },
+        CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
+    Json lines = Json::array();
+    for (const auto& line : bill.products)
+        lines.push_back(Json{{"item", line.id}, {"count", line.count}});
+    root["bill"] = lines;
+
+    if (auto* orbit = StandardConfigurator::ZarnCamera::instance) {
+        Json cam = Json::object();
+        cam["position"] = Vec(orbit->transform()->position());
+        cam["pivot"] = Vec(orbit->pivot);
+        cam["pitchYawZoom"] = Vec(orbit->pyz);
+        Bounds room;
+        if (orbit->RoomBounds(room)) cam["limits"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
+        root["camera"] = cam;
+    }
+    // The room its own walls and floor span, whatever limits the camera has.
+    bool anySurface = false;
+    Bounds room;
+    for (StandardConfigurator::Surface* s : world.FindObjectsOfType<StandardConfigurator::Surface>()) {
+        if (s->product) continue;
+        for (int i = 0; i < 4; ++i) {
+            Vector3 c = s->LocalToWorld({(i & 1 ? 0.5f : -0.5f) * s->size.x, (i & 2 ? 0.5f : -0.5f) * s->size.y});
+            if (!anySurface)
+                room = Bounds(c, Vector3::zero());
+            else
+                room.Encapsulate(c);
+            anySurface = true;
+        }
+    }
+    if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
+    root["screen"] = Json::array({Screen::width(), Screen::height()});
+    return root;
+}
+
+bool RoomDump::Write(World& world, const std::string& path, std::string& error) {
+    std::string text = Build(world).dump(1);
+    std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << text << '\n')) {
+            error = "cannot write " + temp;
+            return false;
+        }
+    }
+    // Renamed into place, so a reader never sees half a file.
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + temp + " to " + path;
+        return false;
+    }
+    return true;
+}

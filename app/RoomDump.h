@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "platform/scene/Json.h"
+
+class World;
+
+// The room as JSON, for tests that drive the real window and for bug
+// reports: every active product (index, key, material, where it stands or
+// hangs, world position, where it shows on the screen and a point where a
+// press lands on it, in pixels from the top-left corner), the selection, the bill's lines and the view camera with
+// the limits that keep it in the room.
+class RoomDump {
+public:
+    static Json Build(World& world);
+    // False with the reason when the file cannot be written.
+    static bool Write(World& world, const std::string& path, std::string& error);
+};

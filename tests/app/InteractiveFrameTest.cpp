@@ -1,0 +1,64 @@
+// The cheap frame drawn while the view moves: the scene at a lower resolution,
+// filtered up to the window's size with its edges smoothed, looks like the
+// full frame, only softer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "platform/input/Screen.h"
+#include "platform/render/GLRenderBackend.h"
+#include "platform/render/Graphics.h"
+
+namespace {
+
+class InteractiveFrameTest : public RenderFixture {
+protected:
+    // One frame for the screen (not a render target), read back.
+    std::vector<uint8_t> ScreenFrame(float scale, bool smooth, int samples) {
+        auto* gl = dynamic_cast<GLRenderBackend*>(&Graphics::backend());
+        gl->options.renderScale = scale;
+        gl->options.smoothEdges = smooth;
+        gl->options.samples = samples;
+        gl->options.ambientOcclusion = samples > 1;
+        Screen::Set(kWidth, kHeight, 96);
+        Graphics::RenderFrame();
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(Graphics::backend().ReadPixels(nullptr, 0, 0, kWidth, kHeight, rgba));
+        return rgba;
+    }
+};
+
+TEST_F(InteractiveFrameTest, LowerResolutionWithSmoothedEdgesMatchesTheFullFrame) {
+    ASSERT_TRUE(LoadRoom());
+    std::vector<uint8_t> full = ScreenFrame(1.0f, false, 4);
+    std::vector<uint8_t> cheap = ScreenFrame(0.5f, true, 1);
+    ASSERT_EQ(full.size(), cheap.size());
+    ASSERT_EQ(full.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+    // Every 8x8 block has about the same colour: the picture is whole, filtered up, not a corner of it.
+    double worst = 0, sum = 0;
+    int blocks = 0;
+    for (int by = 0; by < kHeight / 8; ++by)
+        for (int bx = 0; bx < kWidth / 8; ++bx) {
+            double a = 0, b = 0;
+            for (int y = by * 8; y < by * 8 + 8; ++y)
+                for (int x = bx * 8; x < bx * 8 + 8; ++x) {
+                    size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+                    a += full[i] + full[i + 1] + full[i + 2];
+                    b += cheap[i] + cheap[i + 1] + cheap[i + 2];
+                }
+            double d = std::fabs(a - b) / (64 * 3);
+            worst = std::max(worst, d);
+            sum += d;
+            ++blocks;
+        }
+    EXPECT_LT(sum / blocks, 6.0);
+    EXPECT_LT(worst, 90.0);
+    // Plain lower resolution without smoothing takes the same path.
+    std::vector<uint8_t> scaled = ScreenFrame(0.5f, false, 1);
+    EXPECT_EQ(scaled.size(), full.size());
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+#include "WindowSession.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "platform/render/ImageCodec.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool OnPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Waits up to `ms` for the child to end; true when it did.
+bool WaitFor(pid_t pid, int ms, int* status = nullptr) {
+    auto until = Clock::now() + std::chrono::milliseconds(ms);
+    int s = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &s, WNOHANG);
+        if (r == pid || r < 0) {
+            if (status) *status = s;
+            return true;
+        }
+        if (Clock::now() >= until) return false;
+        Sleep(20);
+    }
+}
+
+void End(pid_t& pid, int graceMs) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!WaitFor(pid, graceMs)) {
+        kill(pid, SIGKILL);
+        WaitFor(pid, 2000);
+    }
+    pid = -1;
+}
+
+}  // namespace
+
+Vector2 Point(const Json& pair) {
+    if (!pair.is_array() || pair.size() != 2) return {-1, -1};
+    return {pair[0].get<float>(), pair[1].get<float>()};
+}
+
+std::string WindowSession::MissingTools() {
+    std::string missing;
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!OnPath(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
+    return missing;
+}
+
+WindowSession::~WindowSession() {
+    Stop();
+}
+
+pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+            envStore.emplace_back(*e);
+    if (_display >= 0) envStore.push_back("DISPLAY=:" + std::to_string(_display));
+    envStore.push_back("SKARVO_PREFS=" + _folder + "/prefs.json");
+    envStore.push_back("SKARVO_CONFIG=" + _folder + "/skarvo.conf");
+    // Nothing answers there: the app must not reach any service from a test.
+    envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=http://127.0.0.1:9");
+    std::vector<char*> env;
+    for (std::string& e : envStore)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string log = _folder + "/" + std::filesystem::path(argv[0]).filename().string() + ".log";
+    if (stdoutFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int WindowSession::Run(const std::vector<std::string>& argv) {
+    pid_t pid = Spawn(argv);
+    if (pid < 0) return -1;
+    int status = 0;
+    if (!WaitFor(pid, 20000, &status)) {
+        kill(pid, SIGKILL);
+        WaitFor(pid, 2000);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WindowSession::Start(std::string& error, int width, int height) {
+    char pattern[] = "/tmp/skarvo-window-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        error = "no temporary folder";
+        return false;
+    }
+    _folder = pattern;
+    _dumpPath = _folder + "/room.json";
+
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    // The server writes its display number to the inherited write end.
+    _xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    if (_xvfb < 0) {
+        close(fds[0]);
+        error = "cannot start Xvfb";
+        return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    auto until = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < until && number.find('\n') == std::string::npos) {
+        if (poll(&p, 1, 200) > 0) {
+            char buf[32];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fds[0]);
+    if (number.empty() || number.find('\n') == std::string::npos) {
+        error = "Xvfb reported no display";
+        return false;
+    }
+    _display = std::atoi(number.c_str());
+
+    _app = Spawn({SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content", "--demo-room", "--dump-room",
+                  _dumpPath, "--size", std::to_string(width) + "x" + std::to_string(height), "--quality", "low"});
+    if (_app < 0) {
+        error = "cannot start " SKARVO_APP;
+        return false;
+    }
+    // Once the window shows, the app takes the dump signal; the first dump
+    // comes when the room is open and drawn.
+    auto deadline = Clock::now() + std::chrono::seconds(180);
+    bool shown = false;
+    while (Clock::now() < deadline) {
+        if (!shown) {
+            shown = Run({"xdotool", "search", "--name", "^Skarvo$"}) == 0;
+            if (!shown) Sleep(100);
+        }
+        if (shown && !Dump().is_null()) return true;
+        int status = 0;
+        if (WaitFor(_app, 0, &status)) {
+            _app = -1;
+            error = "skarvo ended early (status " + std::to_string(status) + "); see " + _folder + "/skarvo.log";
+            return false;
+        }
+    }
+    error = "skarvo answered no dump; see " + _folder + "/skarvo.log";
+    return false;
+}
+
+void WindowSession::Stop() {
+    End(_app, 15000);
+    End(_xvfb, 5000);
+    if (!_folder.empty() && !std::getenv("SKARVO_KEEP_WINDOW_FOLDERS")) {
+        std::error_code ec;
+        std::filesystem::remove_all(_folder, ec);
+    }
+    _folder.clear();
+}
+
+Json WindowSession::Dump() {
+    if (_app <= 0) return Json();
+    std::remove(_dumpPath.c_str());
+    kill(_app, SIGUSR1);
+    // A full-quality frame on a busy software renderer may be under way.
+    auto until = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < until) {
+        std::ifstream in(_dumpPath);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            Json j = Json::parse(text.str(), nullptr, false);
+            if (!j.is_discarded()) return j;
+        }
+        Sleep(50);
+    }
+    return Json();
+}
+
+bool WindowSession::Xdo(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv) == 0;
+}
+
+namespace {
+std::string Px(float v) {
+    return std::to_string(static_cast<int>(v + 0.5f));
+}
+}  // namespace
+
+bool WindowSession::Drag(Vector2 from, Vector2 to, int button, int steps, int stepMs) {
+    std::string b = std::to_string(button);
+    if (!Xdo({"mousemove", Px(from.x), Px(from.y)})) return false;
+    Sleep(150);
+    if (!Xdo({"mousedown", b})) return false;
+    Sleep(150);
+    for (int i = 1; i <= steps; ++i) {
+        Vector2 p = Vector2::Lerp(from, to, static_cast<float>(i) / steps);
+        if (!Xdo({"mousemove", Px(p.x), Px(p.y)})) return false;
+        Sleep(stepMs);
+    }
+    Sleep(300);
+    return Xdo({"mouseup", b});
+}
+
+bool WindowSession::Click(Vector2 at) {
+    if (!Xdo({"mousemove", Px(at.x), Px(at.y)})) return false;
+    Sleep(150);
+    if (!Xdo({"mousedown", "1"})) return false;
+    Sleep(90);
+    return Xdo({"mouseup", "1"});
+}
+
+bool WindowSession::Chord(const std::vector<std::string>& modifiers, const std::string& key) {
+    for (const std::string& m : modifiers) {
+        if (!Xdo({"keydown", m})) return false;
+        Sleep(40);
+    }
+    if (!Xdo({"keydown", key})) return false;
+    Sleep(90);
+    if (!Xdo({"keyup", key})) return false;
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+        Sleep(40);
+        if (!Xdo({"keyup", *it})) return false;
+    }
+    return true;
+}
+
+bool WindowSession::Screenshot(const std::string& name, std::vector<unsigned char>& rgba, int& width, int& height) {
+    std::string shots = std::string(SKARVO_BINARY_DIR) + "/tests/window/shots";
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    std::string path = shots + "/" + name + ".png";
+    if (Run({"import", "-display", ":" + std::to_string(_display), "-window", "root", path}) != 0) return false;
+    std::vector<uint8_t> bottomUp;
+    if (!ImageCodec::DecodeFile(path, width, height, bottomUp)) return false;
+    rgba.resize(bottomUp.size());
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/math/Vector2.h"
+#include "platform/scene/Json.h"
+
+// One real skarvo window on its own Xvfb display, driven with xdotool: the
+// X server is started on a free display (-displayfd), the app with the demo
+// room and --dump-room; Dump() asks the running app for the room (SIGUSR1).
+// Everything it started is stopped when it goes.
+class WindowSession {
+public:
+    WindowSession() = default;
+    ~WindowSession();
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    // Empty when Xvfb, xdotool and import are all installed, else what is missing.
+    static std::string MissingTools();
+
+    bool Start(std::string& error, int width = 1280, int height = 720);
+    void Stop();
+
+    // The room as the app sees it now; null on failure.
+    Json Dump();
+    // Runs xdotool with `args` on this display; false when it fails.
+    bool Xdo(const std::vector<std::string>& args);
+    // Left (1), middle (2) or right (3) button drag in `steps` moves of `stepMs` each, at a human pace.
+    bool Drag(Vector2 from, Vector2 to, int button = 1, int steps = 12, int stepMs = 40);
+    bool Click(Vector2 at);
+    // Keys typed as a person does: modifiers down, the key, all up, with short pauses.
+    bool Chord(const std::vector<std::string>& modifiers, const std::string& key);
+    // The display as RGBA rows top first; also saved under the build tree as `name`.png.
+    bool Screenshot(const std::string& name, std::vector<unsigned char>& rgba, int& width, int& height);
+
+    int display() const { return _display; }
+    const std::string& folder() const { return _folder; }
+
+private:
+    pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd = -1);
+    int Run(const std::vector<std::string>& argv);
+
+    pid_t _xvfb = -1;
+    pid_t _app = -1;
+    int _display = -1;
+    std::string _folder;
+    std::string _dumpPath;
+};
+
+// Pixels of a Json [x, y] pair.
+Vector2 Point(const Json& pair);
