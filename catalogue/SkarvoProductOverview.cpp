@@ -6,8 +6,18 @@
 #include "catalogue/DriverWarning.h"
 #include "catalogue/Varenr.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace core = StandardConfigurator;
+
+const bool SkarvoProductOverview::_resetRegistered = (World::AddResetHook(&SkarvoProductOverview::Reset), true);
+
+void SkarvoProductOverview::Reset() {
+    _driverLine.reset();
+    _faderLine.reset();
+    _driverCountOffset = 0;
+    _faderCountOffset = 0;
+}
 
 SkarvoProductOverview::SkarvoProductOverview(const std::vector<SkarvoProduct*>& list, const GetID& getID,
                                              const GetPrice& getPrice, const GetBundleCount& getBundleCount,
@@ -22,7 +32,8 @@ SkarvoProductOverview::SkarvoProductOverview(const std::vector<SkarvoProduct*>& 
 SkarvoProductOverview::SkarvoProductOverview(const GetID& getID, const GetPrice& getPrice,
                                              const GetBundleCount& getBundleCount, SkarvoProduct* driver,
                                              SkarvoProduct* fader)
-    : SkarvoProductOverview(AllOfType(), getID, getPrice, getBundleCount, driver, fader) {}
+    : SkarvoProductOverview(AllOfType(), getID, getPrice, getBundleCount, driver, fader) {
+}
 
 std::vector<SkarvoProduct*> SkarvoProductOverview::PricedProducts() {
     std::vector<SkarvoProduct*> list;
@@ -58,7 +69,7 @@ void SkarvoProductOverview::Build(const GetID& getID, const GetPrice& getPrice, 
         }
     }
     for (Line& line : products) {
-        SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front();
+        SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front().get();
         // A bundle of less than one unit would divide by zero; it counts as single units.
         int32_t bundle = first ? std::max<int32_t>(1, getBundleCount(first)) : 1;
         line.count = static_cast<int32_t>(std::ceil(static_cast<double>(line.count) / bundle));
@@ -80,8 +91,8 @@ void SkarvoProductOverview::TakeFreeItems() {
     std::vector<bool> removed(n, false);
     for (size_t i = n; i-- > 0;) {
         if (removed[i]) continue;
-        SkarvoProduct* first = products[i].references.empty() ? nullptr : products[i].references.front();
-        if (!first || !first->IsAlive()) continue;
+        SkarvoProduct* first = products[i].references.empty() ? nullptr : products[i].references.front().get();
+        if (!first) continue;
         for (const std::string& free : first->extraFreeVarenr) {
             for (size_t j = 0; j < n; ++j) {
                 if (removed[j] || products[j].id != free) continue;
@@ -110,11 +121,14 @@ int32_t SkarvoProductOverview::GetTotalPrice() {
     if (_ownDriverLine && _driverIndex >= 0) products[_driverIndex].count = _ownDriverLine->count;
     if (_ownFaderLine && _faderIndex >= 0) products[_faderIndex].count = _ownFaderLine->count;
     totalPrice = 0;
-    for (const Line& line : products) totalPrice += line.totalPrice();
+    for (const Line& line : products)
+        totalPrice += line.totalPrice();
     return totalPrice;
 }
 
-void SkarvoProductOverview::SetDriverCountOffset(int32_t value) { _driverCountOffset = std::max<int32_t>(0, value); }
+void SkarvoProductOverview::SetDriverCountOffset(int32_t value) {
+    _driverCountOffset = std::max<int32_t>(0, value);
+}
 
 void SkarvoProductOverview::SetFaderCountOffset(int32_t value) {
     _faderCountOffset = std::clamp<int32_t>(value, 0, _driverCountOffset);

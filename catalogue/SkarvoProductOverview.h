@@ -31,7 +31,7 @@ public:
     int32_t GetTotalPrice();
     bool hasDrivers() const { return _hasDrivers; }
 
-    // The user's counts, for the whole run.
+    // The user's counts, for the whole run (until the world ends).
     static int32_t driverCountOffset() { return _driverCountOffset; }
     static void SetDriverCountOffset(int32_t value);
     static int32_t faderCountOffset() { return _faderCountOffset; }
@@ -45,6 +45,9 @@ private:
     void Build(const GetID& getID, const GetPrice& getPrice, const GetBundleCount& getBundleCount,
                SkarvoProduct* driver, SkarvoProduct* fader);
     void TakeFreeItems();
+    // The lines and counts belong to one world's room: emptied when it ends.
+    static void Reset();
+    static const bool _resetRegistered;
 
     bool _hasDrivers = false;
     int _driverIndex = -1;

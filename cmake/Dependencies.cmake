@@ -11,6 +11,9 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Pictures from the network: libpng and libjpeg-turbo, fuzzed upstream (stb is not meant for untrusted input).
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 find_package(ZLIB REQUIRED)
 # Beast and Asio: header-only, used by the service's HTTP layer.
 find_package(Boost 1.81 REQUIRED)

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "core/Product.h"
+#include "platform/scene/Ref.h"
 
 // The placed products grouped into counted lines by an identifier, with
-// prices: the base of the bill of materials. A snapshot taken when built.
+// prices: the base of the bill of materials. A snapshot taken when built; its
+// entries may be destroyed while the bill is shown, so lines hold weak handles.
 template <class T>
 class ProductOverview {
 public:
@@ -15,7 +17,7 @@ public:
         std::string id;
         int32_t count = 0;
         int32_t singlePrice = 0;  // the price of the line's first entry
-        std::vector<T*> references;
+        std::vector<Ref<T>> references;
 
         int32_t totalPrice() const { return count * singlePrice; }
     };

@@ -15,5 +15,5 @@ cmake --build "$build" -j "${SKARVO_JOBS:-$(nproc)}" --target "${name}_fuzz"
 mkdir -p "$build/corpus/$name" "$root/fuzz/regressions/$name" "$root/fuzz/corpus/$name"
 dict=()
 [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
-"$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 "${dict[@]}" \
+"$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -timeout="${SKARVO_FUZZ_TIMEOUT:-10}" "${dict[@]}" \
   -artifact_prefix="$root/fuzz/regressions/$name/" "$build/corpus/$name" "$root/fuzz/corpus/$name"

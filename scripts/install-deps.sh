@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libsqlite3-dev libcpp-httplib-dev libboost1.81-dev libjemalloc-dev zlib1g-dev
   libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libstb-dev fonts-dejavu-core
+  libstb-dev libpng-dev libturbojpeg0-dev fonts-dejavu-core
   libopencv-dev libopencv-contrib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   wrk nginx-light xvfb xdotool imagemagick

@@ -115,8 +115,8 @@ void PricelistWindow::Setup() {
             l->SetText(RowText(entry ? entry->name : "n/a - varenr not found in pricelist", line.id,
                                entry ? entry->sap : std::string(), line.count));
         if (UISprite* s = row->sprite.get()) {
-            SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front();
-            if (first && first->IsAlive() && first->icon.atlas) {
+            SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front().get();
+            if (first && first->icon.atlas) {
                 s->atlas = first->icon.atlas;
                 s->spriteName = first->icon.spriteName;
                 s->SetEnabled(true);

@@ -5,6 +5,7 @@
 #include "core/Extras/IBaseKey.h"
 #include "core/Extras/IVariantKey.h"
 #include "core/Product.h"
+#include "platform/scene/Ref.h"
 
 namespace StandardConfigurator::Extras {
 
@@ -16,8 +17,8 @@ public:
     struct ProductGroup {
         std::string variantKey;
         std::string baseKey;
-        std::vector<T*> references;
-        T* sourcePrefab = nullptr;
+        std::vector<Ref<T>> references;
+        Ref<T> sourcePrefab;
 
         int Count() const { return static_cast<int>(references.size()); }
     };
@@ -33,7 +34,8 @@ public:
 
     std::string ToString() const {
         std::string text = "ProductOverview\n";
-        for (const ProductGroup& g : productGroups) text += std::to_string(g.Count()) + "x" + g.variantKey + "; ";
+        for (const ProductGroup& g : productGroups)
+            text += std::to_string(g.Count()) + "x" + g.variantKey + "; ";
         return text;
     }
 

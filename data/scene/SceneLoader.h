@@ -30,7 +30,9 @@ public:
     static void OnLoadedScene(const SerializedJsonScene& scene, const FailCallback& onFail,
                               const SceneCallback& onSuccess);
 
-private:
+    // Every placed product switched off now and destroyed at the end of the frame.
     static void EmptyRoom();
+
+private:
     static void ChooseSeries(const SerializedScene& scene);
 };

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-// Image decoding (PNG, JPEG, BMP, TGA...) and PNG / JPEG encoding. Pixel rows
+// PNG and JPEG decoding (libpng, libjpeg-turbo: pictures come from the
+// network) and encoding. Pixel rows
 // run bottom-up throughout the engine (row 0 is the bottom of the picture), as
 // textures and read-back frames do; files store them top-down.
 class ImageCodec {
 public:
-    // RGBA8 pixels, rows bottom-up. False with a reason on a damaged or unknown file.
+    // RGBA8 pixels, rows bottom-up. False with a reason on a damaged or unknown
+    // file, and on one larger than 16384 pixels a side or 32 M pixels.
     static bool Decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
                        std::string* error = nullptr);
     static bool DecodeFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,

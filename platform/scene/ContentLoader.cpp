@@ -39,7 +39,8 @@ public:
             const std::string& key = it.key();
             if (_used.count(key)) continue;
             bool isReserved = false;
-            for (size_t i = 0; i < reservedCount; ++i) isReserved |= key == reserved[i];
+            for (size_t i = 0; i < reservedCount; ++i)
+                isReserved |= key == reserved[i];
             if (!isReserved) {
                 _ctx.Fail("unknown field '" + key + "'");
                 return;
@@ -114,7 +115,8 @@ void LoadContext::Fail(const std::string& message) {
 
 std::string LoadContext::Location() const {
     std::string s;
-    for (auto& p : _path) s += p;
+    for (auto& p : _path)
+        s += p;
     if (!s.empty() && s[0] == '/') s.erase(0, 1);
     return s;
 }
@@ -190,7 +192,8 @@ void SaveReference(const Object* target, Json& out) {
     World* world = World::CurrentOrNull();
     std::string path = world ? world->assets().PathOf(target) : "";
     if (path.empty())
-        if (auto* c = dynamic_cast<const Component*>(target)) path = world ? world->assets().PathOf(c->gameObject()) : "";
+        if (auto* c = dynamic_cast<const Component*>(target))
+            path = world ? world->assets().PathOf(c->gameObject()) : "";
     if (!path.empty())
         out = Json{{"asset", path}};
     else
@@ -206,7 +209,9 @@ bool LoadInt(const Json& value, int32_t& out, LoadContext& ctx) {
     return true;
 }
 
-void SaveInt(int32_t v, Json& out) { out = v; }
+void SaveInt(int32_t v, Json& out) {
+    out = v;
+}
 
 bool ExpectArray(const Json& value, LoadContext& ctx) {
     if (value.is_array()) return true;
@@ -214,7 +219,9 @@ bool ExpectArray(const Json& value, LoadContext& ctx) {
     return false;
 }
 
-void PushIndex(LoadContext& ctx, size_t index) { ctx.PushPath("[" + std::to_string(index) + "]"); }
+void PushIndex(LoadContext& ctx, size_t index) {
+    ctx.PushPath("[" + std::to_string(index) + "]");
+}
 void PopPath(LoadContext& ctx) {
     if (!ctx.failed()) ctx.PopPath();
 }
@@ -255,7 +262,7 @@ bool ContentLoader::ReadJson(const std::string& path, Json& out, std::string& er
     ss << in.rdbuf();
     try {
         out = Json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // also a number out of range, not only a syntax error
         error = path + ": malformed JSON: " + e.what();
         return false;
     }
@@ -272,7 +279,8 @@ GameObject* ContentLoader::BuildObject(const Json& node, GameObject* parent, Loa
     ctx.PushPath("/" + name);
     for (auto it = node.begin(); it != node.end(); ++it) {
         bool known = false;
-        for (const char* k : kObjectKeys) known |= it.key() == k;
+        for (const char* k : kObjectKeys)
+            known |= it.key() == k;
         if (!known) {
             ctx.Fail("unknown object member '" + it.key() + "'");
             return nullptr;
@@ -305,8 +313,12 @@ GameObject* ContentLoader::BuildObject(const Json& node, GameObject* parent, Loa
             }
         } rec;
         ctx.PushPath(".transform");
-        if (!FieldIO::LoadRecord(&rec, [](void* p, Reflector& r) { static_cast<TransformRecord*>(p)->Reflect(r); }, *t,
-                                 ctx))
+        if (!FieldIO::LoadRecord(
+                &rec,
+                [](void* p, Reflector& r) {
+                    static_cast<TransformRecord*>(p)->Reflect(r);
+                },
+                *t, ctx))
             return nullptr;
         ctx.PopPath();
         Transform* tr = go->transform();
@@ -367,11 +379,16 @@ bool ContentLoader::LoadPending(std::vector<Pending>& pending, LoadContext& ctx)
 void ContentLoader::Discard(std::vector<GameObject*>& created) {
     // Never placed in the scene, so no hooks run.
     for (GameObject* go : created) {
-        for (auto& c : go->_components) c->MarkDestroyed();
+        for (auto& c : go->_components)
+            c->MarkDestroyed();
         go->MarkDestroyed();
     }
     auto& objects = _world._objects;
-    objects.erase(std::remove_if(objects.begin(), objects.end(), [](auto& o) { return !o->IsAlive(); }), objects.end());
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](auto& o) {
+                                     return !o->IsAlive();
+                                 }),
+                  objects.end());
     created.clear();
 }
 
@@ -401,7 +418,8 @@ bool ContentLoader::LoadObjects(const std::string& path, std::vector<GameObject*
         roots.clear();
         return false;
     }
-    for (GameObject* root : roots) root->RefreshActive(true);
+    for (GameObject* root : roots)
+        root->RefreshActive(true);
     return true;
 }
 

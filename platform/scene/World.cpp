@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "platform/input/Input.h"
@@ -72,24 +73,30 @@ World::~World() {
     for (Component* c : _components)
         if (c && c->_awoken) c->OnDestroy();
     for (auto& go : _objects) {
-        for (auto& c : go->_components) c->MarkDestroyed();
+        for (auto& c : go->_components)
+            c->MarkDestroyed();
         go->MarkDestroyed();
     }
     _assets.reset();
     _objects.clear();
     _physics.reset();
-    for (auto& hook : ResetHooks()) hook();
+    for (auto& hook : ResetHooks())
+        hook();
     g_current = nullptr;
 }
 
 World& World::Current() {
-    assert(g_current && "no world exists");
+    if (!g_current) throw std::logic_error("No world exists: World::Current() called outside a world's life");
     return *g_current;
 }
 
-World* World::CurrentOrNull() { return g_current; }
+World* World::CurrentOrNull() {
+    return g_current;
+}
 
-void World::AddResetHook(std::function<void()> fn) { ResetHooks().push_back(std::move(fn)); }
+void World::AddResetHook(std::function<void()> fn) {
+    ResetHooks().push_back(std::move(fn));
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -167,12 +174,14 @@ GameObject* World::CloneTree(const GameObject* original, Transform* parent, bool
             map.map[c.get()] = copy;
             pairs.push_back({c.get(), copy});
         }
-        for (Transform* child : src->transform()->children()) build(child->gameObject(), t);
+        for (Transform* child : src->transform()->children())
+            build(child->gameObject(), t);
         return dst;
     };
     GameObject* root = build(original, nullptr);
 
-    for (auto& [src, dst] : pairs) CopyFields(*src, *dst, map);
+    for (auto& [src, dst] : pairs)
+        CopyFields(*src, *dst, map);
 
     Transform* rt = root->transform();
     if (parent) {
@@ -203,11 +212,13 @@ void World::WakeTree(GameObject* root) {
         go->_inScene = true;
         go->sceneId = _sceneId;
         order.push_back(go);
-        for (Transform* c : go->transform()->children()) collect(c->gameObject());
+        for (Transform* c : go->transform()->children())
+            collect(c->gameObject());
     };
     collect(root);
     for (GameObject* go : order)
-        for (auto& c : go->_components) Register(c.get());
+        for (auto& c : go->_components)
+            Register(c.get());
     for (GameObject* go : order) {
         if (!go->_activeInHierarchy) continue;
         for (size_t i = 0; i < go->_components.size(); ++i) {
@@ -268,7 +279,10 @@ void World::DestroyImmediate(Object* obj) {
         DestroyComponentNow(c);
     else
         _assets->Unload(obj);
-    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& o) { return !o->IsAlive(); }),
+    _objects.erase(std::remove_if(_objects.begin(), _objects.end(),
+                                  [](auto& o) {
+                                      return !o->IsAlive();
+                                  }),
                    _objects.end());
 }
 
@@ -285,7 +299,11 @@ void World::DestroyComponentNow(Component* c) {
     }
     c->MarkDestroyed();
     auto& list = go->_components;
-    list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [c](auto& p) {
+                                  return p.get() == c;
+                              }),
+               list.end());
     ++go->_componentsVersion;
 }
 
@@ -293,7 +311,8 @@ void World::DestroyNow(GameObject* root) {
     std::vector<GameObject*> tree;
     std::function<void(GameObject*)> collect = [&](GameObject* go) {
         tree.push_back(go);
-        for (Transform* c : go->transform()->children()) collect(c->gameObject());
+        for (Transform* c : go->transform()->children())
+            collect(c->gameObject());
     };
     collect(root);
     for (GameObject* go : tree)
@@ -322,12 +341,9 @@ void World::DestroyNow(GameObject* root) {
 void World::DestroyQueued() {
     bool any = false;
     while (!_destroyQueue.empty()) {
-        std::vector<Object*> batch;
+        std::vector<Ref<Object>> batch;
         batch.swap(_destroyQueue);
-        // Objects may have been freed by an earlier entry of the batch (a child
-        // destroyed with its parent): check liveness through the token first.
-        std::vector<Ref<Object>> refs(batch.begin(), batch.end());
-        for (auto& ref : refs) {
+        for (auto& ref : batch) {
             Object* obj = ref.get();
             if (!obj) continue;
             any = true;
@@ -338,7 +354,10 @@ void World::DestroyQueued() {
         }
     }
     if (!any) return;
-    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& o) { return !o->IsAlive(); }),
+    _objects.erase(std::remove_if(_objects.begin(), _objects.end(),
+                                  [](auto& o) {
+                                      return !o->IsAlive();
+                                  }),
                    _objects.end());
     // Compact the creation-ordered list.
     size_t w = 0;
@@ -379,21 +398,40 @@ const std::vector<World::IndexEntry>& World::Index(std::type_index key, void* (*
 // ---------------------------------------------------------------- frame
 
 int World::AddEarlyService(Service fn) {
-    _earlyServices.push_back({++_nextServiceId, std::move(fn)});
+    _earlyServices.push_back({++_nextServiceId, std::make_shared<Service>(std::move(fn))});
     return _nextServiceId;
 }
 
 int World::AddFrameService(Service fn) {
-    _frameServices.push_back({++_nextServiceId, std::move(fn)});
+    _frameServices.push_back({++_nextServiceId, std::make_shared<Service>(std::move(fn))});
     return _nextServiceId;
 }
 
 void World::RemoveService(int id) {
-    auto drop = [id](std::vector<ServiceEntry>& list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [id](auto& e) { return e.id == id; }), list.end());
-    };
-    drop(_earlyServices);
-    drop(_frameServices);
+    for (auto* list : {&_earlyServices, &_frameServices})
+        for (ServiceEntry& e : *list)
+            if (e.id == id) e.removed = true;
+    if (_servicePasses == 0) DropRemovedServices();
+}
+
+void World::DropRemovedServices() {
+    for (auto* list : {&_earlyServices, &_frameServices})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](auto& e) {
+                                       return e.removed;
+                                   }),
+                    list->end());
+}
+
+// Services added during the pass run in it too.
+void World::RunServices(std::vector<ServiceEntry>& list) {
+    ++_servicePasses;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].removed) continue;
+        std::shared_ptr<Service> fn = list[i].fn;
+        (*fn)();
+    }
+    if (--_servicePasses == 0) DropRemovedServices();
 }
 
 void World::RunStarts() {
@@ -433,7 +471,7 @@ void World::Tick(float dt) {
     _time += dt;
     Time::Advance(dt, _frameCount);
     Input::BeginFrame();
-    for (size_t i = 0; i < _earlyServices.size(); ++i) _earlyServices[i].fn();
+    RunServices(_earlyServices);
     RunStarts();
     RunFixedSteps(dt);
     size_t n = _components.size();
@@ -441,7 +479,7 @@ void World::Tick(float dt) {
         Component* c = _components[i];
         if (c && c->_started && c->isActiveAndEnabled()) c->Update();
     }
-    for (size_t i = 0; i < _frameServices.size(); ++i) _frameServices[i].fn();
+    RunServices(_frameServices);
     n = _components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = _components[i];
@@ -463,8 +501,10 @@ int World::LoadScene(const std::string& path, std::string* error) {
     }
     UnloadScene();
     _sceneId = ++_nextSceneId;
-    for (GameObject* root : roots) WakeTree(root);
-    for (auto& fn : onSceneLoaded) fn(_sceneId);
+    for (GameObject* root : roots)
+        WakeTree(root);
+    for (auto& fn : onSceneLoaded)
+        fn(_sceneId);
     return _sceneId;
 }
 
@@ -473,6 +513,7 @@ void World::UnloadScene() {
     for (auto& go : _objects)
         if (go->_inScene && go->IsAlive() && !go->transform()->parent() && !go->dontDestroyOnLoad)
             doomed.push_back(go.get());
-    for (GameObject* go : doomed) Destroy(go);
+    for (GameObject* go : doomed)
+        Destroy(go);
     DestroyQueued();
 }

@@ -25,6 +25,7 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The one world; throws std::logic_error when none exists.
     static World& Current();
     static World* CurrentOrNull();
 
@@ -35,8 +36,8 @@ public:
     GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
     template <class T>
     T* Instantiate(const T* original, Transform* parent = nullptr, bool worldPositionStays = false) {
-        return CloneComponentOf(original, Instantiate(static_cast<const Component*>(original)->gameObject(), parent,
-                                                       worldPositionStays));
+        return CloneComponentOf(
+            original, Instantiate(static_cast<const Component*>(original)->gameObject(), parent, worldPositionStays));
     }
     // Copy outside the scene: no lifecycle calls (used for run-time templates).
     GameObject* CloneDetached(const GameObject* original);
@@ -48,7 +49,9 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
         std::vector<T*> out;
-        const auto& entries = Index(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+        const auto& entries = Index(typeid(T), [](Component* c) -> void* {
+            return dynamic_cast<T*>(c);
+        });
         out.reserve(entries.size());
         for (const auto& e : entries)
             if (includeInactive || e.component->isActiveAndEnabled()) out.push_back(static_cast<T*>(e.cast));
@@ -56,7 +59,9 @@ public:
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) {
-        const auto& entries = Index(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+        const auto& entries = Index(typeid(T), [](Component* c) -> void* {
+            return dynamic_cast<T*>(c);
+        });
         for (const auto& e : entries)
             if (includeInactive || e.component->isActiveAndEnabled()) return static_cast<T*>(e.cast);
         return nullptr;
@@ -128,14 +133,22 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;  // roots and children alike
     std::vector<Component*> _components;                // scene components in creation order; null when gone
     std::vector<Ref<Component>> _pendingStart;
-    std::vector<Object*> _destroyQueue;
+    // Weak handles: an entry may be destroyed at once (DestroyImmediate) or with its parent meanwhile.
+    std::vector<Ref<Object>> _destroyQueue;
     unsigned _componentsVersion = 0;
     std::unordered_map<std::type_index, IndexCache> _index;
 
+    // A service may remove itself or add others while it runs: the function
+    // is shared so the running call keeps it, and removal during a pass only
+    // marks the entry, which the end of the pass drops.
     struct ServiceEntry {
         int id;
-        Service fn;
+        std::shared_ptr<Service> fn;
+        bool removed = false;
     };
+    void RunServices(std::vector<ServiceEntry>& list);
+    void DropRemovedServices();
+    int _servicePasses = 0;
     std::vector<ServiceEntry> _earlyServices;
     std::vector<ServiceEntry> _frameServices;
     int _nextServiceId = 0;

@@ -11,6 +11,7 @@
 #include "platform/input/KeyEvent.h"
 #include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
+#include "platform/system/Clipboard.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
@@ -182,6 +183,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSetCharCallback(window, &OnChar);
     glfwSetWindowRefreshCallback(window, &OnRefresh);
     glfwSetWindowFocusCallback(window, &OnFocus);
+#ifndef __EMSCRIPTEN__
+    Clipboard::SetWriter([window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); });
+#endif
     self->_dpi = MonitorDpi(window);
 #ifdef __EMSCRIPTEN__
     BrowserTouchInput::Install(kCanvas);
@@ -191,6 +195,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
 }
 
 GlfwWindow::~GlfwWindow() {
+    Clipboard::SetWriter(nullptr);
     if (_window) glfwDestroyWindow(_window);
     glfwTerminate();
 }

@@ -72,6 +72,29 @@ TEST(ImageCodecTest, BadInputFailsCleanly) {
     EXPECT_FALSE(ImageCodec::IsJpegPath("jpg"));
 }
 
+// A header may claim any size: the decoder refuses before taking the memory.
+TEST(ImageCodecTest, PicturesClaimingAHugeSizeAreRefused) {
+    std::vector<uint8_t> rgb(16 * 16 * 3, 90);
+    std::vector<uint8_t> jpg = ImageCodec::EncodeJpeg(16, 16, 3, rgb.data(), 80);
+    size_t sof = 0;
+    for (size_t i = 0; i + 9 < jpg.size() && !sof; ++i)
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) sof = i;
+    ASSERT_NE(sof, 0u);
+    jpg[sof + 5] = jpg[sof + 7] = 0xEA;  // 60000 x 60000
+    jpg[sof + 6] = jpg[sof + 8] = 0x60;
+    int w = 0, h = 0;
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(ImageCodec::Decode(jpg.data(), jpg.size(), w, h, out, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_TRUE(out.empty());
+
+    std::vector<uint8_t> png = ImageCodec::EncodePng(3, 2, 4, Picture().data());
+    png.resize(png.size() / 2);
+    EXPECT_FALSE(ImageCodec::Decode(png.data(), png.size(), w, h, out, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(ImageCodecTest, TexturesEncodeAndLoadTheirPixels) {
     World world;
     Texture2D tex(3, 2);
@@ -84,7 +107,7 @@ TEST(ImageCodecTest, TexturesEncodeAndLoadTheirPixels) {
     EXPECT_EQ(tex.GetPixel(2, 0), Color::FromBytes(0, 0, 255));
     EXPECT_EQ(tex.GetPixel(0, 1), Color::white());
     EXPECT_FALSE(copy.LoadImage({1, 2, 3}));
-    EXPECT_EQ(copy.width(), 3);  // a failed load keeps the old pixels
+    EXPECT_EQ(copy.width(), 3);                                             // a failed load keeps the old pixels
     EXPECT_FALSE(tex.SetPixelData(3, 2, TextureFormat::RGB24, Picture()));  // wrong byte count
     EXPECT_EQ(tex.version(), before);
 

@@ -47,7 +47,8 @@ protected:
         for (Surface* s : world->FindObjectsOfType<Surface>())
             if (!s->product) room.push_back(s);
         std::ifstream in(SKARVO_SOURCE_DIR "/content/catalogue/pricelists/1.json");
-        for (const auto& item : nlohmann::json::parse(in)["items"])
+        const nlohmann::json items = nlohmann::json::parse(in)["items"];
+        for (const auto& item : items)
             prices[item["number"].get<std::string>()] = item["price"].get<int>();
     }
     void TearDown() override {

@@ -4,7 +4,9 @@
 
 #include "CatalogueFixture.h"
 #include "PriceListFile.h"
+#include "catalogue/DriverWarning.h"
 #include "catalogue/SkarvoProductOverview.h"
+#include "platform/scene/World.h"
 
 namespace catalogue_test {
 namespace {
@@ -22,13 +24,22 @@ protected:
     std::unique_ptr<SkarvoProductOverview> Bill() {
         world.Tick();  // the products start and take their materials
         return std::make_unique<SkarvoProductOverview>(
-            SkarvoProductOverview::PricedProducts(), [](SkarvoProduct* p) { return p->GetVarenr(); },
-            [this](SkarvoProduct* p) { return prices.Price(p->GetVarenr()); },
-            [](SkarvoProduct* p) { return p->GetBundleCount(); }, Template("LED_DRIVER"), Template("LED_FADER"));
+            SkarvoProductOverview::PricedProducts(),
+            [](SkarvoProduct* p) {
+                return p->GetVarenr();
+            },
+            [this](SkarvoProduct* p) {
+                return prices.Price(p->GetVarenr());
+            },
+            [](SkarvoProduct* p) {
+                return p->GetBundleCount();
+            },
+            Template("LED_DRIVER"), Template("LED_FADER"));
     }
     static Lines LinesOf(const SkarvoProductOverview& bill) {
         Lines out;
-        for (const auto& line : bill.products) out.emplace_back(line.id, line.count);
+        for (const auto& line : bill.products)
+            out.emplace_back(line.id, line.count);
         return out;
     }
     // Every line at its list price, and the total their sum.
@@ -50,8 +61,10 @@ protected:
 TEST_F(BillOfMaterialsTest, SevenLegsInPacksOfFourAreTwoPacks) {
     SkarvoProduct* a = OnWall("FLOOR_MODULE_70", {0.5f, -1.2f});
     SkarvoProduct* b = OnWall("FLOOR_MODULE_70", {-0.5f, -1.2f});
-    for (int id : {40, 41, 42, 43}) On(a, id, "LEG");
-    for (int id : {40, 41, 42}) On(b, id, "LEG");
+    for (int id : {40, 41, 42, 43})
+        On(a, id, "LEG");
+    for (int id : {40, 41, 42})
+        On(b, id, "LEG");
     auto bill = Bill();
     EXPECT_EQ(LinesOf(*bill), (Lines{{"39812070", 2}, {"39816010", 2}}));
     EXPECT_FALSE(bill->hasDrivers());
@@ -83,7 +96,8 @@ TEST_F(BillOfMaterialsTest, FreeItemsComeOffOncePerLine) {
     SkarvoProduct* a = OnWall("WALL_MODULE_70", {0.5f, 0.2f});
     SkarvoProduct* b = OnWall("WALL_MODULE_70", {-0.5f, 0.2f});
     SkarvoProduct* shelf = OnWall("WALL_SHELF_70", {-1.4f, 0.6f});
-    for (SkarvoProduct* carrier : {a, b, shelf}) On(carrier, 60, "WALL_MOUNTING_KIT");
+    for (SkarvoProduct* carrier : {a, b, shelf})
+        On(carrier, 60, "WALL_MOUNTING_KIT");
     On(a, 30, "LED_LIGHT_70");
     On(b, 30, "LED_LIGHT_70");
     On(a, 61, "CABLE_GROMMET");
@@ -94,12 +108,9 @@ TEST_F(BillOfMaterialsTest, FreeItemsComeOffOncePerLine) {
     // Lines in the order the products first appear. Three kits, one free
     // with the wall modules' line and one with the wall shelf's; the one
     // grommet is free with the LED line.
-    EXPECT_EQ(LinesOf(*bill), (Lines{{"39811070", 2},
-                                     {"39813170", 1},
-                                     {"80010000", 1},
-                                     {"70007000", 2},
-                                     {"70100000", 0},
-                                     {"70200000", 0}}));
+    EXPECT_EQ(
+        LinesOf(*bill),
+        (Lines{{"39811070", 2}, {"39813170", 1}, {"80010000", 1}, {"70007000", 2}, {"70100000", 0}, {"70200000", 0}}));
     ExpectPricedFromTheList(*bill);
 }
 
@@ -107,7 +118,8 @@ TEST_F(BillOfMaterialsTest, LineGivesItsFreeItemsOnceEvenWhenAnEarlierLineGoes) 
     Spawn("WALL_MOUNTING_KIT");  // loose parts, first in the room
     SkarvoProduct* a = OnWall("WALL_MODULE_35", {0.5f, 0.2f});
     a->extraFreeVarenr = {"80010000", "80020000"};
-    for (int i = 0; i < 3; ++i) Spawn("CABLE_GROMMET");
+    for (int i = 0; i < 3; ++i)
+        Spawn("CABLE_GROMMET");
     auto bill = Bill();
     // The module's line takes the kit's line away entirely, and one grommet.
     EXPECT_EQ(LinesOf(*bill), (Lines{{"39811035", 1}, {"80020000", 2}}));
@@ -174,6 +186,44 @@ TEST_F(BillOfMaterialsTest, EmptyRoomHasAnEmptyBill) {
     auto bill = Bill();
     EXPECT_TRUE(bill->products.empty());
     EXPECT_EQ(bill->totalPrice, 0);
+}
+
+}  // namespace
+}  // namespace catalogue_test
+
+namespace catalogue_test {
+namespace {
+
+// The driver line outlives the bill that made it, but not its product, nor the world.
+TEST(BillOfMaterialsLifetimeTest, DriverLinesReadEmptyOnceTheirProductOrTheWorldIsGone) {
+    {
+        World world;
+        auto* light = world.CreateGameObject("light")->AddComponent<SkarvoProduct>();
+        light->gameObject()->AddComponent<DriverWarning>();
+        auto* driver = world.CreateGameObject("driver")->AddComponent<SkarvoProduct>();
+        SkarvoProductOverview::SetDriverCountOffset(2);
+        {
+            SkarvoProductOverview bill(
+                {light},
+                [](SkarvoProduct* p) {
+                    return p == nullptr ? "" : p->gameObject()->name;
+                },
+                [](SkarvoProduct*) {
+                    return 10;
+                },
+                [](SkarvoProduct*) {
+                    return 1;
+                },
+                driver, nullptr);
+            ASSERT_TRUE(bill.hasDrivers());
+        }
+        ASSERT_NE(SkarvoProductOverview::driverProduct(), nullptr);
+        EXPECT_EQ(SkarvoProductOverview::driverProduct()->references.front(), driver);
+        world.DestroyImmediate(driver->gameObject());
+        EXPECT_FALSE(SkarvoProductOverview::driverProduct()->references.front());
+    }
+    EXPECT_EQ(SkarvoProductOverview::driverProduct(), nullptr);
+    EXPECT_EQ(SkarvoProductOverview::driverCountOffset(), 0);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST_F(DemoSeriesTest, TemplatesMatchTheServicesCatalogue) {
                       std::vector<std::string>({"39", "31", "39", "39"}));
         }
     }
-    for (const auto& m : ReadCatalogue("materials.json")["materials"]) {
+    const nlohmann::json materials = ReadCatalogue("materials.json")["materials"];
+    for (const auto& m : materials) {
         SkarvoMaterial* material = Mat(m["code"]);
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(material->NameKey(), m["nameKey"].get<std::string>());

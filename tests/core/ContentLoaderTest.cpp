@@ -14,6 +14,7 @@ TEST_F(ContentLoaderTest, BadFilesFailWithOneClearErrorAndLeaveNothing) {
     };
     const Case cases[] = {
         {"bad/malformed.json", "bad/malformed.json: malformed JSON"},
+        {"bad/huge_number.json", "bad/huge_number.json: malformed JSON"},
         {"bad/unknown_component.json", "bad/unknown_component.json: Odd/Part: unknown component type 'FluxCapacitor'"},
         {"bad/unknown_field.json", "bad/unknown_field.json: Odd/Point SnapPoint: unknown field 'rnage'"},
         {"bad/dangling.json", "bad/dangling.json: Odd/Point SnapPoint.blockedBy[0]: dangling reference '#nowhere'"},

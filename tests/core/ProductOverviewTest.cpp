@@ -54,7 +54,7 @@ TEST_F(ProductOverviewTest, LinesCountByIdAndTotalAddsEveryPrice) {
     EXPECT_EQ(lineA.id, "A");
     EXPECT_EQ(lineA.count, 2);
     EXPECT_EQ(lineA.singlePrice, 10);
-    EXPECT_EQ(lineA.references, (std::vector<PricedProduct*>{a1, a2}));
+    EXPECT_EQ(lineA.references, (std::vector<Ref<PricedProduct>>{a1, a2}));
     EXPECT_EQ(lineA.totalPrice(), 20);
     EXPECT_EQ(lineB.id, "B");
     EXPECT_EQ(lineB.count, 1);
@@ -80,8 +80,8 @@ TEST_F(ProductOverviewTest, RegistryOverviewSkipsProductsOfOtherKinds) {
         },
         Price);
     ASSERT_EQ(overview.products.size(), 2u);
-    EXPECT_EQ(overview.products[0].references, (std::vector<PricedProduct*>{b}));
-    EXPECT_EQ(overview.products[1].references, (std::vector<PricedProduct*>{c}));
+    EXPECT_EQ(overview.products[0].references, (std::vector<Ref<PricedProduct>>{b}));
+    EXPECT_EQ(overview.products[1].references, (std::vector<Ref<PricedProduct>>{c}));
     EXPECT_EQ(overview.totalPrice, 12);
     EXPECT_EQ(calls, 2);
 

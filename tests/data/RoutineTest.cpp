@@ -69,7 +69,8 @@ TEST_F(RoutineTest, FirstStepRunsAtOnceLaterStepsFromTheFrameLoop) {
     RoutineHandle h = host->StartRoutine(Steps(&journal, &world));
     EXPECT_EQ(journal, std::vector<std::string>{"first@0"});
     RoutineHandle waiter = host->StartRoutine(WaitFor(h, &journal));
-    for (int i = 0; i < 5; ++i) world.Tick(0.1f);
+    for (int i = 0; i < 5; ++i)
+        world.Tick(0.1f);
     // Game time 0.1 at frame 1; 0.25 s later is frame 4 (0.4 >= 0.35).
     EXPECT_EQ(journal, (std::vector<std::string>{"first@0", "next@1", "seconds@4", "after-other"}));
     EXPECT_TRUE(h.IsDone());
@@ -121,23 +122,33 @@ TEST_F(RoutineTest, RequestRoutinesRunOnARunnerMadeAgainAfterASceneChange) {
     FakeService service;
     service.OnJson("/a", R"({"success": true, "status": "OK"})");
     int succeeded = 0;
-    Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] { ++succeeded; });
+    Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] {
+        ++succeeded;
+    });
     auto runners = world.FindObjectsOfType<RoutineRunner>();
     ASSERT_EQ(runners.size(), 1u);
     Ref<GameObject> first = runners[0]->gameObject();
     EXPECT_EQ(first->name, "RoutineRunner");
-    ASSERT_TRUE(TickUntil(world, [&] { return succeeded == 1; }));
+    ASSERT_TRUE(TickUntil(world, [&] {
+        return succeeded == 1;
+    }));
 
     // A scene change takes the runner and its routines along.
-    Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] { ++succeeded; });
+    Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] {
+        ++succeeded;
+    });
     world.UnloadScene();
     EXPECT_FALSE(first);
     TickFrames(world, 5);
     EXPECT_EQ(succeeded, 1);
-    Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] { ++succeeded; });
+    Extensions::Request(nullptr, "http://127.0.0.1/a", {}, [&] {
+        ++succeeded;
+    });
     runners = world.FindObjectsOfType<RoutineRunner>();
     ASSERT_EQ(runners.size(), 1u);
-    ASSERT_TRUE(TickUntil(world, [&] { return succeeded == 2; }));
+    ASSERT_TRUE(TickUntil(world, [&] {
+        return succeeded == 2;
+    }));
     // The abandoned request of the destroyed runner was dropped, not kept.
     EXPECT_EQ(HttpClient::Current().inFlight(), 0u);
 }

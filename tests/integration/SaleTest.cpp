@@ -13,9 +13,11 @@
 #include "ServiceSession.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
+#include "core/Product.h"
 #include "data/scene/SceneLoader.h"
 #include "data/scene/SerializedScene.h"
 #include "data/server/Dealer.h"
+#include "data/server/Gallery.h"
 #include "data/server/Pricelist.h"
 #include "data/text/DVar.h"
 #include "platform/net/CurlTransport.h"
@@ -23,17 +25,22 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/system/Clipboard.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITexture.h"
+#include "ui/ButtonTemplate.h"
 #include "ui/CountrySelector.h"
 #include "ui/EmailBuilder.h"
 #include "ui/EmailInterface.h"
+#include "ui/GallerySelector.h"
 #include "ui/MenuDriver.h"
 #include "ui/PricelistItemTemplate.h"
 #include "ui/PricelistWindow.h"
 #include "ui/ProductInspector.h"
 #include "ui/StartupState.h"
+#include "ui/WindowBase.h"
 
 namespace {
 
@@ -378,6 +385,79 @@ TEST_F(SaleTest, MailFailureShowsTheErrorAndCloses) {
         return !mail->busy();
     }));
     EXPECT_FALSE(mail->open());
+}
+
+// The gallery of the current series: tiles with pictures, a list that
+// failed to arrive fetched again, and a stored room reopened from a tile.
+TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
+    EnterRoom();
+    Gallery* gallery = world.assets().LoadAs<Gallery>("ui/data/gallery.json");
+    ASSERT_NE(gallery, nullptr);
+    const int32_t series = DealerData::Series::current()->serieID;
+
+    // The list cannot be had while the service is away; it is fetched again every 2 s.
+    service.Stop();
+    gallery->Download();
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return !gallery->IsDownloading();
+    }));
+    ASSERT_FALSE(gallery->IsDownloaded());
+    Click("RoomButtons/GalleryButton");
+    GallerySelector* window = world.FindObjectOfType<GallerySelector>(true);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->open());
+    EXPECT_TRUE(window->loadingOverlay->activeSelf());
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return window->downloadingLabel->text().rfind("Error: ", 0) == 0;
+    }));
+    std::string error;
+    ASSERT_TRUE(service.Restart(error)) << error;
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return !window->loadingOverlay->activeSelf();
+    }));
+
+    // 16 tiles, those of this series' stored rooms with their names and pictures.
+    std::vector<const GalleryData::Scene*> mine;
+    for (const auto& s : gallery->data.scenes)
+        if (s.seriesID == series) mine.push_back(&s);
+    ASSERT_FALSE(mine.empty());
+    ASSERT_EQ(window->tiles().size(), 16u);
+    for (size_t i = 0; i < window->tiles().size(); ++i) {
+        ButtonTemplate* tile = window->tiles()[i].get();
+        EXPECT_EQ(tile->button->enabled(), i < mine.size()) << i;
+        if (i < mine.size()) {
+            EXPECT_EQ(tile->label->text(), mine[i]->name);
+        }
+    }
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return window->tiles()[0]->texture->hasTexture();
+    }));
+    SaveScreenshot("gallery-window");
+
+    // A picture that fails leaves its tile without one.
+    gallery->data.scenes.front().image = "no-such-picture.png";
+    for (auto& t : window->tiles())
+        t->texture->SetImage(nullptr);
+    const size_t warnings = log.Warnings().size();
+    window->Setup();
+    EXPECT_TRUE(ServiceSession::Pump(world, [&] {
+        return log.Warnings().size() > warnings;
+    }));
+    Run(0.3f);
+    EXPECT_FALSE(window->tiles()[0]->texture->hasTexture());
+
+    // A tile reopens its room and closes the window.
+    Click(window->tiles()[mine.size() > 1 ? 1 : 0]->gameObject());
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
+        return !window->open();
+    }));
+    Run(0.3f);
+    int placed = 0;
+    for (auto* p : StandardConfigurator::Product::all)
+        if (p->gameObject()->activeInHierarchy()) ++placed;
+    EXPECT_GT(placed, 0);
+    EXPECT_EQ(DealerData::Series::current()->serieID, series);
+    EXPECT_EQ(WindowBase::current(), nullptr);
 }
 
 }  // namespace

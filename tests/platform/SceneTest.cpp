@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "TestComponents.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -28,8 +30,8 @@ TEST_F(SceneTest, LifecycleRunsInFrameOrder) {
     journal().clear();
     world.Tick();
     world.Tick();
-    std::vector<std::string> expected = {":start", "b:start", ":update", "b:update", ":late", "b:late",
-                                         ":update", "b:update", ":late", "b:late"};
+    std::vector<std::string> expected = {":start", "b:start", ":update",  "b:update", ":late",
+                                         "b:late", ":update", "b:update", ":late",    "b:late"};
     EXPECT_EQ(journal(), expected);
     journal().clear();
     world.Destroy(go);
@@ -156,7 +158,9 @@ TEST_F(SceneTest, EventsCallPersistentCallsThenListeners) {
     ASSERT_NE(ping, nullptr);
     h->onPing.persistentCalls.push_back({Ref<Object>(h), "Ping", {}, false, *ping});
     std::vector<int> order;
-    h->onPing.AddListener([&] { order.push_back(h->pings); });
+    h->onPing.AddListener([&] {
+        order.push_back(h->pings);
+    });
     h->onPing.Invoke();
     EXPECT_EQ(order, std::vector<int>{1});
     Object* t2 = go;  // a game object finds the method on its components
@@ -176,6 +180,53 @@ TEST(SceneTeardown, ComponentDestroyedBeforeItStartsNeverStarts) {
     world.DestroyImmediate(go->GetComponent<Recorder>());
     world.Tick();
     EXPECT_EQ(Recorder::journal(), (std::vector<std::string>{":awake", ":enable", "r:disable", "r:destroy"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneLifetime, CurrentWithoutAWorldIsAClearError) {
+    EXPECT_EQ(World::CurrentOrNull(), nullptr);
+    EXPECT_THROW(World::Current(), std::logic_error);
+    World world;
+    EXPECT_EQ(&World::Current(), &world);
+}
+
+TEST(SceneLifetime, DestroyImmediateOfAQueuedObjectLeavesNothingForTheEndOfTheFrame) {
+    World world;
+    GameObject* parent = world.CreateGameObject("parent");
+    GameObject* child = world.CreateGameObject("child", parent->transform());
+    auto* h = world.CreateGameObject("other")->AddComponent<Holder>();
+    Ref<GameObject> childRef(child);
+    world.Destroy(child);
+    world.Destroy(h);
+    world.DestroyImmediate(parent);
+    world.DestroyImmediate(h->gameObject());
+    EXPECT_FALSE(childRef);
+    world.Tick();
+    EXPECT_TRUE(world.RootObjects().empty());
+}
+
+// Services that remove themselves, or another, during the pass.
+TEST(SceneLifetime, FrameServicesRemovedWhileRunning) {
+    World world;
+    std::vector<std::string> ran;
+    int self = 0, later = 0;
+    self = world.AddFrameService([&, tag = std::string("self")] {
+        world.RemoveService(self);
+        ran.push_back(tag);  // the capture outlives the removal
+    });
+    world.AddFrameService([&] {
+        ran.push_back("next");
+        world.RemoveService(later);
+    });
+    later = world.AddFrameService([&] {
+        ran.push_back("later");
+    });
+    world.Tick();
+    world.Tick();
+    EXPECT_EQ(ran, (std::vector<std::string>{"self", "next", "next"}));
 }
 
 }  // namespace

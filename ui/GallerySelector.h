@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "catalogue/DVarString.h"
+#include "platform/scene/Ref.h"
+#include "platform/system/Routine.h"
+#include "ui/WindowBase.h"
+
+class ButtonTemplate;
+class Gallery;
+class GameObject;
+class UILabel;
+class UITablePlus;
+
+// The stored rooms of the current series as picture tiles; a tile reopens
+// its room. The list is fetched on demand and again every 2 s while that fails.
+class GallerySelector : public WindowBase {
+    SKARVO_TYPE(GallerySelector, WindowBase)
+
+public:
+    static constexpr int kMinTiles = 16;
+    static constexpr float kRetryDelay = 2.0f;
+
+    Ref<UITablePlus> table;
+    Ref<ButtonTemplate> buttonTemplate;
+    Ref<Gallery> gallery;
+    DVarString downloading{"GALLERY_DOWNLOADING", "Loading stored rooms"};
+    DVarString downloadFailed{"GALLERY_DOWNLOAD_FAILED", "The stored rooms could not be loaded"};
+    DVarString downloadingScene{"GALLERY_DOWNLOADING_SCENE", "Opening the room"};
+    DVarString downloadSceneFailed{"GALLERY_SCENE_FAILED", "The room could not be opened"};
+    Ref<UILabel> downloadingLabel;
+    Ref<GameObject> loadingOverlay;
+
+    void Open() override;
+    void Setup();
+    void LoadScene(int index);
+
+    const std::vector<Ref<ButtonTemplate>>& tiles() const { return btns; }
+
+    void Reflect(Reflector& r) override;
+
+private:
+    void ShowStatus(const std::string& text);
+    void DownloadList();
+    void DLFailed(const std::string& message);
+    void StartRoutine(Routine routine);
+    Routine WaitForDownload();
+    Routine WaitAndRetry();
+
+    std::vector<Ref<ButtonTemplate>> btns;
+};
