@@ -8,6 +8,7 @@
 #include "ar/SkarvoMarker.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
+#include "data/text/DVar.h"
 #include "platform/ar/MarkerTracking.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -29,9 +30,7 @@ const bool g_hooks = [] {
         ARButton::onToggleAr() = Event<bool>();
     });
     auto& h = ArViewSwitch::hooks();
-    h.initialiseTracker = [] {
-        ARButton::InitialiseTracker();
-    };
+    h.initialiseTracker = [] { ARButton::InitialiseTracker(); };
     // The menus switch views without the button; its state follows, so the
     // next click does not "switch off" a view that is already off.
     h.showArView = [](bool ar) {
@@ -40,9 +39,7 @@ const bool g_hooks = [] {
         ARButton::arOn = ar;
         ARButton::onToggleAr().Invoke(ar);
     };
-    h.setActiveMarkers = [](int id) {
-        SkarvoMarker::SetActiveMarkers(id);
-    };
+    h.setActiveMarkers = [](int id) { SkarvoMarker::SetActiveMarkers(id); };
     return true;
 }();
 }  // namespace
@@ -53,9 +50,7 @@ Event<bool>& ARButton::onToggleAr() {
 }
 
 void ARButton::Awake() {
-    TovikNav::arOn = [] {
-        return ARButton::arOn;
-    };
+    TovikNav::arOn = [] { return ARButton::arOn; };
 }
 
 bool ARButton::InitialiseTracker() {
@@ -90,11 +85,12 @@ void ARButton::ShowArView(bool ar) {
 void ARButton::OnClick() {
     bool on = !arOn;
     if (on && !InitialiseTracker()) {
-        // Say why instead of showing a dead view.
-        MarkerTracking* tracking = MarkerTracking::instance();
-        std::string why = tracking ? tracking->sourceError() : "no tracker";
+        // Say so instead of showing a dead view; the tracker has logged the details.
         if (GenericPopup* popup = GenericPopup::instance())
-            popup->ShowPopup("AR unavailable", "No camera for the AR view (" + why + ").", "Ok", nullptr);
+            popup->ShowPopup(DVar::GetString("AR_UNAVAILABLE_TITLE", "AR unavailable"),
+                             DVar::GetString("AR_UNAVAILABLE_TEXT",
+                                             "No camera was found for the AR view. Connect a camera and try again."),
+                             DVar::GetString("POPUP_OK", "Ok"), nullptr);
         return;
     }
     arOn = on;
