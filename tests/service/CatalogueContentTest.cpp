@@ -18,7 +18,8 @@ namespace {
 
 const fs::path catalogue = fs::path(SKARVO_SOURCE_DIR) / "content" / "catalogue";
 
-json Load(const fs::path& path) {
+json Load(const fs::path& path)
+{
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -27,15 +28,18 @@ json Load(const fs::path& path) {
     return doc;
 }
 
-std::vector<json> LoadFolder(const char* name) {
+std::vector<json> LoadFolder(const char* name)
+{
     std::vector<json> docs;
     for (auto& entry : fs::directory_iterator(catalogue / name))
-        if (entry.path().extension() == ".json") docs.push_back(Load(entry.path()));
+        if (entry.path().extension() == ".json")
+            docs.push_back(Load(entry.path()));
     return docs;
 }
 
 // What the item-number components of each product can answer.
-std::set<std::string> ProducibleNumbers() {
+std::set<std::string> ProducibleNumbers()
+{
     json materials = Load(catalogue / "materials.json");
     std::map<std::string, int> groups;
     for (auto& m : materials["materials"])
@@ -63,12 +67,13 @@ std::set<std::string> ProducibleNumbers() {
     return numbers;
 }
 
-}  // namespace
+} // namespace
 
-TEST(DemoCatalogue, MaterialCodesAndPriceGroupsMatchTheSwitchTable) {
-    const std::map<std::string, int> table = {{"81", 1}, {"82", 1}, {"15", 2}, {"16", 2}, {"41", 2}, {"31", 2},
-                                              {"75", 2}, {"72", 3}, {"80", 3}, {"85", 3}, {"86", 3}, {"94", 3},
-                                              {"95", 3}, {"97", 3}, {"98", 3}, {"99", 3}, {"20", 4}, {"21", 4}};
+TEST(DemoCatalogue, MaterialCodesAndPriceGroupsMatchTheSwitchTable)
+{
+    const std::map<std::string, int> table = {
+        {"81", 1}, {"82", 1}, {"15", 2}, {"16", 2}, {"41", 2}, {"31", 2}, {"75", 2}, {"72", 3}, {"80", 3},
+        {"85", 3}, {"86", 3}, {"94", 3}, {"95", 3}, {"97", 3}, {"98", 3}, {"99", 3}, {"20", 4}, {"21", 4}};
     std::map<std::string, int> found;
     json materials = Load(catalogue / "materials.json");
     for (auto& m : materials["materials"])
@@ -76,7 +81,8 @@ TEST(DemoCatalogue, MaterialCodesAndPriceGroupsMatchTheSwitchTable) {
     EXPECT_EQ(found, table);
 }
 
-TEST(DemoCatalogue, EveryItemNumberIsPricedInEveryCountry) {
+TEST(DemoCatalogue, EveryItemNumberIsPricedInEveryCountry)
+{
     std::set<std::string> numbers = ProducibleNumbers();
     ASSERT_GT(numbers.size(), 100u);
     std::set<int> countries;
@@ -101,33 +107,16 @@ TEST(DemoCatalogue, EveryItemNumberIsPricedInEveryCountry) {
     EXPECT_EQ(priced, countries);
 }
 
-TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage) {
+TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
+{
     std::set<std::string> products;
-    std::set<std::string> keys = {"LOADING_PRODUCTS",
-                                  "POPUP_OK",
-                                  "POPUP_CANCEL",
-                                  "CONTINUE",
-                                  "VALUTA",
-                                  "COULD_NOT_FIND_SCENEID",
-                                  "RETURN_SERIES_TITLE",
-                                  "RETURN_SERIES_TEXT",
-                                  "PRICELIST_VNR",
-                                  "PRICELIST_COUNT",
-                                  "PRICELIST_TOTAL",
-                                  "DRIVERINFO",
-                                  "FADERINFO",
-                                  "EMAIL_SENDBTN",
-                                  "EMAIL_SENDING",
-                                  "EMAIL_ERROR",
-                                  "EMAIL_DONE",
-                                  "EMAIL_PRE_TABLE",
-                                  "EMAIL_TOTAL_PRICE",
-                                  "EMAIL_POST_TABLE",
-                                  "BLOCKED_POSITION_TITLE",
-                                  "BLOCKED_POSITION",
-                                  "BLOCKED_POSITION_OK",
-                                  "AR_UNAVAILABLE_TITLE",
-                                  "AR_UNAVAILABLE_TEXT"};
+    std::set<std::string> keys = {"LOADING_PRODUCTS", "POPUP_OK", "POPUP_CANCEL", "CONTINUE", "VALUTA",
+                                  "COULD_NOT_FIND_SCENEID", "RETURN_SERIES_TITLE", "RETURN_SERIES_TEXT",
+                                  "PRICELIST_VNR", "PRICELIST_COUNT", "PRICELIST_TOTAL", "DRIVERINFO",
+                                  "FADERINFO", "EMAIL_SENDBTN", "EMAIL_SENDING", "EMAIL_ERROR", "EMAIL_DONE",
+                                  "EMAIL_PRE_TABLE", "EMAIL_TOTAL_PRICE", "EMAIL_POST_TABLE",
+                                  "BLOCKED_POSITION_TITLE", "BLOCKED_POSITION", "BLOCKED_POSITION_OK",
+                                  "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT"};
     json productsDoc = Load(catalogue / "products.json");
     json materialsDoc = Load(catalogue / "materials.json");
     json seriesDoc = Load(catalogue / "series.json");
