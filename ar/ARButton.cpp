@@ -8,6 +8,7 @@
 #include "ar/SkarvoMarker.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
+#include "data/server/Dealer.h"
 #include "data/text/DVar.h"
 #include "platform/ar/MarkerTracking.h"
 #include "platform/scene/GameObject.h"
@@ -16,6 +17,7 @@
 #include "platform/scene/World.h"
 #include "ui/ArViewSwitch.h"
 #include "ui/GenericPopup.h"
+#include "ui/SeriesMenu.h"
 #include "ui/TovikNav.h"
 #include "ui/WindowBase.h"
 
@@ -37,7 +39,7 @@ const bool g_hooks = [] {
         ARButton::ShowArView(ar);
         if (ARButton::arOn == ar) return;
         ARButton::arOn = ar;
-        ARButton::onToggleAr().Invoke(ar);
+        ARButton::RaiseToggle();
     };
     h.setActiveMarkers = [](int id) { SkarvoMarker::SetActiveMarkers(id); };
     return true;
@@ -99,7 +101,16 @@ void ARButton::OnClick() {
     if (GameObject* cam = ArViewSwitch::ArCameraObject(arCamera.get())) cam->SetActive(arOn);
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance) orbit->gameObject()->SetActive(!arOn);
     if (WindowBase* window = WindowBase::current()) window->Close();
+    RaiseToggle();
+    // Leaving the series-independent 3D mode: its room has no series and no
+    // menus, so go back to the first series instead of an empty room.
+    if (!arOn && !DealerData::Series::current())
+        if (SeriesMenu* menu = gameObject()->world()->FindObjectOfType<SeriesMenu>()) menu->Open();
+}
+
+void ARButton::RaiseToggle() {
     onToggleAr().Invoke(arOn);
+    if (TovikNav* nav = TovikNav::instance()) nav->OnARChanged(arOn);
 }
 
 void ARButton::Reflect(Reflector& r) {
