@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/SelectionHighlight.h"
+#include "ar/ARButton.h"
+#include "ar/ArCamera.h"
+#include "ar/SkarvoMarker.h"
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
@@ -18,6 +21,7 @@
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
 #include "core/ZarnCamera.h"
+#include "data/server/Dealer.h"
 #include "platform/input/Screen.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
@@ -27,6 +31,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UILabel.h"
+#include "ui/GenericPopup.h"
 
 using StandardConfigurator::Product;
 
@@ -93,6 +99,28 @@ bool GripPoint(Product* p, Camera& camera, const Bounds& b, Vector2& out) {
             out = s;
         }
     return best < 1e9f;
+}
+
+// The AR view: whether it is on, which markers count and are tracked, whether
+// the furniture is drawn, the series shown and the popup's title when one shows.
+Json ArState() {
+    Json ar = Json::object();
+    ar["on"] = ARButton::arOn;
+    Json counting = Json::array(), tracked = Json::array();
+    for (SkarvoMarker* m : SkarvoMarker::all())
+        if (m->active) counting.push_back(m->gameObject()->name);
+    for (SkarvoMarker* m : SkarvoMarker::currentTracked())
+        tracked.push_back(m->gameObject()->name);
+    ar["counting"] = counting;
+    ar["tracked"] = tracked;
+    ArCamera* cam = ArCamera::instance();
+    ar["furnitureDrawn"] = cam && cam->camera && cam->gameObject()->activeInHierarchy() &&
+                           (cam->camera->cullingMask & cam->productLayers) != 0;
+    const DealerData::Series* series = DealerData::Series::current();
+    ar["series"] = series ? Json(series->serieID) : Json();
+    GenericPopup* popup = GenericPopup::instance();
+    ar["popup"] = popup && popup->visible() && popup->title ? Json(popup->title->text()) : Json();
+    return ar;
 }
 
 Json Placement(SkarvoProduct* p, const std::map<Product*, int>& index) {
@@ -190,6 +218,7 @@ Json RoomDump::Build(World& world) {
         }
     }
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
+    root["ar"] = ArState();
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     return root;
 }

@@ -95,6 +95,11 @@ pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     envStore.push_back("SKARVO_CONFIG=" + _folder + "/skarvo.conf");
     // Nothing answers there: the app must not reach any service from a test.
     envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=http://127.0.0.1:9");
+    for (const std::string& e : _env) {
+        std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(envStore, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
+        envStore.push_back(e);
+    }
     std::vector<char*> env;
     for (std::string& e : envStore)
         env.push_back(e.data());
@@ -128,6 +133,12 @@ int WindowSession::Run(const std::vector<std::string>& argv) {
 }
 
 bool WindowSession::Start(std::string& error, int width, int height) {
+    return Start(error, {"--demo-room"}, {}, width, height);
+}
+
+bool WindowSession::Start(std::string& error, const std::vector<std::string>& appArgs,
+                          const std::vector<std::string>& env, int width, int height) {
+    _env = env;
     char pattern[] = "/tmp/skarvo-window-XXXXXX";
     if (!mkdtemp(pattern)) {
         error = "no temporary folder";
@@ -168,8 +179,11 @@ bool WindowSession::Start(std::string& error, int width, int height) {
     }
     _display = std::atoi(number.c_str());
 
-    _app = Spawn({SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content", "--demo-room", "--dump-room",
-                  _dumpPath, "--size", std::to_string(width) + "x" + std::to_string(height), "--quality", "low"});
+    std::vector<std::string> argv = {SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content"};
+    argv.insert(argv.end(), {"--dump-room", _dumpPath, "--size", std::to_string(width) + "x" + std::to_string(height)});
+    argv.insert(argv.end(), {"--quality", "low"});
+    argv.insert(argv.end(), appArgs.begin(), appArgs.end());
+    _app = Spawn(argv);
     if (_app < 0) {
         error = "cannot start " SKARVO_APP;
         return false;

@@ -22,6 +22,10 @@ public:
     static std::string MissingTools();
 
     bool Start(std::string& error, int width = 1280, int height = 720);
+    // The app with these arguments instead of the demo room, and these
+    // NAME=value pairs added to (or replacing in) its environment.
+    bool Start(std::string& error, const std::vector<std::string>& appArgs, const std::vector<std::string>& env,
+               int width = 1280, int height = 720);
     void Stop();
 
     // The room as the app sees it now; null on failure.
@@ -48,6 +52,7 @@ private:
     int _display = -1;
     std::string _folder;
     std::string _dumpPath;
+    std::vector<std::string> _env;
 };
 
 // Pixels of a Json [x, y] pair.
