@@ -8,8 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "ServiceProcess.h"
 #include "artracker/SyntheticMarkerScene.h"
 #include "window/WindowSession.h"
@@ -51,14 +49,7 @@ protected:
         scene.markerId = 0;  // the marker of series 1 and 2
         scene.pose.position = {0.0f, 0.15f, 1.6f};
         scene.pose.rotation = Quaternion::Euler(-55, 0, 0) * Quaternion::AngleAxis(180, Vector3(1, 0, 0));
-        for (int i = 0; i < 8; ++i) {
-            scene.seed = uint32_t(i + 1);
-            ArFrame f = scene.Render();
-            char name[16];
-            std::snprintf(name, sizeof name, "%04d.png", i);
-            cv::imwrite((folder / "take" / name).string(), cv::Mat(f.height, f.width, CV_8UC1, f.grey.data()));
-        }
-        return (folder / "take" / "%04d.png").string();
+        return scene.WriteTake((folder / "take").string(), 8);
     }
 
     // The app in the room of the first series (through the splash), its stored country the United Kingdom.
