@@ -1,6 +1,7 @@
 #include "ar/AROverlay.h"
 
 #include "ar/SkarvoMarker.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -8,23 +9,12 @@
 
 SKARVO_DEFINE_TYPE(AROverlay)
 
-namespace {
-Ref<AROverlay>& Instance() {
-    static Ref<AROverlay> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
-}  // namespace
-
 AROverlay* AROverlay::instance() {
-    return Instance().get();
+    return ClassInstance<AROverlay>::get();
 }
 
 void AROverlay::Awake() {
-    Instance() = this;
+    ClassInstance<AROverlay>::Set(this);
     hidden = startHidden;
     if (!widget.get()) widget = gameObject()->GetComponent<UIRect>();
     if (hidden)

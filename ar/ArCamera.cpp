@@ -3,29 +3,19 @@
 #include "ar/SkarvoMarker.h"
 #include "platform/ar/VideoBackground.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 
 SKARVO_DEFINE_TYPE(ArCamera)
 
-namespace {
-Ref<ArCamera>& Instance() {
-    static Ref<ArCamera> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
-}  // namespace
-
 ArCamera* ArCamera::instance() {
-    return Instance().get();
+    return ClassInstance<ArCamera>::get();
 }
 
 void ArCamera::Awake() {
-    Instance() = this;
+    ClassInstance<ArCamera>::Set(this);
 }
 
 void ArCamera::RenderProducts(bool on) {

@@ -1,29 +1,18 @@
 #include "ar/Environment.h"
 
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Ref.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 
 SKARVO_DEFINE_TYPE(Environment)
 
-namespace {
-Ref<Environment>& Instance() {
-    static Ref<Environment> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
-}  // namespace
-
 Environment* Environment::instance() {
-    return Instance().get();
+    return ClassInstance<Environment>::get();
 }
 
 void Environment::Awake() {
-    Instance() = this;
+    ClassInstance<Environment>::Set(this);
 }
 
 void Environment::Show() {

@@ -9,6 +9,7 @@
 #include "core/RuntimeUndo.h"
 #include "platform/math/Bounds.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -21,21 +22,8 @@ SKARVO_DEFINE_TYPE(HingeSelector)
 using StandardConfigurator::ActionCommand;
 using StandardConfigurator::RuntimeUndo;
 
-namespace {
-Ref<HingeSelector>& Instance() {
-    static Ref<HingeSelector> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-}  // namespace
-
 HingeSelector* HingeSelector::instance() {
-    return Instance().get();
+    return ClassInstance<HingeSelector>::get();
 }
 
 void HingeSelector::Reflect(Reflector& r) {
@@ -48,7 +36,7 @@ void HingeSelector::Reflect(Reflector& r) {
 }
 
 void HingeSelector::Awake() {
-    Instance() = this;
+    ClassInstance<HingeSelector>::Set(this);
     if (UIButton* b = leftButton.get())
         b->onClick.AddListener([this] {
             ChooseLeft();
@@ -61,7 +49,7 @@ void HingeSelector::Awake() {
 }
 
 void HingeSelector::OnDestroy() {
-    if (Instance().get() == this) Instance().Reset();
+    ClassInstance<HingeSelector>::Forget(this);
 }
 
 bool HingeSelector::IsHingedRight(const SkarvoProduct* p) {

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "core/Product.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -17,21 +18,8 @@ SKARVO_DEFINE_TYPE(Measurer)
 
 using StandardConfigurator::Product;
 
-namespace {
-Ref<Measurer>& Instance() {
-    static Ref<Measurer> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-}  // namespace
-
 Measurer* Measurer::instance() {
-    return Instance().get();
+    return ClassInstance<Measurer>::get();
 }
 
 void Measurer::Line::Reflect(Reflector& r) {
@@ -66,7 +54,7 @@ void Measurer::Reflect(Reflector& r) {
 }
 
 void Measurer::Awake() {
-    Instance() = this;
+    ClassInstance<Measurer>::Set(this);
     CatalogueServices::refreshMeasurer = [] {
         Measurer* m = instance();
         if (m && m->_on) m->UpdatePositions();
@@ -78,8 +66,8 @@ void Measurer::Start() {
 }
 
 void Measurer::OnDestroy() {
-    if (Instance().get() != this) return;
-    Instance().Reset();
+    if (ClassInstance<Measurer>::get() != this) return;
+    ClassInstance<Measurer>::Forget(this);
     CatalogueServices::refreshMeasurer = nullptr;
 }
 

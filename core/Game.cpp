@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UIInput.h"
 
 namespace StandardConfigurator {
 
@@ -44,15 +45,17 @@ void Game::OnKeyPressed(const KeyEvent& e) {
         Escape();
         return;
     }
-    if (!e.control()) return;
-    if (e.key == KeyCode::Z) {
+    // Delete, with or without Ctrl, belongs to a text field while one has the focus.
+    if (e.key == KeyCode::Delete && !e.shift() && _eraseHandler && !UIInput::selection()) {
+        EraseHandler handler = _eraseHandler;  // it may replace itself while erasing
+        handler();
+        return;
+    }
+    if (e.control() && e.key == KeyCode::Z) {
         if (e.shift())
             RuntimeUndo::Redo();
         else
             RuntimeUndo::Undo();
-    } else if (e.key == KeyCode::Delete && !e.shift() && _eraseHandler) {
-        EraseHandler handler = _eraseHandler;  // it may replace itself while erasing
-        handler();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/DraggableSnap.h"
 #include "core/SnapPoint.h"
 #include "data/text/DVar.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -29,17 +30,6 @@ SKARVO_DEFINE_TYPE(AccessorySelector)
 using StandardConfigurator::SnapPoint;
 
 namespace {
-Ref<AccessorySelector>& Instance() {
-    static Ref<AccessorySelector> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-
 // An object copied from a pattern next to it, upright, at unit scale and shown.
 GameObject* CopyBeside(GameObject* pattern) {
     GameObject* copy = World::Current().Instantiate(pattern, pattern->transform()->parent());
@@ -55,7 +45,7 @@ bool SnapDragged(SkarvoProduct* p) {
 }  // namespace
 
 AccessorySelector* AccessorySelector::instance() {
-    return Instance().get();
+    return ClassInstance<AccessorySelector>::get();
 }
 
 void AccessorySelector::Reflect(Reflector& r) {
@@ -67,15 +57,15 @@ void AccessorySelector::Reflect(Reflector& r) {
 }
 
 void AccessorySelector::Awake() {
-    Instance() = this;
+    ClassInstance<AccessorySelector>::Set(this);
     CatalogueServices::refreshAccessorySwitches = [] {
         AccessorySelector::UpdateSprites();
     };
 }
 
 void AccessorySelector::OnDestroy() {
-    if (Instance().get() == this) {
-        Instance().Reset();
+    if (ClassInstance<AccessorySelector>::get() == this) {
+        ClassInstance<AccessorySelector>::Forget(this);
         CatalogueServices::refreshAccessorySwitches = nullptr;
     }
 }

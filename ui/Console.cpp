@@ -1,5 +1,6 @@
 #include "ui/Console.h"
 
+#include "core/Game.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Reflector.h"
 #include "platform/system/Log.h"
@@ -20,6 +21,8 @@ void Console::Awake() {
 void Console::OnDestroy() {
     if (_listener) Log::RemoveListener(_listener);
     _listener = 0;
+    StandardConfigurator::Game::RemoveEscapeHandler(_escapeHandler);
+    _escapeHandler = 0;
 }
 
 void Console::Add(const std::string& message) {
@@ -40,6 +43,19 @@ std::string Console::Text() const {
 }
 
 void Console::SetOpen(bool open) {
+    using StandardConfigurator::Game;
+    if (open && !_escapeHandler) {
+        Ref<Console> self(this);
+        _escapeHandler = Game::AddEscapeHandler([self] {
+            Console* c = self.get();
+            if (!c || !c->isOpen()) return false;
+            c->SetOpen(false);
+            return true;
+        });
+    } else if (!open && _escapeHandler) {
+        Game::RemoveEscapeHandler(_escapeHandler);
+        _escapeHandler = 0;
+    }
     _open = open;
     if (UIPanel* p = panel.get()) p->alpha = open ? 1.0f : 0.0f;
     _dirty = true;

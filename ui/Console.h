@@ -10,7 +10,7 @@ class UILabel;
 class UIPanel;
 
 // The on-screen debug console: every log message of the app, newest first,
-// the latest 101 of them. A key shows and hides it.
+// the latest 101 of them. A key shows and hides it; Escape hides it too.
 class Console : public Component {
     SKARVO_TYPE(Console, Component)
 
@@ -41,6 +41,7 @@ public:
 
 private:
     int _listener = 0;
+    int _escapeHandler = 0;
     bool _open = false;
     bool _dirty = true;
 };

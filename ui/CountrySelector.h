@@ -29,6 +29,7 @@ public:
     Ref<UILabel> popupCountryLabel;
 
     void Open() override;
+    bool ClosesOnEscape() const override { return false; }
     // One button per country, in list order; the buttons of an earlier call go.
     void Setup();
     void OnSelectCountry(int32_t countryID, int32_t languageID, const std::string& countryName);

@@ -21,6 +21,7 @@ public:
     Ref<UIButton> loginBtn;
 
     void Open() override;
+    bool ClosesOnEscape() const override { return false; }
     // Only while the window is open.
     void Login();
     // The dealer downloads failed: the window opens again and says so.

@@ -1,6 +1,7 @@
 #include "ui/DealerSplash.h"
 
 #include "data/server/Dealer.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UILabel.h"
@@ -10,15 +11,6 @@
 SKARVO_DEFINE_TYPE(DealerSplash)
 
 namespace {
-Ref<DealerSplash>& Instance() {
-    static Ref<DealerSplash> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
-
 void SetText(UILabel* label, const std::string& text) {
     if (label) label->SetText(text);
 }
@@ -32,11 +24,11 @@ void SetPicture(UITexture* widget, const std::shared_ptr<UIImage>& image) {
 }  // namespace
 
 DealerSplash* DealerSplash::instance() {
-    return Instance().get();
+    return ClassInstance<DealerSplash>::get();
 }
 
 void DealerSplash::Awake() {
-    Instance() = this;
+    ClassInstance<DealerSplash>::Set(this);
     if (logo) logo->SetEnabled(false);
     if (texture) texture->SetEnabled(false);
 }

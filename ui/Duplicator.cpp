@@ -13,6 +13,7 @@
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -31,17 +32,6 @@ using StandardConfigurator::Surface;
 using StandardConfigurator::SurfaceCollider;
 
 namespace {
-Ref<Duplicator>& Instance() {
-    static Ref<Duplicator> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-
 // Surface x offset of the copy: +w on the left, -w on the right.
 float Offset(SurfaceCollider* col, Duplicator::Side side) {
     const float w = col->rect().width;
@@ -54,7 +44,7 @@ void Show(UIButton* b, bool show) {
 }  // namespace
 
 Duplicator* Duplicator::instance() {
-    return Instance().get();
+    return ClassInstance<Duplicator>::get();
 }
 
 void Duplicator::Reflect(Reflector& r) {
@@ -64,7 +54,7 @@ void Duplicator::Reflect(Reflector& r) {
 }
 
 void Duplicator::Awake() {
-    Instance() = this;
+    ClassInstance<Duplicator>::Set(this);
     if (UIButton* b = buttonLeft.get())
         b->onClick.AddListener([this] {
             Spawn(Side::Left);
@@ -81,7 +71,7 @@ void Duplicator::Start() {
 }
 
 void Duplicator::OnDestroy() {
-    if (Instance().get() == this) Instance().Reset();
+    ClassInstance<Duplicator>::Forget(this);
 }
 
 void Duplicator::LateUpdate() {
@@ -162,7 +152,12 @@ SkarvoProduct* Duplicator::Spawn(SkarvoProduct* original, Side side) {
         if (p) spawns.push_back(std::make_shared<SpawnCommand>(p));
     }
     auto* copy = dynamic_cast<SkarvoProduct*>(made.front());
-    if (!copy) return nullptr;
+    if (!copy || !copy->surfaceCollider() || !copy->surfaceCollider()->surface()) {
+        // A copy that found no place is taken away whole rather than left floating.
+        for (Product* p : made)
+            if (p) World::Current().Destroy(p->gameObject());
+        return nullptr;
+    }
     if (auto* dragger = dynamic_cast<SkarvoDraggableSurfaceObject*>(copy->draggable())) dragger->CheckGrounded();
     RuntimeUndo::Record(std::make_shared<MultiCommand>("Duplicate", std::move(spawns)));
     CatalogueServices::RefreshMeasurer();

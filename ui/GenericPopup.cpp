@@ -1,5 +1,7 @@
 #include "ui/GenericPopup.h"
 
+#include "core/Game.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -9,15 +11,6 @@
 SKARVO_DEFINE_TYPE(GenericPopup)
 
 namespace {
-Ref<GenericPopup>& Instance() {
-    static Ref<GenericPopup> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
-
 void SetLabel(UILabel* label, const std::string& value) {
     if (label) label->SetText(value);
 }
@@ -29,11 +22,11 @@ GameObject* CancelButton(UILabel* cancel) {
 }  // namespace
 
 GenericPopup* GenericPopup::instance() {
-    return Instance().get();
+    return ClassInstance<GenericPopup>::get();
 }
 
 void GenericPopup::Awake() {
-    Instance() = this;
+    ClassInstance<GenericPopup>::Set(this);
 }
 
 void GenericPopup::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,
@@ -43,12 +36,23 @@ void GenericPopup::Show(const std::string& titleText, const std::string& bodyTex
     SetLabel(ok.get(), okText);
     onOk = std::move(onOkCallback);
     _visible = true;
+    // Newest handler: Escape answers the popup before the window under it closes.
+    using StandardConfigurator::Game;
+    Game::RemoveEscapeHandler(_escapeHandler);
+    Ref<GenericPopup> self = this;
+    _escapeHandler = Game::AddEscapeHandler([self] {
+        GenericPopup* popup = self.get();
+        if (!popup || !popup->_visible) return false;
+        popup->Dismiss();
+        return true;
+    });
     if (UITweener* t = tweener.get()) t->PlayForward();
 }
 
 void GenericPopup::ShowPopup(const std::string& titleText, const std::string& bodyText, const std::string& cancelText,
                              const std::string& okText, std::function<void()> onOkCallback) {
     if (GameObject* button = CancelButton(cancel.get())) button->SetActive(true);
+    _hasCancel = true;
     SetLabel(cancel.get(), cancelText);
     Show(titleText, bodyText, okText, std::move(onOkCallback));
 }
@@ -56,16 +60,27 @@ void GenericPopup::ShowPopup(const std::string& titleText, const std::string& bo
 void GenericPopup::ShowPopup(const std::string& titleText, const std::string& bodyText, const std::string& okText,
                              std::function<void()> onOkCallback) {
     if (GameObject* button = CancelButton(cancel.get())) button->SetActive(false);
+    _hasCancel = false;
     Show(titleText, bodyText, okText, std::move(onOkCallback));
 }
 
 void GenericPopup::Hide() {
     _visible = false;
+    StandardConfigurator::Game::RemoveEscapeHandler(_escapeHandler);
+    _escapeHandler = 0;
     if (UITweener* t = tweener.get()) t->PlayReverse();
 }
 
 void GenericPopup::OnCancel() {
     Hide();
+}
+
+void GenericPopup::Dismiss() {
+    // A notice has only its one button; a question is answered "no".
+    if (_hasCancel)
+        OnCancel();
+    else
+        OnOk();
 }
 
 void GenericPopup::OnOk() {

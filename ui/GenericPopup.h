@@ -31,6 +31,8 @@ public:
                    std::function<void()> onOkCallback);
     void OnCancel();
     void OnOk();
+    // What Escape does: the cancel button when there is one, else the only button.
+    void Dismiss();
     // Shown and not yet dismissed.
     bool visible() const { return _visible; }
 
@@ -43,4 +45,6 @@ private:
     void Hide();
 
     bool _visible = false;
+    bool _hasCancel = false;
+    int _escapeHandler = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/LeftMenu.h"
 
 #include "data/server/DealerData.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -11,23 +12,12 @@
 
 SKARVO_DEFINE_TYPE(LeftMenu)
 
-namespace {
-Ref<LeftMenu>& Instance() {
-    static Ref<LeftMenu> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
-}  // namespace
-
 LeftMenu* LeftMenu::instance() {
-    return Instance().get();
+    return ClassInstance<LeftMenu>::get();
 }
 
 void LeftMenu::Awake() {
-    Instance() = this;
+    ClassInstance<LeftMenu>::Set(this);
     Event<>& changed = DealerData::Series::onChanged();
     if (_listener) changed.RemoveListener(_listener);
     Ref<LeftMenu> self(this);

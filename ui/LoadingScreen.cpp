@@ -7,6 +7,7 @@
 #include "data/server/Pricelist.h"
 #include "data/server/ServerDataDownloader.h"
 #include "data/text/DVar.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -22,23 +23,15 @@
 SKARVO_DEFINE_TYPE(LoadingScreen)
 
 namespace {
-Ref<LoadingScreen>& Instance() {
-    static Ref<LoadingScreen> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                              LoadingScreen::countryOverride = 0;
-                          }),
-                          true);
+const bool g_resetHook = (World::AddResetHook([] { LoadingScreen::countryOverride = 0; }), true);
 }  // namespace
 
 LoadingScreen* LoadingScreen::instance() {
-    return Instance().get();
+    return ClassInstance<LoadingScreen>::get();
 }
 
 void LoadingScreen::Awake() {
-    Instance() = this;
+    ClassInstance<LoadingScreen>::Set(this);
     Ref<LoadingScreen> self(this);
     _textListener = DVar::onDataLoaded().AddListener([self] {
         if (LoadingScreen* s = self.get()) s->ApplyStatus();

@@ -11,6 +11,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITable.h"
@@ -32,9 +33,7 @@ void MaterialSelector::Setup(SkarvoProduct* product) {
         product ? product->GetAvailableMaterials() : std::vector<SkarvoMaterial*>{};
     ButtonTemplate* pattern = buttonTemplate.get();
     if (!pattern) return;
-    std::erase_if(btns, [](const Ref<ButtonTemplate>& b) {
-        return !b;
-    });
+    std::erase_if(btns, [](const Ref<ButtonTemplate>& b) { return !b; });
     while (btns.size() < materials.size())
         btns.emplace_back(pattern->CreateCopy());
     while (btns.size() > materials.size()) {
@@ -57,9 +56,7 @@ void MaterialSelector::Setup(SkarvoProduct* product) {
             button->hover = m->color;
             button->pressed = m->color;
             Ref<SkarvoMaterial> choice = m;
-            button->SetOnClick([this, choice] {
-                Choose(choice.get());
-            });
+            button->SetOnClick([this, choice] { Choose(choice.get()); });
         }
     }
     MarkCurrent();
@@ -83,8 +80,19 @@ void MaterialSelector::MarkCurrent() {
         if (!b) continue;
         const bool selected = _materials[i].get() == current;
         // Only the current swatch names its material; the others show it on hover.
-        if (UILabel* label = b->label.get()) label->SetAlpha(selected ? 1.0f : 0.0f);
+        const bool named = selected || static_cast<int>(i) == _hovered;
+        if (UILabel* label = b->label.get()) label->SetAlpha(named ? 1.0f : 0.0f);
         if (Transform* mark = b->transform()->Find(selectedMark))
             if (auto* ring = mark->gameObject()->GetComponent<UIWidget>()) ring->SetAlpha(selected ? 1.0f : 0.0f);
     }
+}
+
+void MaterialSelector::Update() {
+    GameObject* over = UIEventSystem::hoveredObject();
+    int hovered = -1;
+    for (size_t i = 0; over && i < btns.size(); ++i)
+        if (ButtonTemplate* b = btns[i].get(); b && b->gameObject() == over) hovered = static_cast<int>(i);
+    if (hovered == _hovered) return;
+    _hovered = hovered;
+    MarkCurrent();
 }

@@ -12,7 +12,8 @@ class UITable;
 
 // The inspector's material swatches: one per material the product is offered
 // in, in price-group order without the dealer's exclusions; the current one
-// is marked. A choice is one undo step.
+// is marked and named, and a swatch under the pointer shows its name too. A
+// choice is one undo step.
 class MaterialSelector : public Component {
     SKARVO_TYPE(MaterialSelector, Component)
 
@@ -28,6 +29,7 @@ public:
     SkarvoProduct* product() const { return _product.get(); }
     const std::vector<Ref<ButtonTemplate>>& buttons() const { return btns; }
 
+    void Update() override;
     void Reflect(Reflector& r) override;
 
 private:
@@ -36,4 +38,5 @@ private:
     Ref<SkarvoProduct> _product;
     std::vector<Ref<ButtonTemplate>> btns;
     std::vector<Ref<SkarvoMaterial>> _materials;
+    int _hovered = -1;  // index into btns
 };

@@ -10,6 +10,7 @@
 #include "data/server/Pricelist.h"
 #include "data/server/WWWFormPlus.h"
 #include "data/text/DVar.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -28,15 +29,6 @@
 SKARVO_DEFINE_TYPE(PricelistWindow)
 
 namespace {
-Ref<PricelistWindow>& Instance() {
-    static Ref<PricelistWindow> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                          }),
-                          true);
-
 constexpr const char* kDriverInfo = "Husk driver på hvert skab med LED (1 per 6 led)";
 
 std::string Text(const char* key, const char* fallback) {
@@ -49,15 +41,15 @@ std::string Bold(const char* key, const char* fallback) {
 }  // namespace
 
 PricelistWindow* PricelistWindow::instance() {
-    return Instance().get();
+    return ClassInstance<PricelistWindow>::get();
 }
 
 void PricelistWindow::Awake() {
-    Instance() = this;
+    ClassInstance<PricelistWindow>::Set(this);
 }
 
 void PricelistWindow::OnDestroy() {
-    if (Instance().get() == this) Instance().Reset();
+    ClassInstance<PricelistWindow>::Forget(this);
 }
 
 SkarvoProduct* PricelistWindow::DriverProduct() const {

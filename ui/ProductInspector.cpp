@@ -6,6 +6,7 @@
 #include "catalogue/SkarvoProduct.h"
 #include "core/ClickManager.h"
 #include "core/Game.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -24,21 +25,8 @@ SKARVO_DEFINE_TYPE(ProductInspector)
 using StandardConfigurator::ClickManager;
 using StandardConfigurator::Product;
 
-namespace {
-Ref<ProductInspector>& Instance() {
-    static Ref<ProductInspector> instance;
-    return instance;
-}
-const bool g_reset = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-}  // namespace
-
 ProductInspector* ProductInspector::instance() {
-    return Instance().get();
+    return ClassInstance<ProductInspector>::get();
 }
 
 void ProductInspector::Reflect(Reflector& r) {
@@ -59,7 +47,7 @@ void ProductInspector::Awake() {
         _tweenFinished = t->onFinished.AddListener([this] {
             OnTweenFinished();
         });
-    Instance() = this;
+    ClassInstance<ProductInspector>::Set(this);
     // Whoever listened before (the app's selection) goes on hearing which product is inspected.
     _selectionListener = CatalogueServices::inspectProduct;
     CatalogueServices::inspectProduct = [](SkarvoProduct* p) {
@@ -77,8 +65,8 @@ void ProductInspector::Awake() {
 }
 
 void ProductInspector::OnDestroy() {
-    if (Instance().get() != this) return;
-    Instance().Reset();
+    if (ClassInstance<ProductInspector>::get() != this) return;
+    ClassInstance<ProductInspector>::Forget(this);
     CatalogueServices::inspectProduct = nullptr;
     _selectionListener = nullptr;
     StandardConfigurator::Game::SetEraseHandler(nullptr);

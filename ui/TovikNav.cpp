@@ -1,5 +1,6 @@
 #include "ui/TovikNav.h"
 
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -12,23 +13,15 @@ SKARVO_DEFINE_TYPE(TovikNav)
 std::function<bool()> TovikNav::arOn;
 
 namespace {
-Ref<TovikNav>& Instance() {
-    static Ref<TovikNav> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] {
-                              Instance().Reset();
-                              TovikNav::arOn = nullptr;
-                          }),
-                          true);
+const bool g_resetHook = (World::AddResetHook([] { TovikNav::arOn = nullptr; }), true);
 }  // namespace
 
 TovikNav* TovikNav::instance() {
-    return Instance().get();
+    return ClassInstance<TovikNav>::get();
 }
 
 void TovikNav::Awake() {
-    Instance() = this;
+    ClassInstance<TovikNav>::Set(this);
     gameObject()->SetActive(false);
     Ref<TovikNav> self(this);
     _windowListener = WindowBase::onChange().AddListener([self](WindowBase* window) {

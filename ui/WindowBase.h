@@ -21,6 +21,9 @@ public:
     Event<> onOpen;
 
     bool open() const { return current() == this; }
+    // Whether Escape closes the window while it is open; a step the start-up
+    // flow cannot go on without says no.
+    virtual bool ClosesOnEscape() const { return true; }
 
     void Start() override;
     virtual void Toggle();

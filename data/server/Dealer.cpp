@@ -2,7 +2,7 @@
 
 #include "data/server/ServerConfig.h"
 #include "data/server/SignedForm.h"
-#include "platform/scene/Ref.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/World.h"
 #include "platform/system/Culture.h"
 #include "platform/system/Log.h"
@@ -11,34 +11,19 @@ using namespace Ombrix::ServerUtilities;
 
 SKARVO_DEFINE_TYPE(Dealer)
 
-namespace {
-Ref<Dealer>& Instance() {
-    static Ref<Dealer> instance;
-    return instance;
-}
-
-const bool g_resetHook = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-}  // namespace
-
 Dealer* Dealer::instance() {
-    Dealer* dealer = Instance().get();
+    Dealer* dealer = ClassInstance<Dealer>::get();
     if (!dealer) Log::Info("Dealer hasn't been initialized yet");
     return dealer;
 }
 
 Dealer* Dealer::loaded() {
-    return Instance().get();
+    return ClassInstance<Dealer>::get();
 }
 
 void Dealer::OnLoaded() {
-    Ref<Dealer>& inst = Instance();
-    if (inst) return;
-    inst = this;
+    if (ClassInstance<Dealer>::get()) return;
+    ClassInstance<Dealer>::Set(this);
     _email.clear();
     Log::Info("<color=lightblue>Dealer initialized</color>", this);
 }

@@ -1,6 +1,7 @@
 #include "data/server/ServerDataDownloader.h"
 
 #include "data/server/ServerDataObject.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
@@ -10,26 +11,12 @@ namespace Ombrix::ServerUtilities {
 
 SKARVO_DEFINE_TYPE(ServerDataDownloader)
 
-namespace {
-Ref<ServerDataDownloader>& Instance() {
-    static Ref<ServerDataDownloader> instance;
-    return instance;
-}
-
-const bool g_resetHook = [] {
-    World::AddResetHook([] {
-        Instance().Reset();
-    });
-    return true;
-}();
-}  // namespace
-
 ServerDataDownloader* ServerDataDownloader::instance() {
-    return Instance().get();
+    return ClassInstance<ServerDataDownloader>::get();
 }
 
 void ServerDataDownloader::Awake() {
-    Instance() = Ref<ServerDataDownloader>(this);
+    ClassInstance<ServerDataDownloader>::Set(this);
 }
 
 void ServerDataDownloader::Start() {

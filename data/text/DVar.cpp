@@ -2,25 +2,18 @@
 
 #include "data/text/DVarContainer.h"
 #include "platform/scene/AssetStore.h"
-#include "platform/scene/Ref.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 
 namespace {
-Ref<DVarContainer>& Container() {
-    static Ref<DVarContainer> container;
-    return container;
-}
 Event<>& DataLoaded() {
     static Event<> event;
     return event;
 }
 
 const bool g_resetHook = [] {
-    World::AddResetHook([] {
-        Container().Reset();
-        DataLoaded().RemoveAllListeners();
-    });
+    World::AddResetHook([] { DataLoaded().RemoveAllListeners(); });
     return true;
 }();
 
@@ -45,16 +38,17 @@ void ParseWarning(const char* head, const char* kind, const std::string& key, co
 Event<>& DVar::onDataLoaded() { return DataLoaded(); }
 
 DVarContainer* DVar::container() {
-    Ref<DVarContainer>& c = Container();
-    if (!c)
+    if (!ClassInstance<DVarContainer>::get())
         if (World* w = World::CurrentOrNull()) {
             auto all = w->assets().FindAll<DVarContainer>();
-            if (!all.empty()) c = all.front();
+            if (!all.empty()) ClassInstance<DVarContainer>::Set(all.front());
         }
-    return c.get();
+    return ClassInstance<DVarContainer>::get();
 }
 
-void DVar::SetContainer(DVarContainer* value) { Container() = value; }
+void DVar::SetContainer(DVarContainer* value) {
+    ClassInstance<DVarContainer>::Set(value);
+}
 
 std::string DVar::GetString(const std::string& key, const std::string& fallback) {
     const DVarData::Variable* v = Find(key);

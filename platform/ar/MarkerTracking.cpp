@@ -6,6 +6,7 @@
 #include "platform/ar/VideoBackground.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/AssetStore.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -16,12 +17,6 @@
 SKARVO_DEFINE_TYPE(MarkerTracking)
 
 namespace {
-Ref<MarkerTracking>& Instance() {
-    static Ref<MarkerTracking> instance;
-    return instance;
-}
-const bool g_resetHook = (World::AddResetHook([] { Instance().Reset(); }), true);
-
 // Vision frames (camera x right, y down; marker z out of the paper) to the
 // engine's (camera y up; marker lying with y as its normal and z up the print).
 MarkerPose ToEngine(const MarkerPose& p) {
@@ -38,7 +33,7 @@ MarkerPose ToEngine(const MarkerPose& p) {
 struct MarkerTracking::AutoAttach {
     MarkerTracking* owner;
     void operator()(int) const {
-        if (Instance().get() == owner) owner->AttachToMainCamera();
+        if (ClassInstance<MarkerTracking>::get() == owner) owner->AttachToMainCamera();
     }
 };
 
@@ -53,11 +48,11 @@ MarkerTracking::SourceFactory& MarkerTracking::sourceFactory() {
 }
 
 MarkerTracking* MarkerTracking::instance() {
-    return Instance().get();
+    return ClassInstance<MarkerTracking>::get();
 }
 
 void MarkerTracking::Awake() {
-    Instance() = this;
+    ClassInstance<MarkerTracking>::Set(this);
     gameObject()->world()->onSceneLoaded.push_back(AutoAttach{this});
 }
 

@@ -19,6 +19,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "support/ScriptedKeys.h"
 
 using namespace StandardConfigurator;
 
@@ -41,14 +42,7 @@ protected:
     }
     void TearDown() override { Log::SetEcho(true); }
 
-    void Press(std::initializer_list<KeyCode> keys) {
-        for (KeyCode k : keys)
-            Input::SetKey(k, true);
-        world.Tick();
-        for (KeyCode k : keys)
-            Input::SetKey(k, false);
-        world.Tick();
-    }
+    void Press(std::initializer_list<KeyCode> keys) { ScriptedKeys(world).Press(keys); }
     static bool Shown(Product* p) { return p->gameObject()->activeSelf(); }
     SkarvoProduct* Cabinet(const std::string& key) {
         for (Product* p : arrangement->cabinets())
@@ -63,7 +57,7 @@ protected:
     ClickedProductEraser* eraser = nullptr;
 };
 
-TEST_F(ShowroomEditTest, CtrlDeleteErasesTheClickedProductWithWhatItCarriesAndUndoBringsItBack) {
+TEST_F(ShowroomEditTest, DeleteErasesTheClickedProductWithWhatItCarriesAndUndoBringsItBack) {
     ASSERT_TRUE(Game::HasEraseHandler());
     ASSERT_EQ(RuntimeUndo::undoCount(), 0u);  // opening the room is not a step
     SkarvoProduct* cabinet = Cabinet("FLOOR_MODULE_70");
@@ -71,14 +65,14 @@ TEST_F(ShowroomEditTest, CtrlDeleteErasesTheClickedProductWithWhatItCarriesAndUn
     auto carried = cabinet->GetSupportedProducts(true);
     ASSERT_FALSE(carried.empty());
 
-    // Delete alone, or with nothing clicked, does nothing.
+    // With nothing clicked Delete does nothing, with or without Ctrl.
     Press({KeyCode::LeftControl, KeyCode::Delete});
-    EXPECT_TRUE(Shown(cabinet));
-    CatalogueServices::InspectProduct(cabinet);
     Press({KeyCode::Delete});
     EXPECT_TRUE(Shown(cabinet));
+    EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
+    CatalogueServices::InspectProduct(cabinet);
 
-    Press({KeyCode::LeftControl, KeyCode::Delete});
+    Press({KeyCode::Delete});
     EXPECT_FALSE(Shown(cabinet));
     for (Product* p : carried)
         EXPECT_FALSE(Shown(p)) << p->gameObject()->name;

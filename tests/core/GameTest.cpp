@@ -15,6 +15,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/ui/UIInput.h"
+#include "support/ScriptedKeys.h"
 
 namespace StandardConfigurator {
 namespace {
@@ -44,24 +46,14 @@ protected:
     }
     void TearDown() override { Log::SetEcho(true); }
 
-    // Holds `keys` for one frame (all pressed in it), then releases them for another.
-    void Press(std::initializer_list<KeyCode> keys) {
-        for (KeyCode k : keys)
-            Input::SetKey(k, true);
-        world.Tick();
-        for (KeyCode k : keys)
-            Input::SetKey(k, false);
-        world.Tick();
-    }
+    void Press(std::initializer_list<KeyCode> keys) { ScriptedKeys(world).Press(keys); }
     GameEvent* NewEvent(const std::string& name) { return world.assets().Create<GameEvent>(name); }
     GameEventListener* Listen(GameEvent* e, Journal& journal, const std::string& tag) {
         GameObject* go = world.CreateGameObject(tag);
         go->SetActive(false);  // as loaded content is: fields set before the listener is enabled
         auto* l = go->AddComponent<GameEventListener>();
         l->gameEvent = e;
-        l->response.AddListener([&journal, tag] {
-            journal.push_back(tag);
-        });
+        l->response.AddListener([&journal, tag] { journal.push_back(tag); });
         go->SetActive(true);
         return l;
     }
@@ -86,7 +78,8 @@ TEST_F(GameTest, KeyboardShortcuts) {
         {"Command+right Shift+Z redoes", {K::LeftCommand, K::RightShift, K::Z}, {0, 1, 0}},
         {"Z alone does nothing", {K::Z}, {0, 0, 0}},
         {"Shift+Z does nothing", {K::LeftShift, K::Z}, {0, 0, 0}},
-        {"Delete alone does nothing", {K::Delete}, {0, 0, 0}},
+        {"Delete alone erases", {K::Delete}, {0, 0, 1}},
+        {"Shift+Delete does nothing", {K::LeftShift, K::Delete}, {0, 0, 0}},
         {"Ctrl+Delete erases", {K::LeftControl, K::Delete}, {0, 0, 1}},
         {"Command+Delete erases", {K::RightCommand, K::Delete}, {0, 0, 1}},
         {"Ctrl+Shift+Delete does nothing", {K::LeftControl, K::LeftShift, K::Delete}, {0, 0, 0}},
@@ -96,9 +89,7 @@ TEST_F(GameTest, KeyboardShortcuts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Counts counts;
-        Game::SetEraseHandler([&counts] {
-            ++counts.erases;
-        });
+        Game::SetEraseHandler([&counts] { ++counts.erases; });
         RuntimeUndo::ClearHistory(true, true);
         RuntimeUndo::Record(std::make_shared<CountingCommand>(counts));  // something to undo...
         RuntimeUndo::Record(std::make_shared<CountingCommand>(counts));
@@ -122,12 +113,24 @@ TEST_F(GameTest, EraseWithoutInspectorDoesNothing) {
     ASSERT_FALSE(Game::HasEraseHandler());
     Press({KeyCode::LeftControl, KeyCode::Delete});  // nothing to call, nothing breaks
     int erases = 0;
-    Game::SetEraseHandler([&] {
-        ++erases;
-    });
+    Game::SetEraseHandler([&] { ++erases; });
     Press({KeyCode::LeftControl, KeyCode::Delete});
     Game::SetEraseHandler(nullptr);
     Press({KeyCode::LeftControl, KeyCode::Delete});
+    EXPECT_EQ(erases, 1);
+}
+
+TEST_F(GameTest, DeleteBelongsToAFocusedTextField) {
+    int erases = 0;
+    Game::SetEraseHandler([&] { ++erases; });
+    auto* field = world.CreateGameObject("Field")->AddComponent<UIInput>();
+    world.Tick();
+    field->Focus();
+    Press({KeyCode::Delete});
+    Press({KeyCode::LeftControl, KeyCode::Delete});
+    EXPECT_EQ(erases, 0);
+    field->RemoveFocus();
+    Press({KeyCode::Delete});
     EXPECT_EQ(erases, 1);
 }
 
@@ -216,9 +219,7 @@ TEST_F(GameTest, ListenersMayUnregisterWhileCalledAndDisabledOnesAreSkipped) {
     GameEventListener* b = Listen(e, journal, "b");
     GameEventListener* c = Listen(e, journal, "c");
     world.Tick();
-    c->response.AddListener([c] {
-        c->SetEnabled(false);
-    });  // leaves while being called
+    c->response.AddListener([c] { c->SetEnabled(false); });  // leaves while being called
     b->gameObject()->SetActive(false);
     e->Raise();
     e->Raise();

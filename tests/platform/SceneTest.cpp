@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "TestComponents.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
@@ -73,6 +74,27 @@ TEST_F(SceneTest, RefReadsEmptyOnceTargetIsDestroyed) {
     EXPECT_FALSE(base);
     EXPECT_FALSE(obj);
     EXPECT_EQ(ref, nullptr);
+}
+
+TEST(SceneLifetime, ClassInstanceIsTheLiveOneOfItsWorld) {
+    using Instance = ClassInstance<Holder>;
+    {
+        World world;
+        auto* a = world.CreateGameObject("A")->AddComponent<Holder>();
+        auto* b = world.CreateGameObject("B")->AddComponent<Holder>();
+        Instance::Set(a);
+        Instance::Forget(b);  // not the instance: nothing changes
+        EXPECT_EQ(Instance::get(), a);
+        Instance::Forget(a);
+        EXPECT_EQ(Instance::get(), nullptr);
+        Instance::Set(b);
+        world.Destroy(b->gameObject());
+        world.Tick();
+        EXPECT_EQ(Instance::get(), nullptr);
+        Instance::Set(a);
+    }
+    World next;
+    EXPECT_EQ(Instance::get(), nullptr);
 }
 
 TEST_F(SceneTest, DestroyingParentDestroysChildren) {

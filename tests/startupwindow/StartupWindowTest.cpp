@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/ServiceProcess.h"
 #include "platform/render/ImageCodec.h"
+#include "support/ServiceProcess.h"
 
 extern char** environ;
 
@@ -191,7 +191,6 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return ok;
     }
-    // The X screen as RGBA rows from the top, through ImageMagick's import.
     // A press held long enough for a slow frame to see it.
     bool SlowClick(const int (&at)[2]) {
         bool ok = Xdo({"mousemove", std::to_string(at[0]), std::to_string(at[1])});
@@ -200,6 +199,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         return ok && Xdo({"mouseup", "1"});
     }
+    // The X screen as RGBA rows from the top, through ImageMagick's import.
     bool Screenshot(const std::string& name, std::vector<uint8_t>& rgba) {
         const std::string path = (folder / (name + ".png")).string();
         pid_t pid = Spawn({"import", "-window", "root", "-display", display, path}, {"DISPLAY=" + display}, -1);
@@ -211,6 +211,20 @@ protected:
         fs::copy_file(path, fs::path(SKARVO_BINARY_DIR) / ("window-" + name + ".png"),
                       fs::copy_options::overwrite_existing, ec);  // kept for a look
         return true;
+    }
+    // The room as the app sees it, written on request (SIGUSR1) to the --dump-room file.
+    bool DumpRoom(const fs::path& file, nlohmann::json& out) {
+        std::error_code ec;
+        fs::remove(file, ec);
+        kill(app, SIGUSR1);
+        for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!fs::exists(file)) continue;
+            std::ifstream in(file);
+            out = nlohmann::json::parse(in, nullptr, false);
+            return !out.is_discarded();
+        }
+        return false;
     }
     // Mean brightness of a window rectangle (pixels from the top-left).
     static double Brightness(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1) {
@@ -280,9 +294,7 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     fs::create_directories(folder / "config" / "skarvo");
     std::ofstream(folder / "config" / "skarvo" / "settings.json") << R"({"skarvo_countryID": 1})";
     const fs::path dump = folder / "room.json";
-    const bool dumps = AppOffers("--dump-room");
-    std::vector<std::string> extra;
-    if (dumps) extra = {"--dump-room", dump.string()};
+    std::vector<std::string> extra = {"--dump-room", dump.string()};
     // The pictures are compared pixel by pixel: every frame at full quality, none of the
     // cheaper ones a slow renderer draws while things move.
     if (AppOffers("--quality")) extra.insert(extra.end(), {"--quality", "high"});
@@ -292,7 +304,10 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     ASSERT_TRUE(WaitForStep("room", 20)) << AppLog();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
-    std::vector<uint8_t> room, empty, placed, inspected;
+    nlohmann::json before, after, closed;
+    ASSERT_TRUE(DumpRoom(dump, before)) << AppLog();
+    EXPECT_TRUE(before["selection"].is_null()) << before.dump();
+    std::vector<uint8_t> room, empty, placed, inspected, left;
     ASSERT_TRUE(Screenshot("room", room));
     // The category's tiles show below its heading (a press the loaded machine missed is made again).
     bool open = false;
@@ -337,16 +352,41 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     EXPECT_TRUE(shown);
     EXPECT_GT(Difference(placed, inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 10.0);
 
-    if (!dumps) {
-        std::printf("note: this build of the app has no --dump-room; the room was checked on screen only\n");
-        return;
+    // One more 70 cm module, on the floor against the wall behind the drop, selected, and on the bill.
+    ASSERT_TRUE(DumpRoom(dump, after)) << AppLog();
+    auto modules = [](const nlohmann::json& r) {
+        int n = 0;
+        for (const auto& p : r["products"])
+            n += p.value("key", "") == "FLOOR_MODULE_70";
+        return n;
+    };
+    auto billed = [](const nlohmann::json& r) {
+        int n = 0;
+        for (const auto& line : r["bill"])
+            n += line.value("count", 0);
+        return n;
+    };
+    EXPECT_EQ(modules(after), modules(before) + 1) << after.dump();
+    EXPECT_GT(billed(after), billed(before)) << after.dump();
+    ASSERT_TRUE(after["selection"].is_number_integer()) << after.dump();
+    const nlohmann::json& chosen = after["products"].at(after["selection"].get<size_t>());
+    EXPECT_EQ(chosen.value("key", ""), "FLOOR_MODULE_70") << chosen.dump();
+    EXPECT_EQ(chosen.value("surface", ""), "BackWall") << chosen.dump();
+    EXPECT_TRUE(chosen["carrier"].is_null()) << chosen.dump();
+    EXPECT_LT(chosen["position"][1].get<double>(), 0.2) << chosen.dump();
+
+    // Escape from the keyboard closes the inspector and lets the selection go.
+    ASSERT_TRUE(Xdo({"key", "Escape"}));
+    bool gone = false;
+    for (auto until = Clock::now() + std::chrono::seconds(20); !gone && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(Screenshot("inspector-closed", left));
+        gone = Difference(placed, left, kCard[0], kCard[1], kCard[2], kCard[3]) < 3.0;
     }
-    kill(app, SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    std::ifstream in(dump);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("FLOOR_MODULE_70"), std::string::npos) << text.str();
+    EXPECT_TRUE(gone);
+    ASSERT_TRUE(DumpRoom(dump, closed)) << AppLog();
+    EXPECT_TRUE(closed["selection"].is_null()) << closed.dump();
+    EXPECT_EQ(modules(closed), modules(after));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MenusFixture.h"
 #include "app/ClickedProductEraser.h"
 #include "catalogue/CatalogueServices.h"
@@ -13,16 +15,21 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGrid.h"
+#include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
+#include "support/ScriptedKeys.h"
 #include "support/SkarvoPoints.h"
 #include "ui/AccessorySelector.h"
 #include "ui/ButtonTemplate.h"
+#include "ui/Console.h"
 #include "ui/ExpandableList.h"
+#include "ui/GenericPopup.h"
 #include "ui/MaterialSelector.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
 #include "ui/UIProductInfo.h"
+#include "ui/WindowBase.h"
 
 namespace {
 
@@ -47,10 +54,22 @@ protected:
         }
         return out;
     }
+    // The swatches whose material name shows under them.
+    std::vector<std::string> NamedSwatches() {
+        std::vector<std::string> out;
+        for (auto& b : inspector->materialSelector->buttons())
+            if (b && b->label->GetAlpha() > 0.5f) out.push_back(b->gameObject()->name.substr(7));
+        return out;
+    }
     std::string SwitchSprite(const std::string& key) {
         GameObject* row = InspectorPart(key);
         auto* dot = row ? row->GetComponent<UISprite>() : nullptr;
         return dot ? dot->spriteName : "(no switch " + key + ")";
+    }
+    // Keys pressed together for one frame, through the window's key-event path.
+    void Keys(std::initializer_list<KeyCode> keys) {
+        ScriptedKeys(world).Press(keys);
+        Run(0.3f);
     }
     static std::vector<std::string> Codes(const std::vector<SkarvoMaterial*>& materials) {
         std::vector<std::string> out;
@@ -69,6 +88,18 @@ TEST_F(InspectorTest, SwatchesFollowThePriceGroupWithoutExclusionsAndAChoiceIsOn
     EXPECT_EQ(SwatchCodes().size(), 16u);
     const std::string start = module->hMaterial->id;
     EXPECT_EQ(Marked(), std::vector<std::string>{start});
+    // The current swatch is named, and so is the one under the pointer while it is there.
+    EXPECT_EQ(NamedSwatches(), std::vector<std::string>{start});
+    pointer.MoveTo(CentreOf(InspectorPart("Swatch 16")));
+    Run(0.1f);
+    std::vector<std::string> named = NamedSwatches();
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> expected = {start, "16"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(named, expected);
+    pointer.MoveTo({700, 150});
+    Run(0.1f);
+    EXPECT_EQ(NamedSwatches(), std::vector<std::string>{start});
 
     const size_t steps = RuntimeUndo::undoCount();
     Click(InspectorPart("Swatch 16"));
@@ -182,19 +213,87 @@ TEST_F(InspectorTest, EmptyFloorClosesAndRemoveErasesAsOneUndoStep) {
     RuntimeUndo::Undo();
     EXPECT_TRUE(module->gameObject()->activeInHierarchy());
 
-    // The erase shortcut removes the inspected product the same way.
+    // Delete, with or without Ctrl, removes the inspected product the same way.
+    for (bool control : {true, false}) {
+        SCOPED_TRACE(control ? "Ctrl+Delete" : "Delete");
+        ClickAt(ScreenOf(module));
+        ASSERT_TRUE(inspector->open());
+        const size_t before = RuntimeUndo::undoCount();
+        if (control)
+            Keys({KeyCode::LeftControl, KeyCode::Delete});
+        else
+            Keys({KeyCode::Delete});
+        EXPECT_FALSE(module->gameObject()->activeInHierarchy());
+        EXPECT_FALSE(inspector->open());
+        EXPECT_EQ(RuntimeUndo::undoCount(), before + 1);
+        RuntimeUndo::Undo();
+        EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+    }
+
+    // While a text field has the focus, Delete is the field's.
     ClickAt(ScreenOf(module));
     ASSERT_TRUE(inspector->open());
-    Input::SetKey(KeyCode::LeftControl, true);
-    Input::SetKey(KeyCode::Delete, true);
-    world.Tick();
-    Input::SetKey(KeyCode::Delete, false);
-    Input::SetKey(KeyCode::LeftControl, false);
-    Run(0.1f);
-    EXPECT_FALSE(module->gameObject()->activeInHierarchy());
-    EXPECT_FALSE(inspector->open());
-    RuntimeUndo::Undo();
+    auto* field = world.FindObjectOfType<UIInput>(true);
+    ASSERT_NE(field, nullptr);
+    field->Focus();
+    Keys({KeyCode::Delete});
     EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(inspector->open());
+    field->RemoveFocus();
+}
+
+TEST_F(InspectorTest, EscapeClosesTheNewestWindowThenTheSelection) {
+    ASSERT_TRUE(Build());
+    SkarvoProduct* module = PlaceAndInspectFloorModule();
+    ASSERT_NE(module, nullptr);
+    auto* selection = world.FindObjectOfType<ClickedProductEraser>();
+    GenericPopup* popup = GenericPopup::instance();
+    ASSERT_NE(popup, nullptr);
+    int answered = 0;
+
+    // A question over the inspector is answered "no" first; the inspector stays.
+    popup->ShowPopup("Return to the series?", "The room is emptied.", "Cancel", "Return", [&] { ++answered; });
+    Run(0.3f);
+    Keys({KeyCode::Escape});
+    EXPECT_FALSE(popup->visible());
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(inspector->open());
+    EXPECT_EQ(selection->selected(), module);
+    // Then the inspector, and with it the selection.
+    Keys({KeyCode::Escape});
+    EXPECT_FALSE(inspector->open());
+    EXPECT_EQ(selection->selected(), nullptr);
+    EXPECT_EQ(WindowBase::current(), nullptr);
+    Keys({KeyCode::Escape});  // nothing left: nothing happens
+    EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+
+    // A notice has its one button; the price list and the console close like the inspector.
+    popup->ShowPopup("Blocked", "Another cabinet stands there.", "OK", [&] { ++answered; });
+    Run(0.3f);
+    Keys({KeyCode::Escape});
+    EXPECT_FALSE(popup->visible());
+    EXPECT_EQ(answered, 1);
+    Click(Named("PriceListButton"));
+    ASSERT_NE(WindowBase::current(), nullptr);
+    EXPECT_EQ(WindowBase::current()->gameObject()->name, "PricelistWindow");
+    Keys({KeyCode::Escape});
+    EXPECT_EQ(WindowBase::current(), nullptr);
+    // A field typed in loses the focus with its window.
+    Click(Named("PriceListButton"));
+    Click(Named("Email", Named("PricelistWindow")));
+    GameObject* mail = Named("EmailWindow");
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(WindowBase::current(), mail->GetComponent<WindowBase>());
+    Click(Named("Input", mail));
+    EXPECT_NE(UIInput::selection(), nullptr);
+    Keys({KeyCode::Escape});
+    EXPECT_EQ(WindowBase::current(), nullptr);
+    EXPECT_EQ(UIInput::selection(), nullptr);
+    auto* console = world.FindObjectOfType<Console>();
+    ASSERT_NE(console, nullptr);
+    console->SetOpen(true);
+    Keys({KeyCode::Escape});
+    EXPECT_FALSE(console->isOpen());
 }
 
 TEST_F(InspectorTest, OpeningACategoryMovesTheListsBelowAndClosesTheOpenOne) {

@@ -61,6 +61,8 @@ TEST_F(MenusTest, InspectorScreenshot) {
     ClickAt(ScreenOf(module));
     Run(0.5f);
     EXPECT_EQ(inspector->currentProduct(), module);
+    pointer.MoveTo(CentreOf(InspectorPart("Swatch 16")));  // its name shows on hover
+    Run(0.2f);
     SaveScreenshot("menus-inspector");
 }
 
@@ -107,9 +109,7 @@ TEST_F(MenusTest, ClickingTheInspectedProductAgainKeepsTheWindowOpen) {
     SkarvoProduct* module = PlaceAndInspectFloorModule();
     ASSERT_NE(module, nullptr);
     int changes = 0;
-    WindowBase::onChange().AddListener([&](WindowBase*) {
-        ++changes;
-    });
+    WindowBase::onChange().AddListener([&](WindowBase*) { ++changes; });
     ClickAt(ScreenOf(module));
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(inspector->open());
@@ -126,19 +126,11 @@ TEST_F(MenusTest, FirstSeriesBuildsTheRegistryBehindALoadingLine) {
     ASSERT_FALSE(ResourceLookup::Initialized());
     AddInterface();
     ASSERT_TRUE(TickUntil(
-        world,
-        [] {
-            return LoadingScreen::instance()->label->text() == "Loading products";
-        },
-        400));
+        world, [] { return LoadingScreen::instance()->label->text() == "Loading products"; }, 400));
     EXPECT_TRUE(LoadingScreen::instance()->visible());
     EXPECT_EQ(DealerData::Series::current(), nullptr);
     ASSERT_TRUE(TickUntil(
-        world,
-        [] {
-            return StartupState::Current() == StartupState::Step::Room;
-        },
-        100));
+        world, [] { return StartupState::Current() == StartupState::Step::Room; }, 100));
     EXPECT_TRUE(ResourceLookup::Initialized());
     ASSERT_NE(DealerData::Series::current(), nullptr);
     EXPECT_EQ(world.FindObjectOfType<ProductMenu>()->lists().size(), 3u);
