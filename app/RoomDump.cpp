@@ -12,6 +12,7 @@
 #include "ar/ArCamera.h"
 #include "ar/SkarvoMarker.h"
 #include "catalogue/CatalogueServices.h"
+#include "catalogue/Measurer.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
@@ -31,8 +32,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIWidget.h"
 #include "ui/GenericPopup.h"
+#include "ui/StartupState.h"
 
 using StandardConfigurator::Product;
 
@@ -50,6 +54,32 @@ std::vector<SkarvoProduct*> ActiveProducts() {
     for (Product* p : Product::all)
         if (auto* s = dynamic_cast<SkarvoProduct*>(p); s && s->gameObject()->activeInHierarchy()) out.push_back(s);
     return out;
+}
+
+// Where a person finds the room tools: the measurer with its labels, and the
+// middle of each tool button that shows (pixels from the top-left corner).
+Json Tools(World& world) {
+    Json tools = Json::object();
+    if (Measurer* m = Measurer::instance()) {
+        Json labels = Json::object();
+        for (auto [name, line] :
+             {std::pair{"top", &m->top}, {"bottom", &m->bottom}, {"left", &m->left}, {"right", &m->right}})
+            if (UILabel* l = line->label.get()) labels[name] = l->text();
+        tools["measurer"] = Json{{"on", m->on()}, {"labels", labels}};
+    }
+    Json buttons = Json::object();
+    for (UIButton* b : world.FindObjectsOfType<UIButton>()) {
+        const std::string& name = b->gameObject()->name;
+        static const char* const kTools[] = {"DuplicateLeft", "DuplicateRight", "LeftHinge",
+                                             "RightHinge",    "MeasureButton",  "WallButton"};
+        if (std::find(std::begin(kTools), std::end(kTools), name) == std::end(kTools)) continue;
+        auto* w = b->gameObject()->GetComponent<UIWidget>();
+        if (!w || !w->isVisible()) continue;
+        const Vector2 c = w->worldRect().center();
+        buttons[name] = Json::array({c.x, Screen::height() - c.y});
+    }
+    tools["buttons"] = buttons;
+    return tools;
 }
 
 // The product's own renderers (not those of products it carries).
@@ -178,16 +208,8 @@ Json RoomDump::Build(World& world) {
     root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
 
     SkarvoProductOverview bill(
-        SkarvoProductOverview::PricedProducts(),
-        [](SkarvoProduct* p) {
-            return p->GetVarenr();
-        },
-        [](SkarvoProduct*) {
-            return 0;
-        },
-        [](SkarvoProduct* p) {
-            return p->GetBundleCount();
-        },
+        SkarvoProductOverview::PricedProducts(), [](SkarvoProduct* p) { return p->GetVarenr(); },
+        [](SkarvoProduct*) { return 0; }, [](SkarvoProduct* p) { return p->GetBundleCount(); },
         CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
     Json lines = Json::array();
     for (const auto& line : bill.products)
@@ -220,6 +242,8 @@ Json RoomDump::Build(World& world) {
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
     root["ar"] = ArState();
     root["screen"] = Json::array({Screen::width(), Screen::height()});
+    root["tools"] = Tools(world);
+    root["step"] = StartupState::Name(StartupState::Current());
     return root;
 }
 

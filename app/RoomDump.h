@@ -9,7 +9,8 @@ class World;
 // reports: every active product (index, key, material, where it stands or
 // hangs, world position, where it shows on the screen and a point where a
 // press lands on it, in pixels from the top-left corner), the selection, the bill's lines and the view camera with
-// the limits that keep it in the room, and the AR view's state.
+// the limits that keep it in the room, the room tools' buttons and labels,
+// the step of the start-up flow and the AR view's state.
 class RoomDump {
 public:
     static Json Build(World& world);

@@ -8,6 +8,7 @@
 #include "core/ActionCommand.h"
 #include "core/RuntimeUndo.h"
 #include "platform/math/Bounds.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
@@ -16,6 +17,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIWidget.h"
 
 SKARVO_DEFINE_TYPE(HingeSelector)
 
@@ -75,30 +77,62 @@ void HingeSelector::Show(SkarvoProduct* target) {
         Hide();
         return;
     }
-    EnableButtons(IsHingedRight(target));
+    // Shown first: a button switched off while hidden would keep its old look.
     gameObject()->SetActive(true);
-    Place(target);
+    EnableButtons(IsHingedRight(target));
+    Place(target, true);
+    Follow();
 }
 
-void HingeSelector::Place(SkarvoProduct* target) {
+void HingeSelector::Place(SkarvoProduct* target, bool warn) {
+    _placedAt = target->transform()->position();
     std::vector<MeshRenderer*> renderers = target->gameObject()->GetComponentsInChildren<MeshRenderer>();
-    UIButton* lb = leftButton.get();
-    UIButton* rb = rightButton.get();
     if (renderers.empty()) {
-        Log::Warning("Could not find renderers on selected product", this);
-        transform()->SetPosition(target->transform()->position());
-        if (lb) lb->transform()->SetLocalPosition({-80, 100, 0});
-        if (rb) rb->transform()->SetLocalPosition({80, 100, 0});
+        if (warn) Log::Warning("Could not find renderers on selected product", this);
+        _anchor = _placedAt;
+        _leftAt = {-80, 100, 0};
+        _rightAt = {80, 100, 0};
         return;
     }
     Bounds box = renderers.front()->bounds();
     for (MeshRenderer* r : renderers)
         box.Encapsulate(r->bounds());
     // Top front centre of the product, the buttons near its top corners.
-    transform()->SetPosition({box.center.x, box.max().y, box.min().z});
+    _anchor = {box.center.x, box.max().y, box.min().z};
     const float width = box.size().x;
-    if (lb) lb->transform()->SetLocalPosition({std::min(width * -500 + 50, -80.0f), 100, 0});
-    if (rb) rb->transform()->SetLocalPosition({std::max(width * 500 - 50, 80.0f), 100, 0});
+    _leftAt = {std::min(width * -500 + 50, -80.0f), 100, 0};
+    _rightAt = {std::max(width * 500 - 50, 80.0f), 100, 0};
+}
+
+void HingeSelector::LateUpdate() {
+    SkarvoProduct* p = _product.get();
+    if (!p || !p->gameObject()->activeInHierarchy()) {
+        Hide();
+        return;
+    }
+    if (!(p->transform()->position() == _placedAt)) Place(p, false);
+    Follow();
+}
+
+void HingeSelector::Follow() {
+    Camera* camera = Camera::main();
+    if (!camera) return;
+    const Transform* view = camera->transform();
+    const Vector3 centre = camera->WorldToScreenPoint(_anchor);
+    for (bool right : {false, true}) {
+        UIButton* b = (right ? rightButton : leftButton).get();
+        if (!b) continue;
+        const Vector3 at = offset(right) * 0.001f;
+        Vector3 s = camera->WorldToScreenPoint(_anchor + view->right() * at.x + view->up() * at.y);
+        // Seen from afar the corners close in: the buttons still stand apart, above the front.
+        if (const UIWidget* w = b->gameObject()->GetComponent<UIWidget>()) {
+            const Rect r = w->worldRect();
+            const float apart = r.width * 0.5f + 4;
+            s.x = right ? std::max(s.x, centre.x + apart) : std::min(s.x, centre.x - apart);
+            s.y = std::max(s.y, centre.y + r.height * 0.5f + 8);
+        }
+        b->transform()->SetPosition({s.x, s.y, 0});
+    }
 }
 
 void HingeSelector::Hide() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
@@ -7,6 +8,8 @@ class UIButton;
 
 // Two buttons over a selected front that switch it between left and right
 // hinging. A front hinged right is the mirrored model: negative local x scale.
+// The buttons stand near the front's top corners in the room, offsets in
+// millimetres, and follow that place on the screen every frame.
 class HingeSelector : public Component {
     SKARVO_TYPE(HingeSelector, Component)
 
@@ -17,6 +20,10 @@ public:
     Ref<UIButton> rightButton;
 
     SkarvoProduct* product() const { return _product.get(); }
+    // The top front centre of the shown product (world metres).
+    const Vector3& anchor() const { return _anchor; }
+    // A button's offset from the anchor: millimetres to the screen's right and up.
+    const Vector3& offset(bool rightButton) const { return rightButton ? _rightAt : _leftAt; }
 
     void Show(SkarvoProduct* target);
     void Hide();
@@ -29,13 +36,20 @@ public:
     static bool IsHingedRight(const SkarvoProduct* p);
 
     void Awake() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     void Reflect(Reflector& r) override;
 
 private:
     void Choose(bool right);
-    void Place(SkarvoProduct* target);
+    void Place(SkarvoProduct* target, bool warn);
+    void Follow();
     void EnableButtons(bool hingedRight);
 
     Ref<SkarvoProduct> _product;
+    Vector3 _anchor;
+    Vector3 _leftAt;
+    Vector3 _rightAt;
+    // Where the product stood when the anchor was taken.
+    Vector3 _placedAt;
 };

@@ -1,11 +1,15 @@
-# skarvo_library(NAME [DEPS lib...] [PUBLIC_LIBS target...])
-# One shared library per folder, its sources found by glob. Component types
+# skarvo_library(NAME [DEPS lib...] [PUBLIC_LIBS target...] [EXCLUDE source...])
+# One shared library per folder, its sources found by glob (less those that
+# a library of a subfolder builds, EXCLUDE). Component types
 # register themselves from static initialisers; a shared library is loaded
 # whole, so no type is dropped because nothing names it directly.
 function(skarvo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   if(EMSCRIPTEN)
     # The page has no shared libraries; see skarvo_link for the registrations.
     add_library(${name} STATIC ${sources})

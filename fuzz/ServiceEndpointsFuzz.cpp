@@ -2,6 +2,9 @@
 // catalogue. The first byte picks the endpoint; with the second byte odd the
 // form is signed correctly (text up to the first line feed as token source),
 // so the checks behind the token are reached too.
+#include "platform/system/Log.h"
+#include "platform/system/TokenHash.h"
+#include "platform/system/UrlEscape.h"
 #include "service/AnswerCache.h"
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
@@ -10,12 +13,10 @@
 #include "service/FormFields.h"
 #include "service/MailSender.h"
 #include "service/ServiceEndpoints.h"
-#include "service/ServiceLog.h"
 #include "service/ServiceSettings.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteServiceStore.h"
 #include "service/SqliteTransaction.h"
-#include "service/TokenHash.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,24 +27,9 @@
 
 namespace {
 
-std::string Escape(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
-}
-
 struct Fixture {
     Fixture() {
-        ServiceLog::SetQuiet(true);
+        Log::SetQuiet(true);
         settings = ServiceSettings::Defaults();
         settings.saveLimitPerClient = 0;
         settings.saveLimitPerRecipient = 0;
@@ -95,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool texts = endpoint == Endpoint::Texts;
         std::string token = TokenHash::Make(source, texts ? fixture.settings.textSalt : fixture.settings.salt,
                                             texts ? fixture.settings.textHashMethod : 0);
-        body = "tokenID=" + Escape(source) + "&token=" + Escape(token) + "&email=" + Escape(source) +
-               "&sceneID=" + Escape(source) + "&" + body;
+        body = "tokenID=" + UrlEscape::Escape(source) + "&token=" + UrlEscape::Escape(token) +
+               "&email=" + UrlEscape::Escape(source) + "&sceneID=" + UrlEscape::Escape(source) + "&" + body;
     }
     FormDecoder decoder("application/x-www-form-urlencoded");
     if (!decoder.Feed(body) || !decoder.Finish()) return 0;

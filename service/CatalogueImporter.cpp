@@ -1,11 +1,11 @@
 #include "service/CatalogueImporter.h"
 
+#include "platform/system/TimeText.h"
 #include "service/EmailAddress.h"
 #include "service/PictureGenerator.h"
 #include "service/SceneId.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
 
 #include <nlohmann/json.hpp>
 

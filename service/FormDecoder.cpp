@@ -1,6 +1,6 @@
 #include "service/FormDecoder.h"
 
-#include "service/UrlCoding.h"
+#include "platform/system/UrlEscape.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,9 +74,9 @@ bool FormDecoder::AddField(std::string name, std::string value) {
 bool FormDecoder::TakeUrlPair(std::string_view pair) {
     if (pair.empty()) return true;
     size_t eq = pair.find('=');
-    std::string key = UrlCoding::Decode(std::string(pair.substr(0, eq)));
+    std::string key = UrlEscape::Unescape(std::string(pair.substr(0, eq)));
     std::string value =
-        eq == std::string_view::npos ? std::string() : UrlCoding::Decode(std::string(pair.substr(eq + 1)));
+        eq == std::string_view::npos ? std::string() : UrlEscape::Unescape(std::string(pair.substr(eq + 1)));
     return AddField(std::move(key), std::move(value));
 }
 

@@ -32,7 +32,10 @@ public:
     virtual bool RunsLong(int route) = 0;
     // Looks at the fields received so far; a refusal fills `reply`.
     virtual Verdict EarlyCheck(int route, const FormFields& fields, HttpReply& reply) = 0;
-    virtual HttpReply Answer(int route, const FormFields& fields, const std::string& client) = 0;
+    // signatureChecked: EarlyCheck accepted the fields it judged, which a
+    // repeated name cannot change (the first value counts).
+    virtual HttpReply Answer(int route, const FormFields& fields, const std::string& client,
+                             bool signatureChecked) = 0;
     // A GET served by the application (pictures); nothing when the path is
     // not one of its own, so static files are tried.
     virtual std::optional<HttpReply> Get(const std::string& path) = 0;

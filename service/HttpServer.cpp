@@ -1,18 +1,20 @@
 #include "service/HttpServer.h"
 
+#include "platform/system/Log.h"
 #include "service/ByteRange.h"
 #include "service/FormDecoder.h"
 #include "service/HttpRoutes.h"
-#include "service/ServiceLog.h"
 #include "service/StaticFiles.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -36,6 +38,10 @@ constexpr size_t chunkBytes = 64 * 1024;
 // of a reset connection.
 constexpr size_t lingerBytes = 64u << 20;
 constexpr int64_t lingerMs = 10000;
+// Time-outs are checked this often: one timer per event loop instead of one
+// re-armed per request, which costs a system call per request.
+constexpr int64_t sweepMs = 250;
+constexpr int64_t never = INT64_MAX;
 
 // A byte range of an open file, in the shape Beast's file body reads from.
 class SliceFile {
@@ -110,18 +116,29 @@ using SpanBody = http::span_body<const char>;
 
 enum class Admission { Admitted, ServerFull, ClientFull };
 
-// What every connection shares. The event loops are the last member, so
-// their queued handlers (and the connections they hold) go first on
-// destruction.
+class Session;
+
+// The connections of one event loop, for its time-out sweep.
+struct SessionList {
+    std::mutex mutex;
+    std::list<std::weak_ptr<Session>> sessions;
+};
+
+// What every connection shares. The event loops come after everything their
+// queued handlers (and the connections they hold) use, so those go first on
+// destruction; only the sweep timers, which use the loops, come after them.
 struct Shared {
     Shared(HttpServer::Options o, HttpRoutes& r) : options(std::move(o)), routes(r), statics(options.staticDir) {
         // One loop per thread: a loop shared by threads makes them wake
         // each other for every event.
-        for (int i = 0; i < std::max(1, options.threads); ++i)
+        for (int i = 0; i < std::max(1, options.threads); ++i) {
+            sessionLists.push_back(std::make_unique<SessionList>());
             loops.push_back(std::make_unique<asio::io_context>(1));
+            sweepers.push_back(std::make_unique<asio::steady_timer>(*loops.back()));
+        }
     }
 
-    asio::io_context& NextLoop() { return *loops[nextLoop++ % loops.size()]; }
+    size_t NextLoop() { return nextLoop++ % loops.size(); }
 
     bool TakeBudget(long long n) {
         if (bodyBytes.fetch_add(n) + n <= options.bodyBudgetBytes) return true;
@@ -160,7 +177,9 @@ struct Shared {
     std::atomic<int64_t> lastBusyLogMs{0};
     std::unique_ptr<asio::thread_pool> longPool;
     size_t nextLoop = 0;  // used by the acceptor only
+    std::vector<std::unique_ptr<SessionList>> sessionLists;
     std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<std::unique_ptr<asio::steady_timer>> sweepers;
 };
 
 int64_t NowMs() {
@@ -168,26 +187,66 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A time-out closes the socket, so the waiting operation ends as aborted.
 bool IsQuietEnd(const beast::error_code& ec) {
-    return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == beast::error::timeout ||
-           ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
-           ec == asio::error::broken_pipe;
+    return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == asio::error::eof ||
+           ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
+           ec == asio::error::broken_pipe || ec == asio::error::bad_descriptor;
+}
+
+// "HTTP/1.1 200 OK\r\n" and the field every answer of the service has.
+void AppendStatusLine(std::string& out, unsigned version, int status) {
+    out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    out += std::to_string(status);
+    out += ' ';
+    auto reason = http::obsolete_reason(static_cast<http::status>(status));
+    out.append(reason.data(), reason.size());
+    out += "\r\nServer: skarvo-service\r\n";
+}
+
+void AppendField(std::string& out, std::string_view name, std::string_view value) {
+    out.append(name.data(), name.size());
+    out += ": ";
+    out.append(value.data(), value.size());
+    out += "\r\n";
 }
 
 // One connection: reads requests one after another, each on the
 // connection's strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, Shared& shared, std::string client, bool admitted)
+    Session(tcp::socket socket, Shared& shared, size_t loop, std::string client, bool admitted)
         : _stream(std::move(socket)),
           _buffer(headerLimit + chunkBytes),
           _shared(shared),
+          _loop(loop),
           _client(std::move(client)),
           _admitted(admitted) {}
 
     ~Session() {
         ReleaseBody();
         if (_admitted) _shared.Leave(_client);
+        if (_watched) {
+            auto& list = *_shared.sessionLists[_loop];
+            std::lock_guard lock(list.mutex);
+            list.sessions.erase(_entry);
+        }
+    }
+
+    // Puts the connection under its loop's time-out sweep.
+    void Watch() {
+        auto& list = *_shared.sessionLists[_loop];
+        std::lock_guard lock(list.mutex);
+        _entry = list.sessions.insert(list.sessions.end(), weak_from_this());
+        _watched = true;
+    }
+
+    // Called by the sweep, on the connection's own loop.
+    void ExpireIfDue(int64_t now) {
+        if (_deadlineMs.load(std::memory_order_relaxed) > now) return;
+        _deadlineMs.store(never, std::memory_order_relaxed);
+        beast::error_code ignored;
+        _stream.close(ignored);
     }
 
     void Start() { ReadHeader(); }
@@ -205,7 +264,7 @@ private:
         _head = false;
         _close = false;
         int seconds = _requests == 0 ? _shared.options.headerTimeoutSeconds : _shared.options.keepAliveSeconds;
-        _stream.expires_after(std::chrono::seconds(seconds));
+        ExpiresAfter(seconds * 1000LL);
         http::async_read_header(_stream, _buffer, *_parser,
                                 beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
     }
@@ -259,7 +318,7 @@ private:
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, _version);
             _response = proceed;
-            _stream.expires_after(std::chrono::seconds(_shared.options.bodyTimeoutSeconds));
+            ExpiresAfter(_shared.options.bodyTimeoutSeconds * 1000LL);
             http::async_write(_stream, *proceed, [self = shared_from_this()](beast::error_code ec, std::size_t) {
                 if (!ec) self->ReadBody();
             });
@@ -274,7 +333,7 @@ private:
         body.data = _chunk.get();
         body.size = chunkBytes;
         body.more = true;
-        _stream.expires_after(std::chrono::seconds(_shared.options.bodyTimeoutSeconds));
+        ExpiresAfter(_shared.options.bodyTimeoutSeconds * 1000LL);
         http::async_read_some(_stream, _buffer, *_parser,
                               beast::bind_front_handler(&Session::OnBody, shared_from_this()));
     }
@@ -293,7 +352,7 @@ private:
                 _close = true;
                 int64_t now = NowMs();
                 if (now - _shared.lastBusyLogMs.exchange(now) > 10000)
-                    ServiceLog::Warning("request bodies in memory reached the budget; refusing new data");
+                    Log::Warning("request bodies in memory reached the budget; refusing new data");
                 return SendReply(_shared.routes.Refusal(503, "Server busy"));
             }
             _held += static_cast<long long>(got);
@@ -318,11 +377,11 @@ private:
 
     HttpReply Answer(const FormFields& fields) {
         try {
-            return _shared.routes.Answer(_route, fields, _client);
+            return _shared.routes.Answer(_route, fields, _client, _accepted);
         } catch (const std::exception& e) {
-            ServiceLog::Error(std::string("request failed: ") + e.what());
+            Log::Error(std::string("request failed: ") + e.what());
         } catch (...) {
-            ServiceLog::Error("request failed");
+            Log::Error("request failed");
         }
         return _shared.routes.Refusal(500, "Internal error");
     }
@@ -341,6 +400,8 @@ private:
             ReleaseBody();
             return SendReply(std::move(reply));
         }
+        // No read or write is pending while the answer is made.
+        _deadlineMs.store(never, std::memory_order_relaxed);
         asio::post(*_shared.longPool, [self = shared_from_this(), fields = std::move(fields)]() mutable {
             HttpReply reply = self->Answer(fields);
             fields = FormFields();
@@ -423,45 +484,64 @@ private:
         // The answer is decided: what the body held goes now, not after a linger.
         _decoder.reset();
         ReleaseBody();
-        auto res = std::make_shared<http::response<SpanBody>>(static_cast<http::status>(reply.status), _version);
-        res->set(http::field::server, "skarvo-service");
-        if (!reply.contentType.empty()) res->set(http::field::content_type, reply.contentType);
-        for (auto& [name, value] : reply.headers)
-            res->set(name, value);
         _keepBody = std::move(reply.body);
         const size_t size = _keepBody ? _keepBody->size() : 0;
-        if (!_head && size > 0) res->body() = beast::span<const char>(_keepBody->data(), size);
-        res->keep_alive(!ShouldClose());
-        res->prepare_payload();
-        if (_head) res->content_length(size);
-        Write(res, size);
+        const bool close = ShouldClose();
+        // The head is written by hand into a buffer the connection keeps and
+        // goes out with the shared body in one call: no message object, no
+        // copy of the body.
+        _headBytes.clear();
+        AppendStatusLine(_headBytes, _version, reply.status);
+        if (!reply.contentType.empty()) AppendField(_headBytes, "Content-Type", reply.contentType);
+        for (auto& [name, value] : reply.headers)
+            AppendField(_headBytes, name, value);
+        if (close && _version != 10) AppendField(_headBytes, "Connection", "close");
+        if (!close && _version == 10) AppendField(_headBytes, "Connection", "keep-alive");
+        if (reply.status >= 200 && reply.status != 204 && reply.status != 304)
+            AppendField(_headBytes, "Content-Length", std::to_string(size));
+        _headBytes += "\r\n";
+        const size_t sent = _head || !_keepBody ? 0 : size;
+        std::array<asio::const_buffer, 2> buffers = {asio::buffer(_headBytes),
+                                                     asio::buffer(_keepBody ? _keepBody->data() : nullptr, sent)};
+        ExpiresAfter(WriteTimeMs(size));
+        asio::async_write(_stream, buffers, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+            self->AfterWrite(ec, close);
+        });
     }
 
     template <class Message>
     void Write(std::shared_ptr<Message> message, uint64_t bytes) {
         const bool close = ShouldClose();
         _response = message;
-        // Slow readers get time in proportion to the answer, at 64 KB/s at least.
-        _stream.expires_after(std::chrono::seconds(30 + bytes / 65536));
+        ExpiresAfter(WriteTimeMs(bytes));
         http::async_write(_stream, *message, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
-            self->_response.reset();
-            self->_keepBody.reset();
-            if (ec) return self->Close();
-            if (close) return self->Linger();
-            self->ReadHeader();
+            self->AfterWrite(ec, close);
         });
+    }
+
+    // Slow readers get time in proportion to the answer, at 64 KB/s at least.
+    static int64_t WriteTimeMs(uint64_t bytes) { return (30 + static_cast<int64_t>(bytes / 65536)) * 1000; }
+
+    void ExpiresAfter(int64_t ms) { _deadlineMs.store(NowMs() + ms, std::memory_order_relaxed); }
+
+    void AfterWrite(beast::error_code ec, bool close) {
+        _response.reset();
+        _keepBody.reset();
+        if (ec) return Close();
+        if (close) return Linger();
+        ReadHeader();
     }
 
     void Close() {
         beast::error_code ec;
-        _stream.socket().shutdown(tcp::socket::shutdown_both, ec);
-        _stream.close();
+        _stream.shutdown(tcp::socket::shutdown_both, ec);
+        _stream.close(ec);
     }
 
     void Linger() {
         beast::error_code ec;
-        _stream.socket().shutdown(tcp::socket::shutdown_send, ec);
-        if (ec) return _stream.close();
+        _stream.shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return _stream.close(ec);
         _lingered = 0;
         _lingerUntilMs = NowMs() + lingerMs;
         LingerRead();
@@ -469,22 +549,30 @@ private:
 
     void LingerRead() {
         if (!_chunk) _chunk = std::make_unique<char[]>(chunkBytes);
-        _stream.expires_after(std::chrono::seconds(2));
+        ExpiresAfter(2000);
         _stream.async_read_some(asio::buffer(_chunk.get(), chunkBytes),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     self->_lingered += n;
-                                    if (ec || self->_lingered > lingerBytes || NowMs() > self->_lingerUntilMs)
-                                        return self->_stream.close();
+                                    if (ec || self->_lingered > lingerBytes || NowMs() > self->_lingerUntilMs) {
+                                        beast::error_code ignored;
+                                        return self->_stream.close(ignored);
+                                    }
                                     self->LingerRead();
                                 });
     }
 
-    beast::tcp_stream _stream;
+    tcp::socket _stream;
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::buffer_body>> _parser;
     Shared& _shared;
+    const size_t _loop;
     std::string _client;
     bool _admitted;
+    bool _watched = false;
+    std::list<std::weak_ptr<Session>>::iterator _entry;
+    // When the pending read or write is given up (steady milliseconds).
+    std::atomic<int64_t> _deadlineMs{never};
+    std::string _headBytes;
     int _requests = 0;
     unsigned _version = 11;
     bool _keepAlive = true;
@@ -516,19 +604,20 @@ struct HttpServer::Impl {
     }
 
     void Accept() {
-        acceptor.async_accept(shared.NextLoop(), [this](beast::error_code ec, tcp::socket socket) {
-            OnAccept(ec, std::move(socket));
+        const size_t loop = shared.NextLoop();
+        acceptor.async_accept(*shared.loops[loop], [this, loop](beast::error_code ec, tcp::socket socket) {
+            OnAccept(ec, std::move(socket), loop);
         });
     }
 
-    void OnAccept(beast::error_code ec, tcp::socket socket) {
+    void OnAccept(beast::error_code ec, tcp::socket socket, size_t loop) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
         if (ec) {
             // Out of descriptors, say: wait a little instead of spinning.
             int64_t now = NowMs();
             if (now - lastAcceptLogMs > 10000) {
                 lastAcceptLogMs = now;
-                ServiceLog::Warning("accepting a connection failed: " + ec.message());
+                Log::Warning("accepting a connection failed: " + ec.message());
             }
             pause.expires_after(std::chrono::milliseconds(50));
             pause.async_wait([this](beast::error_code waited) {
@@ -545,8 +634,9 @@ struct HttpServer::Impl {
             if (admission == Admission::ServerFull) {
                 socket.close(ignored);
             } else {
-                auto session = std::make_shared<Session>(std::move(socket), shared, std::move(client),
+                auto session = std::make_shared<Session>(std::move(socket), shared, loop, std::move(client),
                                                          admission == Admission::Admitted);
+                session->Watch();
                 if (admission == Admission::Admitted)
                     session->Start();
                 else
@@ -554,6 +644,24 @@ struct HttpServer::Impl {
             }
         }
         Accept();
+    }
+
+    // Closes the connections of one loop whose read or write is overdue.
+    void Sweep(size_t loop) {
+        std::vector<std::weak_ptr<Session>> sessions;
+        {
+            auto& list = *shared.sessionLists[loop];
+            std::lock_guard lock(list.mutex);
+            sessions.assign(list.sessions.begin(), list.sessions.end());
+        }
+        const int64_t now = NowMs();
+        for (auto& weak : sessions)
+            if (auto session = weak.lock()) session->ExpireIfDue(now);
+        auto& timer = *shared.sweepers[loop];
+        timer.expires_after(std::chrono::milliseconds(sweepMs));
+        timer.async_wait([this, loop](beast::error_code ec) {
+            if (!ec) Sweep(loop);
+        });
     }
 
     Shared shared;
@@ -566,9 +674,9 @@ HttpServer::HttpServer(Options options, HttpRoutes& routes)
     : _impl(std::make_unique<Impl>(std::move(options), routes)) {
     if (!_impl->shared.options.staticDir.empty()) {
         if (_impl->shared.statics.Enabled())
-            ServiceLog::Info("serving static files from " + _impl->shared.statics.Root());
+            Log::Info("serving static files from " + _impl->shared.statics.Root());
         else
-            ServiceLog::Warning("static folder not found: " + _impl->shared.options.staticDir);
+            Log::Warning("static folder not found: " + _impl->shared.options.staticDir);
     }
 }
 
@@ -603,6 +711,10 @@ void HttpServer::Run() {
         impl->Accept();
     });
     auto& loops = _impl->shared.loops;
+    for (size_t i = 0; i < loops.size(); ++i)
+        asio::post(*loops[i], [impl = _impl.get(), i] {
+            impl->Sweep(i);
+        });
     std::vector<std::thread> threads;
     // Idle loops keep running until Stop().
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;

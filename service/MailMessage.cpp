@@ -1,8 +1,8 @@
 #include "service/MailMessage.h"
 
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
+#include "platform/system/TimeText.h"
 #include "service/SceneId.h"
-#include "service/TimeText.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string HeaderText(const std::string& text)
     std::string clean = StripLineBreaks(text);
     if (IsAscii(clean))
         return clean;
-    return "=?UTF-8?B?" + Base64::Encode(clean) + "?=";
+    return "=?UTF-8?B?" + Base64Encoding::Encode(clean) + "?=";
 }
 
 std::string DomainOf(const std::string& address)
@@ -71,13 +71,13 @@ std::string MailMessage::Build(const Parts& parts)
     m += "Content-Type: text/html; charset=UTF-8\r\n";
     m += "Content-Transfer-Encoding: base64\r\n";
     m += "\r\n";
-    m += Base64::EncodeMime(document);
+    m += Base64Encoding::EncodeMime(document);
     m += "--" + boundary + "\r\n";
     m += "Content-Type: " + parts.imageMime + "; name=\"screenshot." + extension + "\"\r\n";
     m += "Content-Transfer-Encoding: base64\r\n";
     m += "Content-Disposition: attachment; filename=\"screenshot." + extension + "\"\r\n";
     m += "\r\n";
-    m += Base64::EncodeMime(parts.image);
+    m += Base64Encoding::EncodeMime(parts.image);
     m += "--" + boundary + "--\r\n";
     return m;
 }

@@ -1,7 +1,7 @@
 #include "service/MailOutbox.h"
 
+#include "platform/system/Log.h"
 #include "service/MailSender.h"
-#include "service/ServiceLog.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceStore.h"
 
@@ -46,7 +46,7 @@ void MailOutbox::Start() {
     try {
         _store.MakePendingMailsDue();
     } catch (const std::exception& e) {
-        ServiceLog::Error(std::string("outbox: ") + e.what());
+        Log::Error(std::string("outbox: ") + e.what());
     }
     _thread = std::thread([this] {
         Run();
@@ -85,18 +85,18 @@ int64_t MailOutbox::DeliverDue() {
             if (_sender.Deliver(mail.message, mail.recipient, FileStem(mail), error)) {
                 _store.MarkMailSent(mail.id);
                 if (_metrics) _metrics->CountMailSent();
-                ServiceLog::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
+                Log::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
             } else if (attempts >= _policy.maxAttempts) {
                 _store.MarkMailFailed(mail.id, attempts, error);
                 if (_metrics) _metrics->CountMailFailed();
-                ServiceLog::Error("mail of scene " + mail.sceneId + " failed after " + std::to_string(attempts) +
-                                  " attempts, the scene is kept: " + error);
+                Log::Error("mail of scene " + mail.sceneId + " failed after " + std::to_string(attempts) +
+                           " attempts, the scene is kept: " + error);
             } else {
                 int64_t delay = RetryDelayMs(_policy, attempts);
                 _store.MarkMailRetry(mail.id, attempts, NowMs() + delay, error);
                 if (_metrics) _metrics->CountMailRetry();
-                ServiceLog::Warning("mail delivery failed: " + error + " (scene " + mail.sceneId + ", attempt " +
-                                    std::to_string(attempts) + ", next in " + std::to_string(delay / 1000) + " s)");
+                Log::Warning("mail delivery failed: " + error + " (scene " + mail.sceneId + ", attempt " +
+                             std::to_string(attempts) + ", next in " + std::to_string(delay / 1000) + " s)");
             }
         }
     }
@@ -111,7 +111,7 @@ void MailOutbox::Run() {
             next = DeliverDue();
         } catch (const std::exception& e) {
             // A storage failure is retried on the next wake or after a pause.
-            ServiceLog::Error(std::string("outbox: ") + e.what());
+            Log::Error(std::string("outbox: ") + e.what());
             next = NowMs() + 5000;
         }
         std::unique_lock lock(_mutex);

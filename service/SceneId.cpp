@@ -1,5 +1,7 @@
 #include "service/SceneId.h"
 
+#include "platform/system/Digest.h"
+
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -9,12 +11,5 @@ std::string SceneId::Generate()
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         throw std::runtime_error("random generator failed");
-    static const char digits[] = "0123456789abcdef";
-    std::string id;
-    id.reserve(32);
-    for (unsigned char b : bytes) {
-        id += digits[b >> 4];
-        id += digits[b & 15];
-    }
-    return id;
+    return Digest::Hex(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }

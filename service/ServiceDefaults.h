@@ -1,24 +1,11 @@
 #pragma once
 
-// Built-in defaults of the reference service. The app's build settings take
-// the salts, the text-container path and its hash method from here, so both
-// sides agree out of the box. Deployments override every value (config file
-// or environment); the salts here are demo values, not secrets.
-struct ServiceDefaults {
-    static constexpr int port = 8470;
-    static constexpr const char* bindAddress = "127.0.0.1";
-    static constexpr const char* baseAddress = "http://127.0.0.1:8470";
+#include "platform/system/SharedDefaults.h"
 
-    // Shared request salt (20 characters).
-    static constexpr const char* salt = "skarvo-demo-salt-v01";
-
-    // Display-text container: own path, salt and hash method
-    // (0 = MD5, 1 = Sha256 hex, 2 = Sha256Base64).
-    static constexpr const char* textPath = "/app/getTexts.aspx";
-    static constexpr const char* textAddress = "http://127.0.0.1:8470/app/getTexts.aspx";
-    static constexpr const char* textSalt = "skarvo-text-salt-v01";
-    static constexpr int textHashMethod = 2;
-
+// Built-in defaults of the reference service, beside those it shares with the
+// app (address, salts, text container). Deployments override every value
+// (config file or environment).
+struct ServiceDefaults : SharedDefaults {
     static constexpr const char* databasePath = "skarvo-service.db";
     static constexpr const char* outboxPath = "outbox";
     static constexpr const char* picturePath = "/pictures/";

@@ -1,7 +1,10 @@
 #include "service/ServiceEndpoints.h"
 
+#include "platform/system/Base64Encoding.h"
+#include "platform/system/Log.h"
+#include "platform/system/TokenHash.h"
+#include "platform/system/UrlEscape.h"
 #include "service/AnswerCache.h"
-#include "service/Base64.h"
 #include "service/EmailAddress.h"
 #include "service/FormFields.h"
 #include "service/MailMessage.h"
@@ -10,12 +13,9 @@
 #include "service/SceneDataCheck.h"
 #include "service/SceneId.h"
 #include "service/ServiceAnswer.h"
-#include "service/ServiceLog.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceSettings.h"
 #include "service/ServiceStore.h"
-#include "service/TokenHash.h"
-#include "service/UrlCoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -154,34 +154,34 @@ ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const 
                           texts ? _settings.textHashMethod : md5Method, *token))
         return Verdict::Accepted;
     status = "Invalid token";
-    ServiceLog::Info(std::string(Name(endpoint)) + " refused: " + status);
+    Log::Info(std::string(Name(endpoint)) + " refused: " + status);
     return Verdict::Refused;
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormFields& form,
-                                                  const std::string& client) {
+                                                  const std::string& client, bool signatureChecked) {
     try {
         switch (endpoint) {
             case Endpoint::Countries:
-                return Countries(form);
+                return Countries(form, signatureChecked);
             case Endpoint::Languages:
-                return Languages(form);
+                return Languages(form, signatureChecked);
             case Endpoint::Dealer:
-                return Dealer(form);
+                return Dealer(form, signatureChecked);
             case Endpoint::Gallery:
-                return Gallery(form);
+                return Gallery(form, signatureChecked);
             case Endpoint::Pricelist:
-                return Pricelist(form);
+                return Pricelist(form, signatureChecked);
             case Endpoint::Scene:
-                return Scene(form);
+                return Scene(form, signatureChecked);
             case Endpoint::Texts:
-                return Texts(form);
+                return Texts(form, signatureChecked);
             case Endpoint::SaveAndSend:
                 return SaveAndSend(form, client);
         }
     } catch (const std::runtime_error& e) {
         // Storage failures: the envelope tells the app, the log tells the operator.
-        ServiceLog::Error(std::string(Name(endpoint)) + " failed: " + e.what());
+        Log::Error(std::string(Name(endpoint)) + " failed: " + e.what());
         if (_metrics) _metrics->CountStorageFailure(static_cast<ServiceMetrics::Kind>(endpoint));
         return Ok(ServiceAnswer::Failure("Storage failure"));
     }
@@ -189,7 +189,7 @@ ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormF
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::Refuse(const char* endpoint, const std::string& status) const {
-    ServiceLog::Info(std::string(endpoint) + " refused: " + status);
+    Log::Info(std::string(endpoint) + " refused: " + status);
     return Ok(ServiceAnswer::Failure(status));
 }
 
@@ -198,16 +198,16 @@ ServiceEndpoints::Answer ServiceEndpoints::RefuseSave(const std::string& status)
     return Refuse("SaveAndSandScene", status);
 }
 
-std::string ServiceEndpoints::CheckToken(const FormFields& form) const {
+std::string ServiceEndpoints::CheckToken(const FormFields& form, bool signatureChecked) const {
     std::string missing = MissingField(form, {"tokenID", "token"});
     if (!missing.empty()) return missing;
-    if (!TokenHash::Verify(*form.Find("tokenID"), _settings.salt, md5Method, *form.Find("token")))
+    if (!signatureChecked && !TokenHash::Verify(*form.Find("tokenID"), _settings.salt, md5Method, *form.Find("token")))
         return "Invalid token";
     return {};
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (!problem.empty()) return Refuse("getCountries", problem);
     auto body = Cached(_cache, "countries", [&] {
         return std::optional<ordered_json>(_store.Countries());
@@ -215,8 +215,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (!problem.empty()) return Refuse("getLanguages", problem);
     auto body = Cached(_cache, "languages", [&] {
         return std::optional<ordered_json>(_store.Languages());
@@ -224,8 +224,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"dealerEmail"});
     if (!problem.empty()) return Refuse("getDealer", problem);
     const std::string email = Lower(*form.Find("dealerEmail"));
@@ -236,8 +236,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"dealer"});
     if (!problem.empty()) return Refuse("getSceneGallery", problem);
     const std::string dealer = Lower(*form.Find("dealer"));
@@ -248,8 +248,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form) {
-    std::string problem = CheckToken(form);
+ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form, bool signatureChecked) {
+    std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"countryID"});
     if (!problem.empty()) return Refuse("getPricelist", problem);
     int country = 0;
@@ -261,12 +261,12 @@ ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form) {
     return Ok(body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form) {
+ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form, bool signatureChecked) {
     std::string problem = MissingField(form, {"token", "sceneID"});
     if (!problem.empty()) return Refuse("getScene", problem);
     const std::string& id = *form.Find("sceneID");
     // The scene id itself is the signed text; no tokenID is sent.
-    if (!TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
+    if (!signatureChecked && !TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
         return Refuse("getScene", "Invalid token");
     // Read before the scene: an import in between only drops what follows.
     const int64_t generation = _cache.Generation();
@@ -284,10 +284,11 @@ ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form) {
     return Ok(std::move(body));
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form) {
+ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form, bool signatureChecked) {
     std::string problem = MissingField(form, {"tokenID", "languageID", "token"});
     if (!problem.empty()) return Refuse("texts", problem);
-    if (!TokenHash::Verify(*form.Find("tokenID"), _settings.textSalt, _settings.textHashMethod, *form.Find("token")))
+    if (!signatureChecked &&
+        !TokenHash::Verify(*form.Find("tokenID"), _settings.textSalt, _settings.textHashMethod, *form.Find("token")))
         return Refuse("texts", "Invalid token");
     int language = 0;
     if (!ParseId(*form.Find("languageID"), language)) return Refuse("texts", "Invalid language id");
@@ -311,7 +312,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     const std::string& sceneData = *form.Find("sceneData");
     if (!SceneDataCheck::IsAcceptable(sceneData)) return RefuseSave("Invalid scene data");
 
-    auto image = Base64::Decode(*form.Find("image"));
+    auto image = Base64Encoding::Decode(*form.Find("image"), true);
     std::string mime = image ? ImageMime(*image) : std::string();
     if (mime.empty()) return RefuseSave("Invalid image");
 
@@ -320,8 +321,8 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
         return RefuseSave("Too many requests, try again later");
     // A backlog means the mail transport is down; new saves wait until it is back.
     if (_store.PendingMailCount() >= _settings.maxPendingMails) {
-        ServiceLog::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
-                            " unsent mails; saves are refused until they are delivered");
+        Log::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
+                     " unsent mails; saves are refused until they are delivered");
         return RefuseSave("Mail could not be sent");
     }
 
@@ -329,7 +330,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     parts.from = _settings.mailFrom;
     parts.to = email;
     parts.subject = _settings.mailSubject;
-    parts.html = UrlCoding::Decode(*form.Find("tekst"));
+    parts.html = UrlEscape::Unescape(*form.Find("tekst"));
     parts.image = std::move(*image);
     parts.imageMime = mime;
 
@@ -342,6 +343,6 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     _store.StoreScene(id, sceneData, email, _mail.Transport(), MailMessage::Build(parts));
     if (_metrics) _metrics->CountSave();
     if (_outbox) _outbox->Wake();
-    ServiceLog::Info("stored scene " + id + "; its mail is queued for " + _mail.Transport());
+    Log::Info("stored scene " + id + "; its mail is queued for " + _mail.Transport());
     return Ok(ServiceAnswer::Success({{"sceneID", id}}));
 }

@@ -38,22 +38,25 @@ public:
     // a body with a wrong token is refused before the rest is read.
     Verdict EarlyCheck(Endpoint endpoint, const FormFields& form, std::string& status) const;
     // The whole form; client is the peer's address (for rate limits).
-    Answer Handle(Endpoint endpoint, const FormFields& form, const std::string& client);
+    // signatureChecked: EarlyCheck accepted this form's signature already, so
+    // it is not computed twice.
+    Answer Handle(Endpoint endpoint, const FormFields& form, const std::string& client,
+                  bool signatureChecked = false);
 
-    Answer Countries(const FormFields& form);
-    Answer Languages(const FormFields& form);
-    Answer Dealer(const FormFields& form);
-    Answer Gallery(const FormFields& form);
-    Answer Pricelist(const FormFields& form);
-    Answer Scene(const FormFields& form);
-    Answer Texts(const FormFields& form);
+    Answer Countries(const FormFields& form, bool signatureChecked = false);
+    Answer Languages(const FormFields& form, bool signatureChecked = false);
+    Answer Dealer(const FormFields& form, bool signatureChecked = false);
+    Answer Gallery(const FormFields& form, bool signatureChecked = false);
+    Answer Pricelist(const FormFields& form, bool signatureChecked = false);
+    Answer Scene(const FormFields& form, bool signatureChecked = false);
+    Answer Texts(const FormFields& form, bool signatureChecked = false);
     Answer SaveAndSend(const FormFields& form, const std::string& client);
 
     static const char* Name(Endpoint endpoint);
 
 private:
     // Empty when tokenID/token are present and match; else the failure status.
-    std::string CheckToken(const FormFields& form) const;
+    std::string CheckToken(const FormFields& form, bool signatureChecked) const;
     Answer Refuse(const char* endpoint, const std::string& status) const;
     Answer RefuseSave(const std::string& status) const;
 

@@ -1,10 +1,10 @@
 #include "service/ServiceRoutes.h"
 
+#include "platform/system/Log.h"
 #include "service/MailSender.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
-#include "service/ServiceLog.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceStore.h"
 
@@ -64,9 +64,10 @@ HttpRoutes::Verdict ServiceRoutes::EarlyCheck(int route, const FormFields& field
     return verdict == ServiceEndpoints::Verdict::Accepted ? Verdict::Accepted : Verdict::Undecided;
 }
 
-HttpReply ServiceRoutes::Answer(int route, const FormFields& fields, const std::string& client) {
+HttpReply ServiceRoutes::Answer(int route, const FormFields& fields, const std::string& client,
+                                bool signatureChecked) {
     Timed timed(_metrics, static_cast<ServiceMetrics::Kind>(route));
-    auto answer = _endpoints.Handle(static_cast<ServiceEndpoints::Endpoint>(route), fields, client);
+    auto answer = _endpoints.Handle(static_cast<ServiceEndpoints::Endpoint>(route), fields, client, signatureChecked);
     return {answer.httpStatus, jsonType, std::move(answer.body), {}};
 }
 
@@ -93,28 +94,28 @@ HttpReply ServiceRoutes::Health() {
     } catch (const std::exception& e) {
         database = false;
         failed = "Database not writable";
-        ServiceLog::Error(std::string("health: ") + e.what());
+        Log::Error(std::string("health: ") + e.what());
     }
     std::string problem;
     const bool outbox = _mail.OutboxWritable(problem);
     if (!outbox) {
         if (failed.empty()) failed = "Outbox not writable";
-        ServiceLog::Error("health: " + problem);
+        Log::Error("health: " + problem);
     }
     int64_t pending = -1;
     try {
         pending = _store.PendingMailCount();
     } catch (const std::exception& e) {
         if (failed.empty()) failed = "Database not readable";
-        ServiceLog::Error(std::string("health: ") + e.what());
+        Log::Error(std::string("health: ") + e.what());
     }
     const bool healthy = failed.empty();
     const bool was = _healthy.exchange(healthy);
     if (was != healthy) {
         if (healthy)
-            ServiceLog::Info("health: the database and the outbox take writes again");
+            Log::Info("health: the database and the outbox take writes again");
         else
-            ServiceLog::Warning("health: " + failed);
+            Log::Warning("health: " + failed);
     }
     answer["success"] = healthy;
     answer["status"] = healthy ? "OK" : failed;
@@ -135,7 +136,7 @@ HttpReply ServiceRoutes::Metrics() {
     try {
         pending = _store.PendingMailCount();
     } catch (const std::exception& e) {
-        ServiceLog::Error(std::string("metrics: ") + e.what());
+        Log::Error(std::string("metrics: ") + e.what());
     }
     HttpReply reply{200,
                     "text/plain; version=0.0.4; charset=utf-8",
@@ -155,7 +156,7 @@ HttpReply ServiceRoutes::Picture(const std::string& path) {
     try {
         if (plain) picture = _store.GetPicture(name);
     } catch (const std::exception& e) {
-        ServiceLog::Error("picture " + name + " failed: " + e.what());
+        Log::Error("picture " + name + " failed: " + e.what());
         return Refusal(500, "Storage failure");
     }
     if (!picture) return Refusal(404, "Not found");

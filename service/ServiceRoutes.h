@@ -19,7 +19,7 @@ public:
     int FormRoute(const std::string& path) override;
     bool RunsLong(int route) override;
     Verdict EarlyCheck(int route, const FormFields& fields, HttpReply& reply) override;
-    HttpReply Answer(int route, const FormFields& fields, const std::string& client) override;
+    HttpReply Answer(int route, const FormFields& fields, const std::string& client, bool signatureChecked) override;
     std::optional<HttpReply> Get(const std::string& path) override;
     HttpReply Refusal(int status, const std::string& text) override;
 

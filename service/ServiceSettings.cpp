@@ -1,5 +1,6 @@
 #include "service/ServiceSettings.h"
 
+#include "platform/system/TokenHash.h"
 #include "service/ServiceDefaults.h"
 
 #include <nlohmann/json.hpp>
@@ -144,26 +145,6 @@ ServiceSettings ServiceSettings::Defaults() {
     return s;
 }
 
-int ServiceSettings::ParseHashMethod(const std::string& text) {
-    if (text == "MD5" || text == "0") return 0;
-    if (text == "Sha256" || text == "1") return 1;
-    if (text == "Sha256Base64" || text == "2") return 2;
-    return -1;
-}
-
-const char* ServiceSettings::HashMethodName(int method) {
-    switch (method) {
-        case 0:
-            return "MD5";
-        case 1:
-            return "Sha256";
-        case 2:
-            return "Sha256Base64";
-        default:
-            return "unknown";
-    }
-}
-
 bool ServiceSettings::Load(const std::string& configPath, ServiceSettings& out, std::string& error) {
     out = Defaults();
     if (!configPath.empty() && !out.ApplyFile(configPath, error)) return false;
@@ -221,7 +202,7 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
             std::string name = value.is_string()           ? value.get<std::string>()
                                : value.is_number_integer() ? std::to_string(value.get<int>())
                                                            : "";
-            textHashMethod = ParseHashMethod(name);
+            textHashMethod = TokenHash::ParseMethod(name);
             if (textHashMethod < 0) {
                 error = "config: \"textHashMethod\" must be MD5, Sha256 or Sha256Base64";
                 ok = false;
@@ -290,7 +271,7 @@ bool ServiceSettings::ApplyEnvironment(std::string& error) {
     env("SKARVO_SERVICE_PICTURE_BASE", pictureBaseUrl);
     env("SKARVO_SERVICE_CATALOGUE", catalogueDir);
     if (const char* v = std::getenv("SKARVO_SERVICE_TEXT_HASH")) {
-        textHashMethod = ParseHashMethod(v);
+        textHashMethod = TokenHash::ParseMethod(v);
         if (textHashMethod < 0) {
             error = "SKARVO_SERVICE_TEXT_HASH must be MD5, Sha256 or Sha256Base64";
             return false;

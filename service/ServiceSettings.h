@@ -50,10 +50,6 @@ struct ServiceSettings {
     // Address prefix of the pictures named in records.
     std::string PictureBase(int boundPort) const;
 
-    // Parses "MD5", "Sha256", "Sha256Base64" or 0/1/2; -1 when unknown.
-    static int ParseHashMethod(const std::string& text);
-    static const char* HashMethodName(int method);
-
 private:
     // The integer setting named by a config key; null when there is none.
     long long* Number(const std::string& key);

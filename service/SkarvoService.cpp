@@ -1,5 +1,7 @@
 #include "service/SkarvoService.h"
 
+#include "platform/system/Log.h"
+#include "platform/system/TimeText.h"
 #include "service/AnswerCache.h"
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
@@ -9,13 +11,11 @@
 #include "service/MailSender.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
-#include "service/ServiceLog.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceRoutes.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteServiceStore.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
 
 #include <sys/resource.h>
 
@@ -38,9 +38,9 @@ void Seed(SqliteDatabase& db, const std::string& catalogueDir) {
     std::string sections;
     for (auto& s : summary.sections)
         sections += (sections.empty() ? "" : ", ") + s;
-    ServiceLog::Info("seeded the database from " + catalogueDir + " (" + sections + ")");
+    Log::Info("seeded the database from " + catalogueDir + " (" + sections + ")");
     for (auto& w : summary.warnings)
-        ServiceLog::Warning("catalogue: " + w);
+        Log::Warning("catalogue: " + w);
 }
 
 // Makes the folder of the database file and says so when the file is new.
@@ -49,8 +49,8 @@ void AnnounceNewDatabase(const std::string& path, const char* purpose) {
     if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
     std::error_code ec;
     if (!std::filesystem::exists(dbPath, ec))
-        ServiceLog::Info(std::string("creating a new database ") + purpose + " at " +
-                         std::filesystem::absolute(dbPath, ec).string());
+        Log::Info(std::string("creating a new database ") + purpose + " at " +
+                  std::filesystem::absolute(dbPath, ec).string());
 }
 
 int EventThreads(int configured) {
@@ -91,7 +91,7 @@ struct SkarvoService::Impl {
         if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
             static_cast<long long>(limit.rlim_cur) - 64 < o.maxConnections) {
             o.maxConnections = std::max(16, static_cast<int>(limit.rlim_cur) - 64);
-            ServiceLog::Warning("the descriptor limit allows " + std::to_string(o.maxConnections) + " connections");
+            Log::Warning("the descriptor limit allows " + std::to_string(o.maxConnections) + " connections");
         }
         o.maxConnectionsPerClient = settings.maxConnectionsPerClient;
         o.listenBacklog = ServiceDefaults::listenBacklog;
@@ -150,7 +150,7 @@ int SkarvoService::Bind(std::string& error) {
     store->SetPictureBase(s.PictureBase(impl.port));
     if (s.salt == ServiceDefaults::salt && s.bindAddress != "127.0.0.1" && s.bindAddress != "::1" &&
         s.bindAddress != "localhost")
-        ServiceLog::Warning("the built-in demo salt is in use on a non-loopback address; set SKARVO_SERVICE_SALT");
+        Log::Warning("the built-in demo salt is in use on a non-loopback address; set SKARVO_SERVICE_SALT");
     return impl.port;
 }
 
@@ -180,9 +180,9 @@ bool SkarvoService::ImportCatalogue(const ServiceSettings& settings, const std::
             transaction.Commit();
         }
         for (auto& s : summary.sections)
-            ServiceLog::Info("imported " + s);
+            Log::Info("imported " + s);
         for (auto& w : summary.warnings)
-            ServiceLog::Warning("catalogue: " + w);
+            Log::Warning("catalogue: " + w);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

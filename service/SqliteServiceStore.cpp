@@ -1,9 +1,9 @@
 #include "service/SqliteServiceStore.h"
 
+#include "platform/system/TimeText.h"
 #include "service/DatabasePool.h"
 #include "service/SqliteDatabase.h"
 #include "service/SqliteTransaction.h"
-#include "service/TimeText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -12,7 +12,9 @@
 #include "core/SpawnCommand.h"
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
+#include "platform/math/Bounds.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -119,11 +121,23 @@ void Duplicator::PlaceButtons() {
     Surface* surface = col->surface();
     const Vector2 centre = col->rect().center();
     transform()->SetPosition(surface->LocalToWorld(centre));
+    // The middle of what the module shows, so the arrows sit beside it at its own height.
+    Vector3 middle = surface->LocalToWorld(centre);
+    std::vector<MeshRenderer*> renderers = p->gameObject()->GetComponentsInChildren<MeshRenderer>();
+    if (!renderers.empty()) {
+        Bounds box = renderers.front()->bounds();
+        for (MeshRenderer* r : renderers)
+            box.Encapsulate(r->bounds());
+        middle = box.center;
+    }
     for (Side side : {Side::Left, Side::Right}) {
         UIButton* b = (side == Side::Left ? buttonLeft : buttonRight).get();
         if (!b || !b->gameObject()->activeSelf()) continue;
         // Over the middle of the spot the copy would take.
-        const Vector3 s = camera->WorldToScreenPoint(surface->LocalToWorld(centre + Vector2(Offset(col, side), 0)));
+        const Vector3 shift =
+            surface->LocalToWorld(centre + Vector2(Offset(col, side), 0)) - surface->LocalToWorld(centre);
+        const Vector3 s = camera->WorldToScreenPoint(middle + shift);
+        if (s.z <= 0) continue;
         b->transform()->SetPosition({s.x, s.y, 0});
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
@@ -25,6 +26,7 @@ void MyWall::Reflect(Reflector& r) {
     r.Field("wall", wall);
     r.Field("wallSurface", wallSurface);
     r.Field("message", message);
+    r.Field("wallName", wallName);
     r.Method("Setup", &MyWall::SetupFromWindow);
     r.Method("Clear", &MyWall::Clear);
     r.Method("SetColorHex", &MyWall::SetColorHex);
@@ -32,7 +34,20 @@ void MyWall::Reflect(Reflector& r) {
 
 void MyWall::Start() {
     WindowBase::Start();
+    FindWall();
     Clear();
+}
+
+void MyWall::FindWall() {
+    if (wall.get() || wallName.empty()) return;
+    // The wall stands hidden until it is set up, so inactive objects count.
+    for (MeshRenderer* r : gameObject()->world()->FindObjectsOfType<MeshRenderer>(true)) {
+        if (r->gameObject()->name != wallName) continue;
+        wall = r;
+        if (!wallSurface.get()) wallSurface = r->gameObject()->GetComponent<StandardConfigurator::Surface>();
+        return;
+    }
+    Log::Warning("No wall named " + wallName + " in the room", this);
 }
 
 void MyWall::Clear() {

@@ -29,6 +29,9 @@ public:
     Color tint = Color(1, 1, 1, 1);
     Ref<MeshRenderer> wall;
     Ref<StandardConfigurator::Surface> wallSurface;
+    // The room object carrying the wall quad and its surface, looked up when
+    // the window starts and `wall` is not set (the room is a file of its own).
+    std::string wallName;
     // Where a refused size is explained; optional.
     Ref<UILabel> message;
 
@@ -47,5 +50,6 @@ public:
     static bool ParseSize(const std::string& text, int32_t& out);
 
 private:
+    void FindWall();
     void Explain(const std::string& text);
 };

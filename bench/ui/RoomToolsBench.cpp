@@ -13,6 +13,7 @@
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
 #include "core/SurfaceType.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -113,6 +114,10 @@ void BM_MeasurerUpdate(benchmark::State& state) {
         go->AddComponent<MeshRenderer>();
         go->AddComponent<Product>();
     }
+    // A view onto the room, so the lines are laid out on the screen as well.
+    GameObject* eye = world.CreateGameObject("Camera");
+    eye->transform()->SetPositionAndRotation({7, 8, 12}, Quaternion::Euler(20, 180, 0));
+    eye->AddComponent<Camera>();
     GameObject* mo = world.CreateGameObject("Measurer");
     auto* m = mo->AddComponent<Measurer>();
     for (Measurer::Line* l : {&m->left, &m->right, &m->top, &m->bottom}) {

@@ -10,13 +10,11 @@
 #include "platform/net/WebTexture.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
-#include "platform/system/AsciiEncoding.h"
-#include "platform/system/Base64Encoding.h"
-#include "platform/system/Digest.h"
 #include "platform/system/Log.h"
 #include "platform/system/Routine.h"
-#include "platform/ui/UIImage.h"
 #include "platform/system/RoutineHost.h"
+#include "platform/system/TokenHash.h"
+#include "platform/ui/UIImage.h"
 
 namespace Ombrix::ServerUtilities {
 
@@ -163,12 +161,11 @@ void Extensions::ReportUnreadable(const std::string& error, const std::string& b
 }
 
 std::string Extensions::MD5Hash(const std::string& strToEncrypt) {
-    return Digest::Md5Hex(AsciiEncoding::Encode(strToEncrypt));
+    return TokenHash::Md5Hex(strToEncrypt);
 }
 
 std::string Extensions::SHA256Hash(const std::string& text, bool base64) {
-    std::string digest = Digest::Sha256(AsciiEncoding::Encode(text));
-    return base64 ? Base64Encoding::Encode(digest) : Digest::Hex(digest);
+    return TokenHash::Sha256(text, base64);
 }
 
 }  // namespace Ombrix::ServerUtilities

@@ -4,7 +4,8 @@
 
 #include "platform/system/Log.h"
 #include "platform/system/Settings.h"
-#include "service/ServiceDefaults.h"
+#include "platform/system/SharedDefaults.h"
+#include "platform/system/TokenHash.h"
 
 namespace Ombrix::ServerUtilities {
 
@@ -29,27 +30,29 @@ std::string Checked(const std::string& key, const std::string& address) {
 }  // namespace
 
 std::string ServerConfig::BaseAddress() {
-    std::string base = Settings::App().GetString("serviceBaseAddress", ServiceDefaults::baseAddress);
+    std::string base = Settings::App().GetString("serviceBaseAddress", SharedDefaults::baseAddress);
     while (!base.empty() && base.back() == '/') base.pop_back();
     return Checked("serviceBaseAddress", base);
 }
 
-std::string ServerConfig::SharedSalt() { return Settings::App().GetString("serviceSalt", ServiceDefaults::salt); }
-
-std::string ServerConfig::TextAddress() {
-    return Checked("textAddress", Settings::App().GetString("textAddress", ServiceDefaults::textAddress));
+std::string ServerConfig::SharedSalt() {
+    return Settings::App().GetString("serviceSalt", SharedDefaults::salt);
 }
 
-std::string ServerConfig::TextSalt() { return Settings::App().GetString("serviceTextSalt", ServiceDefaults::textSalt); }
+std::string ServerConfig::TextAddress() {
+    return Checked("textAddress", Settings::App().GetString("textAddress", SharedDefaults::textAddress));
+}
+
+std::string ServerConfig::TextSalt() {
+    return Settings::App().GetString("serviceTextSalt", SharedDefaults::textSalt);
+}
 
 int ServerConfig::TextHashMethod() {
     std::string text = Settings::App().GetString("serviceTextHash", "");
-    if (text.empty()) return ServiceDefaults::textHashMethod;
-    if (text == "MD5" || text == "0") return 0;
-    if (text == "Sha256" || text == "1") return 1;
-    if (text == "Sha256Base64" || text == "2") return 2;
+    if (text.empty()) return SharedDefaults::textHashMethod;
+    if (int method = TokenHash::ParseMethod(text); method >= 0) return method;
     Log::Warning("Setting serviceTextHash is not MD5, Sha256 or Sha256Base64; the default is used");
-    return ServiceDefaults::textHashMethod;
+    return SharedDefaults::textHashMethod;
 }
 
 std::string ServerConfig::Endpoint(const std::string& path) { return BaseAddress() + path; }

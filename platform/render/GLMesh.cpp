@@ -7,7 +7,12 @@
 
 #if SKARVO_HAS_GL
 
-GLMesh::GLMesh(const Mesh& mesh, std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {
+namespace {
+uint64_t g_uploads = 0;
+}  // namespace
+
+GLMesh::GLMesh(const Mesh& mesh, std::shared_ptr<bool> contextAlive)
+    : _serial(++g_uploads), _alive(std::move(contextAlive)) {
     size_t n = mesh.vertices.size();
     std::vector<float> data(n * 8, 0.0f);
     for (size_t i = 0; i < n; ++i) {

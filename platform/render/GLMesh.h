@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "platform/render/GpuResource.h"
@@ -14,8 +15,11 @@ public:
 
     void Draw() const;
     bool belongsTo(const std::shared_ptr<bool>& context) const { return _alive == context; }
+    // Never the same for two uploads, so passes that cache results can tell meshes apart.
+    uint64_t serial() const { return _serial; }
 
 private:
+    uint64_t _serial;
     std::shared_ptr<bool> _alive;
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
     int _indexCount = 0;

@@ -18,16 +18,11 @@ in vec2 vUV;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uSource;
 uniform vec2 uTexel;
-uniform float uSmooth;
 
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
     vec3 m = texture(uSource, vUV).rgb;
-    if (uSmooth < 0.5) {
-        fragColor = vec4(m, 1.0);
-        return;
-    }
     vec3 nw = texture(uSource, vUV + vec2(-1.0, -1.0) * uTexel).rgb;
     vec3 ne = texture(uSource, vUV + vec2(1.0, -1.0) * uTexel).rgb;
     vec3 sw = texture(uSource, vUV + vec2(-1.0, 1.0) * uTexel).rgb;
@@ -63,38 +58,58 @@ bool GLPostProcess::Init(std::string& error) {
     return _program->Build(GLShaderSources::FullscreenVertex(), kFragment, error);
 }
 
+GLFramebuffer* GLPostProcess::Scratch(std::unique_ptr<GLFramebuffer>& fb, int width, int height) {
+    if (fb && fb->Matches(GLFramebuffer::Kind::ColorTexture, width, height, 1)) return fb.get();
+    fb = std::make_unique<GLFramebuffer>(_alive);
+    std::string error;
+    if (!fb->Create(GLFramebuffer::Kind::ColorTexture, width, height, 1, false, error)) {
+        Log::Error("OpenGL: post-process buffer: " + error);
+        fb.reset();
+    }
+    return fb.get();
+}
+
 bool GLPostProcess::Apply(GLFramebuffer& scene, int sceneWidth, int sceneHeight, unsigned outFbo, int outWidth,
                           int outHeight, bool smoothEdges, unsigned emptyVao) {
-    if (!_resolved || !_resolved->Matches(GLFramebuffer::Kind::ColorTexture, sceneWidth, sceneHeight, 1)) {
-        _resolved = std::make_unique<GLFramebuffer>(_alive);
-        std::string error;
-        if (!_resolved->Create(GLFramebuffer::Kind::ColorTexture, sceneWidth, sceneHeight, 1, false, error)) {
-            Log::Error("OpenGL: post-process buffer: " + error);
-            _resolved.reset();
-            return false;
-        }
-    }
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolved->fbo());
-    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, outFbo);
-    glViewport(0, 0, outWidth, outHeight);
+    bool scaled = sceneWidth != outWidth || sceneHeight != outHeight;
+    auto blit = [](unsigned from, int fw, int fh, unsigned to, int tw, int th) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, fw, fh, 0, 0, tw, th, GL_COLOR_BUFFER_BIT,
+                          fw == tw && fh == th ? GL_NEAREST : GL_LINEAR);
+    };
+    if (!smoothEdges) {
+        blit(scene.fbo(), sceneWidth, sceneHeight, outFbo, outWidth, outHeight);
+        return true;
+    }
+    // A multisampled scene is resolved into a texture first; a plain one is read as it is.
+    unsigned source = scene.samples() == 1 ? scene.texture() : 0;
+    if (!source) {
+        GLFramebuffer* resolved = Scratch(_resolved, sceneWidth, sceneHeight);
+        if (!resolved) return false;
+        blit(scene.fbo(), sceneWidth, sceneHeight, resolved->fbo(), sceneWidth, sceneHeight);
+        source = resolved->texture();
+    }
+    // Smoothed at the scene's size, then filtered up: a quarter of the taps at half resolution.
+    GLFramebuffer* smoothed = scaled ? Scratch(_smoothed, sceneWidth, sceneHeight) : nullptr;
+    if (scaled && !smoothed) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothed ? smoothed->fbo() : outFbo);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     _program->Use();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, _resolved->texture());
+    glBindTexture(GL_TEXTURE_2D, source);
     _program->Set("uSource", 0);
     _program->Set("uTexel", 1.0f / sceneWidth, 1.0f / sceneHeight);
-    _program->Set("uSmooth", smoothEdges ? 1.0f : 0.0f);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
+    if (smoothed) blit(smoothed->fbo(), sceneWidth, sceneHeight, outFbo, outWidth, outHeight);
     return true;
 }
 

@@ -6,10 +6,9 @@ class GLFramebuffer;
 class GLShaderProgram;
 
 // The last pass of a frame that is not copied straight to its output: the
-// scene (multisampled or not, maybe at a lower resolution) is resolved into a
-// texture and drawn over the whole output, filtered up to its size, with a
-// cheap edge-smoothing filter (FXAA-like) when asked. Used while the view
-// moves on a slow machine.
+// scene (multisampled or not, maybe at a lower resolution) filtered up to the
+// output's size, its edges first smoothed by a cheap filter (FXAA-like) at
+// the scene's own size when asked. Used while the view moves on a slow machine.
 class GLPostProcess {
 public:
     explicit GLPostProcess(std::shared_ptr<bool> contextAlive);
@@ -22,7 +21,10 @@ public:
                bool smoothEdges, unsigned emptyVao);
 
 private:
+    // A colour texture of the size, kept for the next frames.
+    GLFramebuffer* Scratch(std::unique_ptr<GLFramebuffer>& fb, int width, int height);
+
     std::shared_ptr<bool> _alive;
     std::unique_ptr<GLShaderProgram> _program;
-    std::unique_ptr<GLFramebuffer> _resolved;
+    std::unique_ptr<GLFramebuffer> _resolved, _smoothed;
 };

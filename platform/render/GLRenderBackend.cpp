@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/math/Mathf.h"
+#include "platform/render/Digest64.h"
 #include "platform/render/GLFramebuffer.h"
 #include "platform/render/GLHeaders.h"
 #include "platform/render/GLHighlightPass.h"
@@ -17,6 +18,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Texture2D.h"
 #include "platform/system/Log.h"
@@ -30,9 +32,7 @@ enum Unit { kUnitMain = 0, kUnitOcclusion = 1, kUnitShadow = 2, kUnitAO = 3, kUn
 
 // Inverse transpose of the upper 3x3, column-major; its sign follows the determinant.
 void NormalMatrix(const Matrix4x4& m, float out[9], float* determinant = nullptr) {
-    auto a = [&](int r, int c) {
-        return m.at(r, c);
-    };
+    auto a = [&](int r, int c) { return m.at(r, c); };
     float c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
     float c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
     float c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
@@ -184,6 +184,10 @@ bool GLRenderBackend::Init(std::string& error) {
     }
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     _rendererName = renderer ? renderer : "";
+    // Mesa's software anisotropic filter takes a probe count from the UV derivatives that degenerate
+    // on thin boards (one UV axis nearly flat): single draws then took seconds, whole frames a minute
+    // at some window sizes. Trilinear filtering is what it falls back to.
+    if (RenderQuality::Software(_rendererName)) _maxAnisotropy = 1;
     Log::Info(std::string("OpenGL renderer: ") + version + ", " + _rendererName);
     return true;
 }
@@ -248,8 +252,9 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
     _sceneHeight = std::max(1, static_cast<int>(std::lround(_height * scale)));
     _postProcess = !target && (_sceneWidth != _width || _sceneHeight != _height || options.smoothEdges);
     _resolved = nullptr;
-    _inFrame = Ensure(_scene, static_cast<int>(GLFramebuffer::Kind::ColorDepth), _sceneWidth, _sceneHeight, samples) !=
-               nullptr;
+    // Without multisampling the colour is a texture, which the post-process reads without a copy.
+    auto kind = samples > 1 ? GLFramebuffer::Kind::ColorDepth : GLFramebuffer::Kind::ColorTexture;
+    _inFrame = Ensure(_scene, static_cast<int>(kind), _sceneWidth, _sceneHeight, samples) != nullptr;
     if (!_inFrame) return;
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     glViewport(0, 0, _sceneWidth, _sceneHeight);
@@ -263,7 +268,9 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
 bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& lightDirection, Matrix4x4& shadowMatrix,
                                       float& texelWorld) {
     int size = std::clamp(options.shadowMapSize, 256, 8192);
+    const GLFramebuffer* before = _shadow.get();
     if (!Ensure(_shadow, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1)) return false;
+    if (_shadow.get() != before) _shadowDigest = 0;
     Vector3 dir = lightDirection.normalized();
     if (dir.sqrMagnitude() == 0) return false;
     Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
@@ -286,6 +293,10 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
     Matrix4x4 lightViewProj = proj * view;
     texelWorld = std::max(mx.x - mn.x, mx.y - mn.y) / size;
     shadowMatrix = ShadowBias() * lightViewProj;
+    // Orbiting or zooming leaves the map as it is: drawn again only when a caster or the light moved.
+    uint64_t digest = CastersDigest(list, lightViewProj);
+    if (digest == _shadowDigest) return true;
+    _shadowDigest = digest;
 
     BeginDepthPass(_shadow->fbo(), size, size);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -314,11 +325,13 @@ bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
     mx.y = std::min(mx.y, mn.y + reach * 2);  // only what is low enough to matter
     Vector3 size = mx - mn;
     if (size.x < 1e-3f || size.z < 1e-3f || size.y < 1e-3f) return false;
+    const GLFramebuffer* before = _groundContact.get();
     if (!Ensure(_groundHeight, static_cast<int>(GLFramebuffer::Kind::NormalDepth), kHeightSize, kHeightSize, 1))
         return false;
     if (!Ensure(_groundContact, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1) ||
         !Ensure(_groundBlur, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1))
         return false;
+    if (_groundContact.get() != before) _contactDigest = 0;
     _groundMin = mn;
     _groundMax = mx;
 
@@ -334,6 +347,11 @@ bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
     proj.at(2, 1) = 2 / size.y;
     proj.at(2, 3) = -(mx.y + mn.y) / size.y;
     proj.at(3, 3) = 1;
+    Digest64 settings;
+    settings.Add(options.contactRadius);
+    uint64_t digest = CastersDigest(list, proj) ^ settings.value();
+    if (digest == _contactDigest) return true;
+    _contactDigest = digest;
     BeginDepthPass(_groundHeight->fbo(), kHeightSize, kHeightSize);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -435,6 +453,18 @@ bool GLRenderBackend::RenderAmbientOcclusion(const RenderView& view, const DrawL
     return true;
 }
 
+uint64_t GLRenderBackend::CastersDigest(const DrawList& list, const Matrix4x4& viewProj) {
+    Digest64 d;
+    d.Add(viewProj);
+    d.Add(list.shadowCasters.size());
+    for (const auto& item : list.shadowCasters) {
+        d.Add(MeshFor(*item.mesh)->serial());
+        d.Add(item.localToWorld);
+    }
+    // Zero stands for "nothing drawn yet".
+    return d.value() ? d.value() : 1;
+}
+
 void GLRenderBackend::SetModel(GLShaderProgram& program, const Matrix4x4& model, const Matrix4x4* view) {
     program.Set("uModel", model);
     float nm[9];
@@ -509,9 +539,8 @@ void GLRenderBackend::ApplyLights(const Bounds& bounds) {
         }
         _candidates.push_back({distance, i});
     }
-    std::stable_sort(_candidates.begin(), _candidates.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first;
-    });
+    std::stable_sort(_candidates.begin(), _candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& c : _candidates) {
         if (static_cast<int>(chosen.size()) >= cap) break;
         chosen.push_back(c.second);
@@ -645,9 +674,7 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
         for (const auto& item : *items)
             if (item.highlight.a > 0) tinted.push_back(&item);
     if (!tinted.empty()) {
-        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) {
-            MeshFor(mesh)->Draw();
-        });
+        _highlight->Draw(tinted, viewProj, view.position, [this](const Mesh& mesh) { MeshFor(mesh)->Draw(); });
         _lastMaterial = nullptr;
     }
     stats.drawCalls += static_cast<int>(list.size());
@@ -672,11 +699,7 @@ void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
     }
     glViewport(0, 0, _width, _height);
     _overlay->Draw(
-        list, _width, _height, _white->id(),
-        [this](Texture2D* t) {
-            return TextureFor(t, _white->id());
-        },
-        stats);
+        list, _width, _height, _white->id(), [this](Texture2D* t) { return TextureFor(t, _white->id()); }, stats);
 }
 
 GLFramebuffer* GLRenderBackend::Resolve() {

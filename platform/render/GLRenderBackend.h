@@ -76,6 +76,8 @@ private:
     // Lowest caster surface over each spot of the floor plan seen from below, turned
     // into how much of the sky an overhang hides from the floor there.
     bool RenderGroundContact(const DrawList& list);
+    // What the caster passes draw: the upload of each caster's mesh, where it stands, and the projection.
+    uint64_t CastersDigest(const DrawList& list, const Matrix4x4& viewProj);
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
     void DrawItems(const std::vector<DrawList::Item>& items, bool blended);
     void PackLights(const SceneLighting& lighting);
@@ -89,7 +91,8 @@ private:
     std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur, _contact;
     std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _shadow, _normalDepth, _aoA, _aoB, _groundHeight, _groundBlur,
         _groundContact;
-    Vector3 _groundMin, _groundMax;  // world box the ground maps cover
+    Vector3 _groundMin, _groundMax;                  // world box the ground maps cover
+    uint64_t _shadowDigest = 0, _contactDigest = 0;  // of what the shadow and ground maps hold
     std::unique_ptr<GLTexture> _white;
     std::unique_ptr<GLOverlayRenderer> _overlay;
     std::unique_ptr<GLPostProcess> _post;

@@ -149,7 +149,11 @@ float VisibilitySmith(float NoV, float NoL, float a) {
     return 0.25 / ((NoV * (1.0 - k) + k) * (NoL * (1.0 - k) + k) + 1e-5);
 }
 
-vec3 FresnelSchlick(vec3 f0, float u) { return f0 + (1.0 - f0) * pow(1.0 - u, 5.0); }
+vec3 FresnelSchlick(vec3 f0, float u) {
+    float k = 1.0 - u;
+    float k2 = k * k;
+    return f0 + (1.0 - f0) * (k2 * k2 * k);
+}
 
 vec3 EnvironmentBRDF(vec3 f0, float rough, float NoV) {
     const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
@@ -171,6 +175,35 @@ vec3 ToneMap(vec3 x) {
 vec3 ToSRGB(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
+// What one light adds; the first directional light may cast the shadow.
+vec3 Direct(vec4 lp, vec4 lc, vec4 ls, bool first, vec3 n, vec3 v, float NoV, float a, vec3 f0, vec3 diffuse) {
+    vec3 l;
+    float atten = 1.0;
+    if (lp.w < 0.5) {
+        l = lp.xyz;
+    } else {
+        vec3 d = lp.xyz - vWorldPos;
+        float dist = length(d);
+        l = d / max(dist, 1e-4);
+        float q = dist / lc.w;
+        q *= q;
+        float fade = clamp(1.0 - q * q, 0.0, 1.0);
+        atten = fade * fade / (dist * dist + 1.0);
+        if (lp.w > 1.5) {
+            float outer = ls.w;
+            atten *= smoothstep(outer, outer + (1.0 - outer) * 0.35, dot(-l, ls.xyz));
+        }
+    }
+    float NoL = dot(n, l);
+    if (NoL <= 0.0 || atten <= 0.0) return vec3(0.0);
+    if (first && uShadowOn > 0.5 && uReceiveShadows > 0.5) atten *= mix(1.0, ShadowAt(vWorldPos, n), uShadowStrength);
+    vec3 h = normalize(l + v);
+    float NoH = max(dot(n, h), 0.0);
+    vec3 F = FresnelSchlick(f0, max(dot(v, h), 0.0));
+    vec3 spec = DistributionGGX(NoH, a) * VisibilitySmith(NoV, NoL, a) * F;
+    return (diffuse * (1.0 - F) + spec * PI) * lc.rgb * (NoL * atten);
 }
 
 void main() {
@@ -196,34 +229,12 @@ void main() {
     float directAO = mix(1.0, screenAO, 0.5) * contact;
 
     vec3 color = vec3(0.0);
-    for (int i = 0; i < MAX_LIGHTS; ++i) {
-        if (i >= uLightCount) break;
-        vec4 lp = uLightPos[i];
-        vec3 l;
-        float atten = 1.0;
-        if (lp.w < 0.5) {
-            l = lp.xyz;
-        } else {
-            vec3 d = lp.xyz - vWorldPos;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float fade = clamp(1.0 - pow(dist / uLightColor[i].w, 4.0), 0.0, 1.0);
-            atten = fade * fade / (dist * dist + 1.0);
-            if (lp.w > 1.5) {
-                float outer = uLightSpot[i].w;
-                atten *= smoothstep(outer, outer + (1.0 - outer) * 0.35, dot(-l, uLightSpot[i].xyz));
-            }
-        }
-        float NoL = dot(n, l);
-        if (NoL <= 0.0 || atten <= 0.0) continue;
-        if (i == 0 && uShadowOn > 0.5 && uReceiveShadows > 0.5)
-            atten *= mix(1.0, ShadowAt(vWorldPos, n), uShadowStrength);
-        vec3 h = normalize(l + v);
-        float NoH = max(dot(n, h), 0.0);
-        vec3 F = FresnelSchlick(f0, max(dot(v, h), 0.0));
-        vec3 spec = DistributionGGX(NoH, a) * VisibilitySmith(NoV, NoL, a) * F;
-        color += (diffuse * (1.0 - F) + spec * PI) * uLightColor[i].rgb * (NoL * atten * directAO);
-    }
+    // Unrolled, so every light's uniforms are read at a fixed index.
+#define LIGHT(k) \
+    if (uLightCount > k) color += Direct(uLightPos[k], uLightColor[k], uLightSpot[k], k == 0, n, v, NoV, a, f0, diffuse);
+    LIGHT(0) LIGHT(1) LIGHT(2) LIGHT(3) LIGHT(4) LIGHT(5) LIGHT(6) LIGHT(7)
+    LIGHT(8) LIGHT(9) LIGHT(10) LIGHT(11) LIGHT(12) LIGHT(13) LIGHT(14) LIGHT(15)
+    color *= directAO;
     color += diffuse * Hemisphere(n) * occlusion;
     vec3 r = reflect(-v, n);
     color += Environment(r, rough) * EnvironmentBRDF(f0, rough, NoV) * (uReflection * occlusion);

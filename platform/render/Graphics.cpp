@@ -8,6 +8,7 @@
 
 #include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Digest64.h"
 #include "platform/render/DrawListBuilder.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Light.h"
@@ -47,88 +48,6 @@ DrawList& ScratchList() {
     return list;
 }
 
-// FNV-1a over the bytes of plain values.
-class Digest64 {
-public:
-    template <class T>
-    void Add(const T& value) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i)
-            _h = (_h ^ p[i]) * 1099511628211ull;
-    }
-    void Add(const std::string& s) {
-        for (unsigned char c : s)
-            _h = (_h ^ c) * 1099511628211ull;
-        Add(s.size());
-    }
-    void Add(const Color& c) {
-        Add(c.r);
-        Add(c.g);
-        Add(c.b);
-        Add(c.a);
-    }
-    void Add(const Vector2& v) {
-        Add(v.x);
-        Add(v.y);
-    }
-    void Add(const Vector3& v) {
-        Add(v.x);
-        Add(v.y);
-        Add(v.z);
-    }
-    void Add(const Rect& r) {
-        Add(r.x);
-        Add(r.y);
-        Add(r.width);
-        Add(r.height);
-    }
-    void Add(const Matrix4x4& m) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                Add(m.at(r, c));
-    }
-    void AddTexture(const Texture2D* t) {
-        Add(t);
-        if (t) Add(t->version());
-    }
-    void AddMaterial(const Material* m) {
-        Add(m);
-        if (!m) return;
-        Add(m->color);
-        Add(m->emission);
-        Add(m->smoothness);
-        Add(m->metallic);
-        Add(m->doubleSided);
-        Add(m->mainTextureScale);
-        Add(m->mainTextureOffset);
-        AddTexture(m->GetTexture("_MainTex"));
-        for (const auto& c : m->colors)
-            Add(c.value);
-        for (const auto& f : m->floats)
-            Add(f.value);
-        for (const auto& t : m->textures) {
-            AddTexture(t.value.get());
-            Add(t.scale);
-            Add(t.offset);
-        }
-    }
-    void AddItems(const std::vector<DrawList::Item>& items) {
-        Add(items.size());
-        for (const auto& item : items) {
-            Add(item.mesh);
-            if (item.mesh) Add(item.mesh->version());
-            AddMaterial(item.material);
-            Add(item.localToWorld);
-            Add(item.receiveShadows);
-            Add(item.highlight);
-        }
-    }
-    uint64_t value() const { return _h; }
-
-private:
-    uint64_t _h = 1469598103934665603ull;
-};
-
 float ToLinear(float v) {
     return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
@@ -153,9 +72,7 @@ int Graphics::AddOverlay(Overlay fn) {
 }
 
 void Graphics::RemoveOverlay(int id) {
-    std::erase_if(Overlays(), [id](const OverlayEntry& e) {
-        return e.id == id;
-    });
+    std::erase_if(Overlays(), [id](const OverlayEntry& e) { return e.id == id; });
 }
 
 void Graphics::RunOverlays(int width, int height) {
@@ -239,9 +156,7 @@ void Graphics::RenderFrame(RenderTarget* target) {
     SceneLighting lighting;
     if (world) {
         cameras = world->FindObjectsOfType<Camera>();
-        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
-            return a->depth < b->depth;
-        });
+        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
         GatherLighting(*world, lighting);
         // Cameras with their own target first, so the frame can show what they drew.
         for (Camera* cam : cameras) {

@@ -22,13 +22,15 @@ RenderQuality RenderQuality::For(Level level) {
 }
 
 RenderQuality::Level RenderQuality::Auto(const std::string& renderer) {
+    return Software(renderer) ? Level::Low : Level::High;
+}
+
+bool RenderQuality::Software(const std::string& renderer) {
     std::string r = renderer;
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
-        if (r.find(software) != std::string::npos) return Level::Low;
-    return Level::High;
+        if (r.find(software) != std::string::npos) return true;
+    return false;
 }
 
 bool RenderQuality::Parse(const std::string& name, const std::string& renderer, RenderQuality& out) {

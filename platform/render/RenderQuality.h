@@ -25,6 +25,8 @@ public:
     static bool Parse(const std::string& name, const std::string& renderer, RenderQuality& out);
     // Low for Mesa's software rasterisers, else high.
     static Level Auto(const std::string& renderer);
+    // GL_RENDERER names one of Mesa's software rasterisers.
+    static bool Software(const std::string& renderer);
     static const char* Name(Level level);
     // The moving frame differs from the still one.
     bool adapts() const;

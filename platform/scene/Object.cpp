@@ -3,9 +3,16 @@
 #include <map>
 
 #include "platform/scene/World.h"
+#include "platform/system/Log.h"
 
 namespace {
 int g_nextInstanceId = 0;
+
+// Log lines name their context object; a component's own name is empty.
+const bool g_logNamesObjects = [] {
+    Log::SetContextName([](const Object* o) { return o->IsAlive() ? o->name : std::string(); });
+    return true;
+}();
 
 std::map<std::string, const TypeInfo*>& Registry() {
     static std::map<std::string, const TypeInfo*> registry;

@@ -37,8 +37,20 @@ std::string Base64Encoding::Encode(const std::string& bytes) {
     return out;
 }
 
-std::optional<std::string> Base64Encoding::Decode(const std::string& text) {
+std::string Base64Encoding::EncodeMime(const std::string& bytes) {
+    std::string flat = Encode(bytes);
     std::string out;
+    out.reserve(flat.size() + flat.size() / 76 * 2 + 2);
+    for (size_t i = 0; i < flat.size(); i += 76) {
+        out.append(flat, i, 76);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::optional<std::string> Base64Encoding::Decode(const std::string& text, bool paddingOptional) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
     unsigned buffer = 0;
     int bits = 0;
     size_t padding = 0;
@@ -47,7 +59,6 @@ std::optional<std::string> Base64Encoding::Decode(const std::string& text) {
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
         if (c == '=') {
             ++padding;
-            ++symbols;
             continue;
         }
         int v = ValueOf(c);
@@ -60,6 +71,11 @@ std::optional<std::string> Base64Encoding::Decode(const std::string& text) {
             out += static_cast<char>((buffer >> bits) & 0xFF);
         }
     }
-    if (symbols % 4 != 0 || padding > 2) return std::nullopt;
+    if (padding > 2) return std::nullopt;
+    if (padding > 0 || !paddingOptional) {
+        if ((symbols + padding) % 4 != 0) return std::nullopt;
+    } else if (symbols % 4 == 1) {
+        return std::nullopt;  // a lone symbol holds no whole byte
+    }
     return out;
 }

@@ -8,16 +8,28 @@ namespace {
 std::string Compute(const EVP_MD* md, const std::string& bytes) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr) != 1) return {};
+    // A failed digest gives no bytes at all, so no token made from it verifies.
+    if (!md || EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr) != 1) return {};
     return std::string(reinterpret_cast<const char*>(out), length);
+}
+
+// Fetched once: looking an algorithm up on every call takes locks that all
+// threads share.
+const EVP_MD* Md5Algorithm() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md;
+}
+const EVP_MD* Sha256Algorithm() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
 }
 }  // namespace
 
 std::string Digest::Md5(const std::string& bytes) {
-    return Compute(EVP_md5(), bytes);
+    return Compute(Md5Algorithm(), bytes);
 }
 std::string Digest::Sha256(const std::string& bytes) {
-    return Compute(EVP_sha256(), bytes);
+    return Compute(Sha256Algorithm(), bytes);
 }
 #endif
 

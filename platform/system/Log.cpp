@@ -1,26 +1,54 @@
 #include "platform/system/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
-#include "platform/scene/Object.h"
+#include "platform/system/TimeText.h"
 
 namespace {
 struct Entry {
     int id;
     Log::Listener fn;
 };
-std::vector<Entry>& Listeners() {
-    static std::vector<Entry> listeners;
-    return listeners;
+struct State {
+    std::mutex mutex;
+    std::vector<Entry> listeners;
+    int nextId = 0;
+};
+State& TheState() {
+    static State state;
+    return state;
 }
-int g_nextId = 0;
-bool g_echo = [] {
+std::atomic<bool> g_echo{[] {
     const char* v = std::getenv("SKARVO_LOG");
     return !(v && std::strcmp(v, "quiet") == 0);
-}();
+}()};
+std::atomic<bool> g_quiet{false};
+std::atomic<bool> g_timestamps{false};
+std::atomic<Log::ContextName> g_contextName{nullptr};
+
+const char* Tag(Log::Level level) {
+    return level == Log::Level::Info ? "info" : (level == Log::Level::Warning ? "warning" : "error");
+}
+
+void Echo(Log::Level level, const std::string& message, const Object* context) {
+    std::string line;
+    if (g_timestamps)
+        line = TimeText::IsoUtcNow() + " " + Tag(level) + ": " + message;
+    else
+        line = std::string("[") + Tag(level) + "] " + message;
+    if (Log::ContextName name = g_contextName.load(); name && context) {
+        std::string n = name(context);
+        if (!n.empty()) line += " (" + n + ")";
+    }
+    line += '\n';
+    // One write per line keeps lines of concurrent threads whole.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
 }  // namespace
 
 void Log::Info(const std::string& m, const Object* c) {
@@ -34,26 +62,29 @@ void Log::Error(const std::string& m, const Object* c) {
 }
 
 void Log::Write(Level level, const std::string& message, const Object* context) {
-    if (g_echo) {
-        const char* tag = level == Level::Info ? "info" : (level == Level::Warning ? "warning" : "error");
-        // A component's own name is empty; nothing is printed for it.
-        if (context && context->IsAlive() && !context->name.empty())
-            std::fprintf(stderr, "[%s] %s (%s)\n", tag, message.c_str(), context->name.c_str());
-        else
-            std::fprintf(stderr, "[%s] %s\n", tag, message.c_str());
+    if (g_echo && !(g_quiet && level == Level::Info)) Echo(level, message, context);
+    std::vector<Entry> listeners;
+    {
+        State& s = TheState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.listeners.empty()) return;
+        listeners = s.listeners;  // a listener may add or remove listeners
     }
-    auto listeners = Listeners();
     for (auto& e : listeners)
         e.fn(level, message, context);
 }
 
 int Log::AddListener(Listener fn) {
-    Listeners().push_back({++g_nextId, std::move(fn)});
-    return g_nextId;
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.listeners.push_back({++s.nextId, std::move(fn)});
+    return s.nextId;
 }
 
 void Log::RemoveListener(int id) {
-    auto& l = Listeners();
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto& l = s.listeners;
     for (size_t i = 0; i < l.size(); ++i)
         if (l[i].id == id) {
             l.erase(l.begin() + i);
@@ -63,4 +94,16 @@ void Log::RemoveListener(int id) {
 
 void Log::SetEcho(bool echo) {
     g_echo = echo;
+}
+
+void Log::SetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
+
+void Log::SetTimestamps(bool on) {
+    g_timestamps = on;
+}
+
+void Log::SetContextName(ContextName fn) {
+    g_contextName = fn;
 }

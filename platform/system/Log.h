@@ -4,12 +4,15 @@
 
 class Object;
 
-// The engine log: three levels, an optional context object, and a message
-// notification for listeners (debug console, tests).
+// The log: three levels, an optional context object, and a message
+// notification for listeners (debug console, tests). Safe to call from any
+// thread; listeners run on the calling thread.
 class Log {
 public:
     enum class Level { Info, Warning, Error };
     using Listener = std::function<void(Level, const std::string& message, const Object* context)>;
+    // The name printed after a message for its context object; empty prints none.
+    using ContextName = std::string (*)(const Object* context);
 
     static void Info(const std::string& message, const Object* context = nullptr);
     static void Warning(const std::string& message, const Object* context = nullptr);
@@ -20,4 +23,10 @@ public:
     static void RemoveListener(int id);
     // Whether messages also go to stderr (on by default; SKARVO_LOG=quiet turns it off).
     static void SetEcho(bool echo);
+    // Info lines left off stderr (fuzzing, load runs); warnings and errors stay.
+    static void SetQuiet(bool quiet);
+    // Lines on stderr start with the UTC time ("2024-05-03T09:15:02Z info: ...")
+    // instead of the bracketed level; for long-running processes.
+    static void SetTimestamps(bool on);
+    static void SetContextName(ContextName fn);
 };

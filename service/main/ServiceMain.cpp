@@ -2,7 +2,8 @@
 //   skarvo-service [serve] [--config FILE] [--port N] [--bind ADDRESS] [--database PATH]
 //   skarvo-service import --catalogue DIR [--config FILE] [--database PATH]
 
-#include "service/ServiceLog.h"
+#include "platform/system/Log.h"
+#include "platform/system/TokenHash.h"
 #include "service/ServiceSettings.h"
 #include "service/SkarvoService.h"
 
@@ -81,14 +82,14 @@ bool LoadSettings(const Arguments& args, ServiceSettings& settings) {
         if (const char* env = std::getenv("SKARVO_SERVICE_CONFIG")) config = env;
     std::string error;
     if (!ServiceSettings::Load(config, settings, error)) {
-        ServiceLog::Error(error);
+        Log::Error(error);
         return false;
     }
     if (!args.port.empty()) {
         char* end = nullptr;
         long port = std::strtol(args.port.c_str(), &end, 10);
         if (!end || *end != '\0') {
-            ServiceLog::Error("--port must be a number");
+            Log::Error("--port must be a number");
             return false;
         }
         settings.port = static_cast<int>(port);
@@ -96,7 +97,7 @@ bool LoadSettings(const Arguments& args, ServiceSettings& settings) {
     if (!args.bind.empty()) settings.bindAddress = args.bind;
     if (!args.database.empty()) settings.databasePath = args.database;
     if (!settings.Validate(error)) {
-        ServiceLog::Error("settings: " + error);
+        Log::Error("settings: " + error);
         return false;
     }
     return true;
@@ -113,12 +114,12 @@ int Serve(const ServiceSettings& settings) {
     SkarvoService service(settings);
     std::string error;
     if (!service.Prepare(error)) {
-        ServiceLog::Error(error);
+        Log::Error(error);
         return 1;
     }
     int port = service.Bind(error);
     if (port < 0) {
-        ServiceLog::Error(error);
+        Log::Error(error);
         return 1;
     }
     std::thread stopper([&service, stopSignals] {
@@ -126,16 +127,15 @@ int Serve(const ServiceSettings& settings) {
         sigwait(&stopSignals, &signal);
         service.Stop();
     });
-    ServiceLog::Info(std::string("text container hash method ") +
-                     ServiceSettings::HashMethodName(settings.textHashMethod) + ", path " + settings.textPath +
-                     ", mail by " + (settings.smtpUrl.empty() ? "outbox" : "smtp"));
+    Log::Info(std::string("text container hash method ") + TokenHash::MethodName(settings.textHashMethod) + ", path " +
+              settings.textPath + ", mail by " + (settings.smtpUrl.empty() ? "outbox" : "smtp"));
     std::printf("skarvo-service listening on http://%s:%d\n", settings.bindAddress.c_str(), port);
     std::fflush(stdout);
     service.Serve();
     // Serve also ends when the server fails; wake the stopper in that case.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
-    ServiceLog::Info("stopped");
+    Log::Info("stopped");
     return 0;
 }
 
@@ -143,6 +143,7 @@ int Serve(const ServiceSettings& settings) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    Log::SetTimestamps(true);
     // libcurl's global set-up is not thread-safe: done before any thread starts.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     RaiseDescriptorLimit();
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
         }
         std::string error;
         if (!SkarvoService::ImportCatalogue(settings, args.catalogue, error)) {
-            ServiceLog::Error("import failed, nothing changed: " + error);
+            Log::Error("import failed, nothing changed: " + error);
             return 1;
         }
         return 0;

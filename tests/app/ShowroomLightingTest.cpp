@@ -4,6 +4,7 @@
 // through the window, LED lights that light, an unbroken skirting board).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "app/DemoArrangement.h"
 #include "core/Product.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GLRenderBackend.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -159,6 +162,34 @@ TEST_F(ShowroomLightingTest, WindowWallSunPatchAndUnbrokenSkirting) {
     Vector3 patch = pane + dir * (pane.y / -dir.y);
     float inPatch = LumaAt(patch, 5), beside = LumaAt(patch + Vector3(0, 0, 1.2f), 5);
     EXPECT_GT(inPatch, beside + 0.12f) << inPatch << " vs " << beside;
+}
+
+// A renderer keeps its shadow and floor-contact maps while nothing casting moves: after a
+// cabinet moves, a warm renderer must draw what a new one draws.
+TEST_F(ShowroomLightingTest, MovedCabinetIsShadedAsByAFreshRenderer) {
+    width = 640;
+    height = 360;
+    Product* cabinet = FloorCabinetNear(1.45f, -2.7f);
+    ASSERT_NE(cabinet, nullptr);
+    ASSERT_TRUE(Render());
+    std::vector<uint8_t> before = pixels;
+    cabinet->transform()->SetPosition(cabinet->transform()->position() + Vector3(-0.6f, 0, 0.4f));
+    world->Tick();
+    ASSERT_TRUE(Render());
+    std::vector<uint8_t> warm = pixels;
+    std::string error;
+    auto fresh = GLRenderBackend::Create(error);
+    ASSERT_TRUE(fresh) << error;
+    Graphics::SetBackend(std::move(fresh));
+    ASSERT_TRUE(Render());
+    ASSERT_EQ(warm.size(), pixels.size());
+    int changed = 0, differ = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        changed += before[i] != warm[i];
+        differ += std::abs(warm[i] - pixels[i]) > 2;
+    }
+    EXPECT_GT(changed, 1000);  // the move shows
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(ShowroomLightingTest, SeenFromAboveTheRoomIsOpen) {

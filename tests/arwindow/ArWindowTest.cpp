@@ -55,11 +55,9 @@ protected:
     // The app in the room of the first series (through the splash), its stored country the United Kingdom.
     void StartInRoom(std::vector<std::string> args) {
         args.insert(args.end(), {"--country", "2"});
-        std::string base = service.baseAddress();
+        session.UseService(service.baseAddress());
         std::string error;
-        ASSERT_TRUE(session.Start(
-            error, args, {"SKARVO_SERVICE_BASE_ADDRESS=" + base, "SKARVO_TEXT_ADDRESS=" + base + "/app/getTexts.aspx"}))
-            << error;
+        ASSERT_TRUE(session.Start(error, args)) << error;
         ASSERT_TRUE(WaitForLog("start-up step \"splash\"")) << Log();
         // A press the busy software renderer missed is made again.
         for (int attempt = 0; attempt < 3 && !Logged("start-up step \"room\""); ++attempt) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "CatalogueFixture.h"
 #include "catalogue/HingeSelector.h"
 #include "catalogue/Measurer.h"
@@ -61,16 +64,25 @@ TEST_F(MeasurerTest, LabelsTheFurnitureFromTheFloorUpAndHidesWithoutAny) {
     for (const Measurer::Line* l : {&m->top, &m->bottom}) {
         EXPECT_EQ(Label(*l), "240.00 cm");
         EXPECT_TRUE(Shown(*l));
-        // (2400 - 100) / 2 for each half, over the half's own x scale.
-        EXPECT_EQ(l->a->width(), 575);
-        EXPECT_EQ(l->b->width(), 1150);
     }
     for (const Measurer::Line* l : {&m->left, &m->right})
         EXPECT_EQ(Label(*l), "140.00 cm");
-    EXPECT_NEAR(m->transform()->position().x, 0, 1e-4f);
-    EXPECT_NEAR(m->transform()->position().z, 0.81f, 1e-4f);
-    EXPECT_NEAR(m->right.container->transform()->localPosition().x, 1360, 0.01f);
-    EXPECT_NEAR(m->top.container->transform()->localPosition().y, 1560, 0.1f);
+    EXPECT_NEAR(m->origin().x, 0, 1e-4f);
+    EXPECT_NEAR(m->origin().z, 0.81f, 1e-4f);
+    // 16 cm outside the box: the right line on the frame's right (world -x), the top one above.
+    EXPECT_NEAR(m->right.from.x, -1.36f, 1e-4f);
+    EXPECT_NEAR((m->right.to - m->right.from).y, 1.4f, 1e-4f);
+    EXPECT_NEAR(m->top.from.y, 1.56f, 1e-4f);
+    EXPECT_NEAR((m->top.to - m->top.from).magnitude(), 2.4f, 1e-4f);
+    // The bottom line runs along the front edge, on the floor.
+    EXPECT_NEAR(m->bottom.from.z, 1.21f, 1e-4f);
+
+    // (2400 - 100) / 2 for each half, over the half's own x scale; too short a line has no halves.
+    for (auto [length, a, b] : std::vector<std::tuple<float, int, int>>{{2400, 575, 1150}, {60, 0, 0}}) {
+        m->top.SetLength(length);
+        EXPECT_EQ(m->top.a->width(), a) << length;
+        EXPECT_EQ(m->top.b->width(), b) << length;
+    }
 
     // An inactive product is left out.
     a->gameObject()->SetActive(false);
@@ -146,10 +158,10 @@ TEST_F(HingeSelectorTest, MirrorsTheFrontOnceAStepAndTheSnapshotKeepsTheSide) {
     Bounds box = rs.front()->bounds();
     for (MeshRenderer* r : rs)
         box.Encapsulate(r->bounds());
-    EXPECT_NEAR(h->transform()->position().y, box.max().y, 1e-4f);
-    EXPECT_NEAR(h->transform()->position().z, box.min().z, 1e-4f);
-    EXPECT_LE(h->leftButton->transform()->localPosition().x, -80);
-    EXPECT_GE(h->rightButton->transform()->localPosition().x, 80);
+    EXPECT_NEAR(h->anchor().y, box.max().y, 1e-4f);
+    EXPECT_NEAR(h->anchor().z, box.min().z, 1e-4f);
+    EXPECT_LE(h->offset(false).x, -80);
+    EXPECT_GE(h->offset(true).x, 80);
 
     const float scaleX = door->transform()->localScale().x;
     const size_t steps = RuntimeUndo::undoCount();
@@ -189,9 +201,9 @@ TEST_F(HingeSelectorTest, AProductWithoutRenderersGetsTheFixedPlaces) {
     h->Show(bare);
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Could not find renderers on selected product"),
               warnings.end());
-    EXPECT_NEAR((h->transform()->position() - Vector3(1, 2, 3)).magnitude(), 0, 1e-5f);
-    EXPECT_FLOAT_EQ(h->leftButton->transform()->localPosition().x, -80);
-    EXPECT_FLOAT_EQ(h->rightButton->transform()->localPosition().x, 80);
+    EXPECT_NEAR((h->anchor() - Vector3(1, 2, 3)).magnitude(), 0, 1e-5f);
+    EXPECT_FLOAT_EQ(h->offset(false).x, -80);
+    EXPECT_FLOAT_EQ(h->offset(true).x, 80);
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ TEST(Encodings, Base64Rfc4648VectorsAndRoundTrip) {
     EXPECT_EQ(Base64Encoding::Decode(Base64Encoding::Encode(all)).value_or(""), all);
     for (const char* bad : {"Zg=", "Z!==", "Zg==Zg==", "Zm9v="})
         EXPECT_FALSE(Base64Encoding::Decode(bad)) << bad;
+    // Text that ends without its padding is read only where the caller allows it.
+    EXPECT_FALSE(Base64Encoding::Decode("Zm8"));
+    EXPECT_EQ(Base64Encoding::Decode("Zm8", true).value_or("<none>"), "fo");
+    EXPECT_EQ(Base64Encoding::Decode("Zm9vYg", true).value_or("<none>"), "foob");
+    for (const char* bad : {"Z", "Zm9vY", "Zg=", "Zm8==", "Zg===", "Zg=x"})
+        EXPECT_FALSE(Base64Encoding::Decode(bad, true)) << bad;
 }
 
 TEST(Encodings, UrlEscapeKeepsOnlyUnreservedCharacters) {

@@ -24,8 +24,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/AssetStore.h"
 #include "support/SkarvoPoints.h"
-#include "ui/ButtonTemplate.h"
-#include "ui/CountrySelector.h"
 #include "ui/MenuDriver.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
@@ -49,14 +47,6 @@ protected:
     }
     // Kept-alive connections would hold the service's shutdown.
     void TearDown() override { HttpClient::Current().SetTransport(std::make_unique<CurlTransport>()); }
-
-    bool Reach(StartupState::Step step) {
-        bool reached = ServiceSession::Pump(world, [step] {
-            return StartupState::Current() == step;
-        });
-        if (reached) Run(0.3f);
-        return reached;
-    }
 
     // ---- the room
     static Counts ProductsInRoom() {
@@ -148,17 +138,10 @@ TEST_F(CustomerVisitTest, FirstVisitBuildsARoomFromTheMenus) {
     ASSERT_TRUE(rendering);
 
     // Start, and choose the country.
-    ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
-    CountrySelector* selector = world.FindObjectOfType<CountrySelector>(true);
-    GameObject* uk = nullptr;
-    for (auto& b : selector->buttons())
-        if (b->gameObject()->name == "United Kingdom") uk = b->gameObject();
-    ASSERT_NE(uk, nullptr);
-    Click(uk);
-    Click("CountrySelector/Card/Confirm/ConfirmButton");
-    ASSERT_TRUE(Reach(StartupState::Step::Splash));
-    Click("DealerSplash/Card/Start");
-    ASSERT_EQ(StartupState::Current(), StartupState::Step::Room);
+    std::string failure;
+    ASSERT_TRUE(ServiceSession::WalkIntoRoom(
+        world, "United Kingdom", [this](GameObject* go) { Click(go); }, failure))
+        << failure;
     ASSERT_TRUE(FindMenus());
 
     // The series: the dealer's first, with the room emptied for it.

@@ -31,7 +31,6 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITexture.h"
 #include "ui/ButtonTemplate.h"
-#include "ui/CountrySelector.h"
 #include "ui/EmailBuilder.h"
 #include "ui/EmailInterface.h"
 #include "ui/GallerySelector.h"
@@ -61,27 +60,13 @@ protected:
         HttpClient::Current().SetTransport(std::make_unique<CurlTransport>());
     }
 
-    bool Reach(StartupState::Step step) {
-        bool reached = ServiceSession::Pump(world, [step] {
-            return StartupState::Current() == step;
-        });
-        if (reached) Run(0.3f);
-        return reached;
-    }
     // Through the country choice and the splash into the room, with the menus found.
     void EnterRoom() {
         ASSERT_TRUE(StartRoom(true) || StartRoom(false));
-        ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
-        CountrySelector* selector = world.FindObjectOfType<CountrySelector>(true);
-        GameObject* uk = nullptr;
-        for (auto& b : selector->buttons())
-            if (b->gameObject()->name == "United Kingdom") uk = b->gameObject();
-        ASSERT_NE(uk, nullptr);
-        Click(uk);
-        Click("CountrySelector/Card/Confirm/ConfirmButton");
-        ASSERT_TRUE(Reach(StartupState::Step::Splash));
-        Click("DealerSplash/Card/Start");
-        ASSERT_EQ(StartupState::Current(), StartupState::Step::Room);
+        std::string failure;
+        ASSERT_TRUE(ServiceSession::WalkIntoRoom(
+            world, "United Kingdom", [this](GameObject* go) { Click(go); }, failure))
+            << failure;
         ASSERT_TRUE(FindMenus());
     }
     // The seeded price list of the United Kingdom: number to (first two row lines, price).

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "ServiceProcess.h"
+#include "ui/StartupState.h"
 
+class GameObject;
 class World;
 
 // The reference service started for one test, with the app's settings
@@ -32,6 +34,16 @@ public:
     // Runs frames in real time until `done` (at most about 30 s): the HTTP
     // client answers between frames.
     static bool Pump(World& world, const std::function<bool()>& done);
+    // Pumps until the start-up flow is at `step`, then lets its fades finish.
+    static bool Reach(World& world, StartupState::Step step);
+    // The country selector's button for `name`, or null.
+    static GameObject* CountryButton(World& world, const std::string& name);
+    // The start-up walk of a first run: to the country selector, `country`
+    // chosen and confirmed, and from the splash into the room. `click` presses
+    // on a widget as a person does (the test's pointer). False, with the step
+    // that failed, when the room is not reached.
+    static bool WalkIntoRoom(World& world, const std::string& country, const std::function<void(GameObject*)>& click,
+                             std::string& failure);
 
 private:
     std::unique_ptr<ServiceProcess> _process;

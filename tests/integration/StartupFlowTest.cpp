@@ -47,19 +47,12 @@ protected:
     // Kept-alive connections would hold the service's shutdown.
     void TearDown() override { HttpClient::Current().SetTransport(std::make_unique<CurlTransport>()); }
 
-    bool Reach(StartupState::Step step) {
-        bool reached = ServiceSession::Pump(world, [step] {
-            return StartupState::Current() == step;
-        });
-        if (reached) Frames(15);  // fades finish
-        return reached;
-    }
+    bool Reach(StartupState::Step step) { return ServiceSession::Reach(world, step); }
     CountrySelector* selector() { return world.FindObjectOfType<CountrySelector>(true); }
     GameObject* CountryButton(const std::string& name) {
-        for (auto& b : selector()->buttons())
-            if (b->gameObject()->name == name) return b->gameObject();
-        ADD_FAILURE() << "no button for " << name;
-        return nullptr;
+        GameObject* button = ServiceSession::CountryButton(world, name);
+        if (!button) ADD_FAILURE() << "no button for " << name;
+        return button;
     }
     void Type(const std::string& text) {
         Input::AddText(text);

@@ -4,7 +4,7 @@
 #include "RawConnection.h"
 #include "RunningService.h"
 
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,7 +54,7 @@ Fields SaveFields(const std::string& email, const std::string& sceneData) {
             {"token", ServiceClient::Md5Token(email, ServiceDefaults::salt)},
             {"sceneData", sceneData},
             {"tekst", "%3Cp%3Ehi%3C%2Fp%3E"},
-            {"image", Base64::Encode(jpeg)},
+            {"image", Base64Encoding::Encode(jpeg)},
             {"email", email}};
 }
 
@@ -169,6 +169,42 @@ TEST(ServiceAttack, ContinueRequestsChunkedBodiesAndPipelinedRequestsAreServed) 
     pipelined.Send(one + one + one);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pipelined.Read(3000).status, 200) << i;
+}
+
+TEST(ServiceAttack, AnswersAreFramedForTheRequestsVersionAndConnection) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const std::string body = FormBody(ServiceClient::GuidSigned(ServiceDefaults::salt));
+    auto post = [&](const std::string& path, const std::string& version, const std::string& connection) {
+        return "POST " + path + " " + version + "\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+               connection + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    struct Case {
+        std::string request;
+        int status;
+        const char* connection;  // the answer's Connection field
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {post("/app/getCountries.aspx", "HTTP/1.1", ""), 200, "", true},
+        {post("/app/getCountries.aspx", "HTTP/1.1", "Connection: close\r\n"), 200, "close", false},
+        {post("/app/getCountries.aspx", "HTTP/1.0", ""), 200, "", false},
+        {post("/app/getCountries.aspx", "HTTP/1.0", "Connection: keep-alive\r\n"), 200, "keep-alive", true},
+        // A body nobody reads ends the connection.
+        {post("/app/nothing.aspx", "HTTP/1.1", ""), 404, "close", false},
+        {"GET /nothing.json HTTP/1.1\r\nHost: x\r\n\r\n", 404, "", true},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(service.port());
+        ASSERT_TRUE(connection.Send(c.request));
+        auto reply = connection.Read(3000);
+        EXPECT_EQ(reply.status, c.status) << c.request;
+        EXPECT_EQ(reply.Header("Connection"), c.connection) << c.request;
+        EXPECT_EQ(reply.Header("Content-Length"), std::to_string(reply.body.size())) << c.request;
+        EXPECT_NE(reply.body.find("\"success\":" + std::string(c.status == 200 ? "true" : "false")), std::string::npos)
+            << reply.body;
+        EXPECT_EQ(connection.ClosedWithin(300), !c.staysOpen) << c.request;
+    }
 }
 
 TEST(ServiceAttack, RangesAreIgnoredOnTheApiAndSingleOnlyOnFiles) {

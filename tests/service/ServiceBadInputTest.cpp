@@ -3,10 +3,10 @@
 #include "RawConnection.h"
 #include "RunningService.h"
 
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
+#include "platform/system/TokenHash.h"
 #include "service/SceneId.h"
 #include "service/SqliteDatabase.h"
-#include "service/TokenHash.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ std::string Upper(std::string text) {
 
 Fields SaveForm(const std::string& tokenId, const std::string& token, const std::string& email,
                 const std::string& sceneData = R"({"seriesID":1,"products":[],"drivers":0,"faders":0})",
-                const std::string& image = Base64::Encode(std::string("\xFF\xD8\xFF\xE0", 4) + "jpeg")) {
+                const std::string& image = Base64Encoding::Encode(std::string("\xFF\xD8\xFF\xE0", 4) + "jpeg")) {
     return {{"tokenID", tokenId},     {"token", token},
             {"sceneData", sceneData}, {"tekst", ServiceClient::EscapeBody("<p>body</p>")},
             {"image", image},         {"email", email}};
@@ -138,7 +138,7 @@ std::vector<BadCase> BadCases(const std::string& salt) {
         {"save image not Base64", "/app/SaveAndSandScene.aspx", withField(save(knownAddress), "image", "%%%"),
          "Invalid image"},
         {"save image not a picture", "/app/SaveAndSandScene.aspx",
-         withField(save(knownAddress), "image", Base64::Encode("GIF89a no")), "Invalid image"},
+         withField(save(knownAddress), "image", Base64Encoding::Encode("GIF89a no")), "Invalid image"},
         {"save scene data with SQL, not JSON", "/app/SaveAndSandScene.aspx",
          withField(save(knownAddress), "sceneData", "'); DROP TABLE scenes; --"), "Invalid scene data"},
         {"save scene data not an object", "/app/SaveAndSandScene.aspx",

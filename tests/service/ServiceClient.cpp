@@ -1,7 +1,8 @@
 #include "ServiceClient.h"
 
+#include "platform/system/TokenHash.h"
+#include "platform/system/UrlEscape.h"
 #include "service/SceneId.h"
-#include "service/TokenHash.h"
 
 #include <httplib.h>
 
@@ -31,18 +32,7 @@ httplib::Client MakeClient(int port)
 
 std::string ServiceClient::Escape(const std::string& text)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+    return UrlEscape::Escape(text);
 }
 
 std::string ServiceClient::EscapeBody(const std::string& text)

@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-#include "service/TokenHash.h"
+#include "platform/system/TokenHash.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // database file vanishing under a running service.
 #include "RunningService.h"
 
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
 
 #include <chrono>
 #include <filesystem>
@@ -21,7 +21,7 @@ Fields SaveForm(const std::string& email) {
             {"token", ServiceClient::Md5Token(email, ServiceDefaults::salt)},
             {"sceneData", "{\"seriesID\":1,\"products\":[]}"},
             {"tekst", "Hej"},
-            {"image", Base64::Encode(jpeg)},
+            {"image", Base64Encoding::Encode(jpeg)},
             {"email", email}};
 }
 

@@ -3,7 +3,7 @@
 #include "FakeSmtpServer.h"
 #include "RunningService.h"
 
-#include "service/Base64.h"
+#include "platform/system/Base64Encoding.h"
 
 #include <chrono>
 #include <filesystem>
@@ -31,7 +31,7 @@ Fields SaveForm(const std::string& salt, const std::string& email) {
             {"token", ServiceClient::Md5Token(email, salt)},
             {"sceneData", sceneData},
             {"tekst", ServiceClient::EscapeBody(html)},
-            {"image", Base64::Encode(jpeg)},
+            {"image", Base64Encoding::Encode(jpeg)},
             {"email", email}};
 }
 
@@ -99,12 +99,12 @@ TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail) {
     auto parts = PartsOf(message);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_NE(parts[0].headers.find("text/html; charset=UTF-8"), std::string::npos);
-    auto body = Base64::Decode(parts[0].body);
+    auto body = Base64Encoding::Decode(parts[0].body);
     ASSERT_TRUE(body.has_value());
     EXPECT_NE(body->find(html), std::string::npos) << *body;
     EXPECT_NE(parts[1].headers.find("Content-Type: image/jpeg"), std::string::npos);
     EXPECT_NE(parts[1].headers.find("attachment; filename=\"screenshot.jpg\""), std::string::npos);
-    EXPECT_EQ(Base64::Decode(parts[1].body).value_or(""), jpeg);
+    EXPECT_EQ(Base64Encoding::Decode(parts[1].body).value_or(""), jpeg);
 }
 
 TEST_F(RunningService, ASaveWithARealSizeScreenshotSucceedsUrlEncodedAndMultipart) {
@@ -114,7 +114,7 @@ TEST_F(RunningService, ASaveWithARealSizeScreenshotSucceedsUrlEncodedAndMultipar
         screenshot += static_cast<char>(i * 131 % 251);
     screenshot += "\xFF\xD9";
     Fields form = SaveForm(salt, "anna@example.com");
-    form[4].second = Base64::Encode(screenshot);
+    form[4].second = Base64Encoding::Encode(screenshot);
     ASSERT_GE(form[4].second.size(), 48u * 1024);
     for (bool multipart : {false, true}) {
         auto saved = multipart ? client->PostMultipart("/app/SaveAndSandScene.aspx", form)
@@ -127,7 +127,7 @@ TEST_F(RunningService, ASaveWithARealSizeScreenshotSucceedsUrlEncodedAndMultipar
     for (auto& file : files) {
         auto parts = PartsOf(ReadWholeFile(file));
         ASSERT_EQ(parts.size(), 2u);
-        EXPECT_EQ(Base64::Decode(parts[1].body).value_or(""), screenshot);
+        EXPECT_EQ(Base64Encoding::Decode(parts[1].body).value_or(""), screenshot);
     }
 }
 

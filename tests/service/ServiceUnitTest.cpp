@@ -1,11 +1,12 @@
 // Pure functions of the service: signing hashes, codecs, address check and
 // the mail message layout.
-#include "service/Base64.h"
+#include "platform/system/AsciiEncoding.h"
+#include "platform/system/Base64Encoding.h"
+#include "platform/system/TokenHash.h"
+#include "platform/system/UrlEscape.h"
 #include "service/EmailAddress.h"
 #include "service/MailMessage.h"
 #include "service/SceneCache.h"
-#include "service/TokenHash.h"
-#include "service/UrlCoding.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ TEST(TokenHash, Sha256InHexAndBase64)
 
 TEST(TokenHash, NonAsciiCharactersHashAsQuestionMarks)
 {
-    EXPECT_EQ(TokenHash::AsciiFold("l\xC3\xB8rdag 3. maj"), "l?rdag 3. maj");
-    EXPECT_EQ(TokenHash::AsciiFold("\xE2\x82\xAC\xF0\x9F\x98\x80x"), "??x");
+    EXPECT_EQ(AsciiEncoding::Encode("l\xC3\xB8rdag 3. maj"), "l?rdag 3. maj");
+    EXPECT_EQ(AsciiEncoding::Encode("\xE2\x82\xAC\xF0\x9F\x98\x80x"), "??x");
     EXPECT_EQ(TokenHash::Md5Hex("l\xC3\xB8rdag"), TokenHash::Md5Hex("l?rdag"));
 }
 
@@ -49,15 +50,15 @@ TEST(Base64, RoundTripAndRejectsForeignCharacters)
         bytes += static_cast<char>(i);
     for (size_t length : {0u, 1u, 2u, 3u, 4u, 255u, 256u}) {
         std::string part = bytes.substr(0, length);
-        auto back = Base64::Decode(Base64::Encode(part));
+        auto back = Base64Encoding::Decode(Base64Encoding::Encode(part));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, part);
-        EXPECT_EQ(Base64::Decode(Base64::EncodeMime(part)).value_or("?"), part);
+        EXPECT_EQ(Base64Encoding::Decode(Base64Encoding::EncodeMime(part)).value_or("?"), part);
     }
-    EXPECT_FALSE(Base64::Decode("ab$d").has_value());
-    EXPECT_FALSE(Base64::Decode("abcde").has_value());
-    EXPECT_FALSE(Base64::Decode("ab=c").has_value());
-    std::string wrapped = Base64::EncodeMime(bytes);
+    EXPECT_FALSE(Base64Encoding::Decode("ab$d").has_value());
+    EXPECT_FALSE(Base64Encoding::Decode("abcde").has_value());
+    EXPECT_FALSE(Base64Encoding::Decode("ab=c").has_value());
+    std::string wrapped = Base64Encoding::EncodeMime(bytes);
     size_t lineStart = 0;
     for (size_t i = 0; i < wrapped.size(); ++i) {
         if (wrapped[i] != '\n')
@@ -70,9 +71,9 @@ TEST(Base64, RoundTripAndRejectsForeignCharacters)
 
 TEST(UrlCoding, DecodesPercentAndPlusKeepsMalformedSequences)
 {
-    EXPECT_EQ(UrlCoding::Decode("%3Ctd+width%3D%2250%22%3E%C3%A6"), "<td width=\"50\">\xC3\xA6");
-    EXPECT_EQ(UrlCoding::Decode("100%"), "100%");
-    EXPECT_EQ(UrlCoding::Decode("%zz%4"), "%zz%4");
+    EXPECT_EQ(UrlEscape::Unescape("%3Ctd+width%3D%2250%22%3E%C3%A6"), "<td width=\"50\">\xC3\xA6");
+    EXPECT_EQ(UrlEscape::Unescape("100%"), "100%");
+    EXPECT_EQ(UrlEscape::Unescape("%zz%4"), "%zz%4");
 }
 
 TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers)

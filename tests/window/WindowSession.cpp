@@ -93,13 +93,9 @@ pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     if (_display >= 0) envStore.push_back("DISPLAY=:" + std::to_string(_display));
     envStore.push_back("SKARVO_PREFS=" + _folder + "/prefs.json");
     envStore.push_back("SKARVO_CONFIG=" + _folder + "/skarvo.conf");
-    // Nothing answers there: the app must not reach any service from a test.
-    envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=http://127.0.0.1:9");
-    for (const std::string& e : _env) {
-        std::string name = e.substr(0, e.find('=') + 1);
-        std::erase_if(envStore, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
-        envStore.push_back(e);
-    }
+    // Nothing answers there unless the test started a service: the app must reach no other.
+    envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=" + (_service.empty() ? "http://127.0.0.1:9" : _service));
+    if (!_service.empty()) envStore.push_back("SKARVO_TEXT_ADDRESS=" + _service + "/app/getTexts.aspx");
     std::vector<char*> env;
     for (std::string& e : envStore)
         env.push_back(e.data());
@@ -133,12 +129,11 @@ int WindowSession::Run(const std::vector<std::string>& argv) {
 }
 
 bool WindowSession::Start(std::string& error, int width, int height) {
-    return Start(error, {"--demo-room"}, {}, width, height);
+    if (_service.empty()) return Start(error, {"--demo-room"}, width, height);
+    return Start(error, {"--country", "1"}, width, height);
 }
 
-bool WindowSession::Start(std::string& error, const std::vector<std::string>& appArgs,
-                          const std::vector<std::string>& env, int width, int height) {
-    _env = env;
+bool WindowSession::Start(std::string& error, const std::vector<std::string>& appArgs, int width, int height) {
     char pattern[] = "/tmp/skarvo-window-XXXXXX";
     if (!mkdtemp(pattern)) {
         error = "no temporary folder";
@@ -179,11 +174,12 @@ bool WindowSession::Start(std::string& error, const std::vector<std::string>& ap
     }
     _display = std::atoi(number.c_str());
 
-    std::vector<std::string> argv = {SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content"};
-    argv.insert(argv.end(), {"--dump-room", _dumpPath, "--size", std::to_string(width) + "x" + std::to_string(height)});
-    argv.insert(argv.end(), {"--quality", "low"});
-    argv.insert(argv.end(), appArgs.begin(), appArgs.end());
-    _app = Spawn(argv);
+    std::vector<std::string> app = {
+        SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content",          "--dump-room",
+        _dumpPath,  "--size",    std::to_string(width) + "x" + std::to_string(height), "--quality",
+        "low"};
+    app.insert(app.end(), appArgs.begin(), appArgs.end());
+    _app = Spawn(app);
     if (_app < 0) {
         error = "cannot start " SKARVO_APP;
         return false;
@@ -251,6 +247,12 @@ std::string Px(float v) {
 }  // namespace
 
 bool WindowSession::Drag(Vector2 from, Vector2 to, int button, int steps, int stepMs) {
+    if (!DragAndHold(from, to, button, steps, stepMs)) return false;
+    Sleep(300);
+    return Xdo({"mouseup", std::to_string(button)});
+}
+
+bool WindowSession::DragAndHold(Vector2 from, Vector2 to, int button, int steps, int stepMs) {
     std::string b = std::to_string(button);
     if (!Xdo({"mousemove", Px(from.x), Px(from.y)})) return false;
     Sleep(150);
@@ -261,8 +263,7 @@ bool WindowSession::Drag(Vector2 from, Vector2 to, int button, int steps, int st
         if (!Xdo({"mousemove", Px(p.x), Px(p.y)})) return false;
         Sleep(stepMs);
     }
-    Sleep(300);
-    return Xdo({"mouseup", b});
+    return true;
 }
 
 bool WindowSession::Click(Vector2 at) {

@@ -21,11 +21,12 @@ public:
     // Empty when Xvfb, xdotool and import are all installed, else what is missing.
     static std::string MissingTools();
 
+    // With a service address set before Start, the app opens with its interface and
+    // walks the start-up flow against that service (country 1) instead of the bare demo room.
+    void UseService(const std::string& baseAddress) { _service = baseAddress; }
     bool Start(std::string& error, int width = 1280, int height = 720);
-    // The app with these arguments instead of the demo room, and these
-    // NAME=value pairs added to (or replacing in) its environment.
-    bool Start(std::string& error, const std::vector<std::string>& appArgs, const std::vector<std::string>& env,
-               int width = 1280, int height = 720);
+    // The app with these arguments instead of the demo room (or the country of UseService).
+    bool Start(std::string& error, const std::vector<std::string>& appArgs, int width = 1280, int height = 720);
     void Stop();
 
     // The room as the app sees it now; null on failure.
@@ -34,6 +35,8 @@ public:
     bool Xdo(const std::vector<std::string>& args);
     // Left (1), middle (2) or right (3) button drag in `steps` moves of `stepMs` each, at a human pace.
     bool Drag(Vector2 from, Vector2 to, int button = 1, int steps = 12, int stepMs = 40);
+    // The same, with the button still held at the end.
+    bool DragAndHold(Vector2 from, Vector2 to, int button = 1, int steps = 12, int stepMs = 40);
     bool Click(Vector2 at);
     // Keys typed as a person does: modifiers down, the key, all up, with short pauses.
     bool Chord(const std::vector<std::string>& modifiers, const std::string& key);
@@ -52,7 +55,7 @@ private:
     int _display = -1;
     std::string _folder;
     std::string _dumpPath;
-    std::vector<std::string> _env;
+    std::string _service;
 };
 
 // Pixels of a Json [x, y] pair.

@@ -88,9 +88,8 @@ TEST_F(WindowTest, CabinetDroppedOntoItsNeighbourIsPushedBack) {
     int right = RightmostTallCabinet(room);
     ASSERT_GE(right, 0);
     // Its neighbour on the left, 35 cm wide too.
-    int left = Find(room, [&](const Json& p) {
-        return OnBackWall(p, "FLOOR_MODULE_35_TALL") && p["index"].get<int>() != right;
-    });
+    int left = Find(
+        room, [&](const Json& p) { return OnBackWall(p, "FLOOR_MODULE_35_TALL") && p["index"].get<int>() != right; });
     ASSERT_GE(left, 0);
     const float width = 0.35f;
     const Json a = At(room, left), b = At(room, right);
@@ -98,7 +97,13 @@ TEST_F(WindowTest, CabinetDroppedOntoItsNeighbourIsPushedBack) {
     Vector2 grip = Point(a["grip"]);
     // Onto the middle of the neighbour.
     Vector2 onto = grip + Vector2(ScreenX(b) - ScreenX(a), 0);
-    ASSERT_TRUE(session.Drag(grip, onto));
+    ASSERT_TRUE(session.DragAndHold(grip, onto));
+    Pause(300);
+    // Held over the neighbour it follows the pointer; the drop decides where it stays.
+    Json held = session.Dump();
+    ASSERT_FALSE(held.is_null());
+    EXPECT_GT(std::fabs(WallX(At(held, left)) - WallX(a)), width / 2) << "the held cabinet stayed behind";
+    ASSERT_TRUE(session.Xdo({"mouseup", "1"}));
     Pause(500);
     Json after = session.Dump();
     ASSERT_FALSE(after.is_null());
@@ -116,16 +121,14 @@ TEST_F(WindowTest, ShelfDraggedIntoAnotherCabinetHangsThere) {
         if (p["key"] != "SHELF_70" || !p["carrier"].is_number()) return false;
         const Json& carrier = At(room, p["carrier"].get<int>());
         if (carrier["key"] != "WALL_MODULE_70") return false;
-        return Find(room, [&](const Json& q) {
-                   return q["key"] == "FLAP_DOOR_70" && q["carrier"] == carrier["index"];
-               }) < 0;
+        return Find(room,
+                    [&](const Json& q) { return q["key"] == "FLAP_DOOR_70" && q["carrier"] == carrier["index"]; }) < 0;
     });
     ASSERT_GE(shelf, 0);
     // ... into the open floor module on legs.
     int target = Find(room, [&](const Json& p) {
-        return OnBackWall(p, "FLOOR_MODULE_70") && Find(room, [&](const Json& q) {
-                                                       return q["key"] == "LEG" && q["carrier"] == p["index"];
-                                                   }) >= 0;
+        return OnBackWall(p, "FLOOR_MODULE_70") &&
+               Find(room, [&](const Json& q) { return q["key"] == "LEG" && q["carrier"] == p["index"]; }) >= 0;
     });
     ASSERT_GE(target, 0);
     Vector2 from = Point(At(room, shelf)["grip"]);

@@ -1,12 +1,11 @@
-#include "service/TimeText.h"
+#include "platform/system/TimeText.h"
 
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-std::string Format(const char* pattern)
-{
+std::string Format(const char* pattern) {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -15,20 +14,17 @@ std::string Format(const char* pattern)
     return std::string(buffer, n);
 }
 
-} // namespace
+}  // namespace
 
-std::string TimeText::IsoUtcNow()
-{
+std::string TimeText::IsoUtcNow() {
     return Format("%Y-%m-%dT%H:%M:%SZ");
 }
 
-std::string TimeText::CompactUtcNow()
-{
+std::string TimeText::CompactUtcNow() {
     return Format("%Y%m%dT%H%M%SZ");
 }
 
-std::string TimeText::MailDateNow()
-{
+std::string TimeText::MailDateNow() {
     // Names fixed in English whatever the process locale.
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
