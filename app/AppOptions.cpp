@@ -44,10 +44,11 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 error = arg + " needs a value";
                 return false;
             }
-        } else if (arg == "--screenshot") {
-            if (!value(screenshotPath)) return false;
-            if (screenshotPath.empty()) {
-                error = "--screenshot needs a file name";
+        } else if (arg == "--screenshot" || arg == "--quote") {
+            std::string& target = arg == "--screenshot" ? screenshotPath : quotePath;
+            if (!value(target)) return false;
+            if (target.empty()) {
+                error = arg + " needs a file name";
                 return false;
             }
         } else if (arg == "--size") {
@@ -130,7 +131,7 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
 std::string AppOptions::Usage(const std::string& program) {
     return "usage: " + program +
            " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
-           " [--screenshot FILE] [--size WxH] [--frames N] [--products N]\n"
+           " [--screenshot FILE] [--quote FILE.pdf] [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
            "       [--dump-room FILE] [--quality low|medium|high|auto]\n"
            "       [--print-markers FILE.png] [--ar-source DEVICE|FILE]\n"
@@ -140,6 +141,7 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --scene-file FILE   open a scene snapshot file\n"
            "  --save-scene FILE   write the room's snapshot to FILE on exit (Ctrl+S writes it too)\n"
            "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
+           "  --quote FILE        write a printable quote of the room (PDF) to FILE without a window and exit\n"
            "  --size WxH          window or screenshot size in pixels (default: 1280x720)\n"
            "  --frames N          close the window after N frames\n"
            "  --products N        repeat the demo arrangement until N products stand in the room\n"
@@ -148,7 +150,7 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --ar-source SRC     AR camera frames from SRC: a device (0, /dev/video0), a video file or\n"
            "                      an image sequence (frames/%04d.png); the app starts in the AR view\n"
            "  --country ID        start as if country ID had been chosen (a stored choice is kept)\n"
-           "  --after X           with --screenshot: capture after X seconds, or once the start-up\n"
+           "  --after X           with --screenshot or --quote: capture after X seconds, or once the start-up\n"
            "                      flow reaches step X (ready, loading, error, country-selector,\n"
            "                      dealer-login, splash, room; ready: it waits for the user)\n"
            "  --timeout SECONDS   longest wait for --after (default: 30)\n"

@@ -8,6 +8,7 @@
 //   --scene-file FILE        scene snapshot file to open
 //   --save-scene FILE        write the room's snapshot to FILE on exit (and on Ctrl+S)
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
+//   --quote FILE             write a printable quote of the room (PDF) headless and exit
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
 //   --products N             repeat the demo arrangement up to N products (load tests)
@@ -27,6 +28,7 @@ struct AppOptions {
     std::string sceneFile;
     std::string saveSceneFile;
     std::string screenshotPath;
+    std::string quotePath;
     int width = 1280;
     int height = 720;
     int frames = 0;    // 0: until the window is closed

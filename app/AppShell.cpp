@@ -36,6 +36,7 @@
 #else
 #include <filesystem>
 
+#include "app/QuoteDocument.h"
 #include "artracker/MarkerSheet.h"
 #include "artracker/VideoCaptureFrameSource.h"
 #endif
@@ -44,6 +45,7 @@
 #include "data/server/DealerData.h"
 #include "platform/ar/MarkerTarget.h"
 #include "platform/ar/MarkerTracking.h"
+#include "ui/DealerSplash.h"
 #include "ui/LoadingScreen.h"
 #include "ui/StartupState.h"
 
@@ -237,6 +239,11 @@ int AppShell::Run() {
     std::signal(SIGTERM, &OnCloseSignal);
     std::signal(SIGINT, &OnCloseSignal);
     if (!_options.printMarkersPath.empty()) return PrintMarkers();
+    if (!_options.quotePath.empty()) {
+        // A quote is priced: it waits for the downloads unless told otherwise.
+        if (_options.after.empty()) _options.after = "ready";
+        return RunHeadless(_options.quotePath);
+    }
     if (!_options.screenshotPath.empty()) return RunHeadless(_options.screenshotPath);
     if (!GlfwWindow::DisplayAvailable()) {
         std::fprintf(stderr, "skarvo: no display found; writing a screenshot to %s instead\n", kFallbackScreenshot);
@@ -300,11 +307,7 @@ int AppShell::RunWindow() {
         _window->SwapBuffers();
     }
 #ifdef __EMSCRIPTEN__
-    emscripten_set_main_loop_arg(
-        [](void* self) {
-            static_cast<AppShell*>(self)->WindowFrame();
-        },
-        this, 0, false);
+    emscripten_set_main_loop_arg([](void* self) { static_cast<AppShell*>(self)->WindowFrame(); }, this, 0, false);
 #else
     for (int frame = 0; !_window->ShouldClose(); ++frame) {
         if (_options.frames > 0 && frame >= _options.frames) break;
@@ -394,6 +397,24 @@ void AppShell::WaitForCapture() {
     }
 }
 
+void AppShell::PassSplash() {
+    DealerSplash* splash = DealerSplash::instance();
+    if (!splash || StartupState::Current() != StartupState::Step::Splash) return;
+    splash->OnButton();
+    for (int i = 0; i < 120 && StartupState::Current() != StartupState::Step::Room; ++i)
+        Tick(1.0f / 60);
+}
+
+bool AppShell::Capture(const std::string& path, std::string& error) {
+    if (_options.quotePath.empty()) return FrameCapture::SaveToFile(path, _options.width, _options.height, error);
+#ifdef __EMSCRIPTEN__
+    error = "the web build writes no quotes";
+    return false;
+#else
+    return QuoteDocument::WriteRoom(path, error);
+#endif
+}
+
 int AppShell::RunHeadless(const std::string& path) {
     // One frame and out: nothing to close gracefully.
     std::signal(SIGTERM, SIG_DFL);
@@ -415,9 +436,13 @@ int AppShell::RunHeadless(const std::string& path) {
     int code = 1;
     if (StartWorld()) {
         WaitForCapture();
+        if (!_options.quotePath.empty()) PassSplash();
         WaitForStoredScene();
-        if (FrameCapture::SaveToFile(path, _options.width, _options.height, error)) {
-            std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
+        if (Capture(path, error)) {
+            if (_options.quotePath.empty())
+                std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
+            else
+                std::printf("skarvo: wrote the quote %s", path.c_str());
             if (!_options.demoRoom) std::printf(", start-up at \"%s\"", StartupState::Name(StartupState::Current()));
             std::printf("\n");
             std::printf("skarvo: %d products; resident memory %.1f MB, peak %.1f MB\n",
@@ -425,7 +450,8 @@ int AppShell::RunHeadless(const std::string& path) {
             DumpRoom();
             code = 0;
         } else {
-            std::fprintf(stderr, "skarvo: screenshot failed: %s\n", error.c_str());
+            std::fprintf(stderr, "skarvo: %s failed: %s\n", _options.quotePath.empty() ? "screenshot" : "quote",
+                         error.c_str());
         }
         EndWorld();
     }

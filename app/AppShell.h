@@ -61,6 +61,10 @@ private:
     // The room to --dump-room, when asked for.
     void DumpRoom();
     int RunHeadless(const std::string& path);
+    // A quote is of the room: the dealer's welcome is passed as a person would.
+    void PassSplash();
+    // The headless result: the screenshot, or the quote with --quote.
+    bool Capture(const std::string& path, std::string& error);
     bool Tick(float dt);
 
     AppOptions _options;

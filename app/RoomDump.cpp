@@ -11,7 +11,6 @@
 #include "ar/ARButton.h"
 #include "ar/ArCamera.h"
 #include "ar/SkarvoMarker.h"
-#include "catalogue/CatalogueServices.h"
 #include "catalogue/Measurer.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
@@ -56,6 +55,12 @@ std::vector<SkarvoProduct*> ActiveProducts() {
     return out;
 }
 
+// The middle of a widget in pixels from the top-left corner.
+Json OnScreen(UIWidget* w) {
+    const Vector2 c = w->worldRect().center();
+    return Json::array({c.x, Screen::height() - c.y});
+}
+
 // Where a person finds the room tools: the measurer with its labels, and the
 // middle of each tool button that shows (pixels from the top-left corner).
 Json Tools(World& world) {
@@ -74,9 +79,7 @@ Json Tools(World& world) {
                                              "RightHinge",    "MeasureButton",  "WallButton"};
         if (std::find(std::begin(kTools), std::end(kTools), name) == std::end(kTools)) continue;
         auto* w = b->gameObject()->GetComponent<UIWidget>();
-        if (!w || !w->isVisible()) continue;
-        const Vector2 c = w->worldRect().center();
-        buttons[name] = Json::array({c.x, Screen::height() - c.y});
+        if (w && w->isVisible()) buttons[name] = OnScreen(w);
     }
     tools["buttons"] = buttons;
     return tools;
@@ -173,6 +176,13 @@ Json Placement(SkarvoProduct* p, const std::map<Product*, int>& index) {
     return j;
 }
 
+std::string PathOf(GameObject* go) {
+    std::string path = go->name;
+    for (Transform* t = go->transform()->parent(); t; t = t->parent())
+        path = t->gameObject()->name + "/" + path;
+    return path;
+}
+
 }  // namespace
 
 Json RoomDump::Build(World& world) {
@@ -207,12 +217,9 @@ Json RoomDump::Build(World& world) {
     Product* selected = SelectionHighlight::Selected(world);
     root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
 
-    SkarvoProductOverview bill(
-        SkarvoProductOverview::PricedProducts(), [](SkarvoProduct* p) { return p->GetVarenr(); },
-        [](SkarvoProduct*) { return 0; }, [](SkarvoProduct* p) { return p->GetBundleCount(); },
-        CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
+    std::unique_ptr<SkarvoProductOverview> bill = SkarvoProductOverview::OfRoom();
     Json lines = Json::array();
-    for (const auto& line : bill.products)
+    for (const auto& line : bill->products)
         lines.push_back(Json{{"item", line.id}, {"count", line.count}});
     root["bill"] = lines;
 
@@ -241,6 +248,13 @@ Json RoomDump::Build(World& world) {
     }
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
     root["ar"] = ArState();
+    // Where a press lands on each button on screen, by its object path.
+    Json buttons = Json::object();
+    for (UIButton* b : world.FindObjectsOfType<UIButton>()) {
+        auto* w = b->gameObject()->GetComponent<UIWidget>();
+        if (w && w->isVisible()) buttons[PathOf(b->gameObject())] = OnScreen(w);
+    }
+    root["buttons"] = buttons;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     root["tools"] = Tools(world);
     root["step"] = StartupState::Name(StartupState::Current());

@@ -103,7 +103,13 @@ void CatalogueServices::ShowPopup(const std::string& title, const std::string& t
     if (showPopup) showPopup(title, text, button);
 }
 
-void CatalogueServices::ClearDefaultRegistry() { Registry().Clear(); }
+bool CatalogueServices::RoomShown() {
+    return !roomShown || roomShown();
+}
+
+void CatalogueServices::ClearDefaultRegistry() {
+    Registry().Clear();
+}
 
 void CatalogueServices::Reset() {
     textLookup = nullptr;
@@ -115,5 +121,6 @@ void CatalogueServices::Reset() {
     refreshAccessorySwitches = nullptr;
     refreshMeasurer = nullptr;
     showPopup = nullptr;
+    roomShown = nullptr;
     ClearDefaultRegistry();
 }

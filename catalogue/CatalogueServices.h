@@ -38,6 +38,8 @@ public:
     static inline std::function<void()> refreshAccessorySwitches;
     static inline std::function<void()> refreshMeasurer;
     static inline PopupFn showPopup;
+    // Whether the room is on screen, no start-up screen over it (empty: it is).
+    static inline std::function<bool()> roomShown;
 
     static std::string GetText(const std::string& key, const std::string& fallback);
     static SkarvoMaterial* FindMaterial(const std::string& key);
@@ -49,6 +51,7 @@ public:
     static void RefreshAccessorySwitches();
     static void RefreshMeasurer();
     static void ShowPopup(const std::string& title, const std::string& text, const std::string& button);
+    static bool RoomShown();
 
     // Content folders the built-in registry loads (relative to the content root).
     static inline std::string materialFolder = "materials";

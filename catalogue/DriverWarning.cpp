@@ -11,7 +11,8 @@ const bool g_reset = (World::AddResetHook([] { DriverWarning::warned = false; })
 }
 
 void DriverWarning::Update() {
-    if (warned || Input::GetMouseButton(0) || Input::GetMouseButton(1)) return;
+    // Not under a start-up screen: the notice waits until the room is shown.
+    if (warned || Input::GetMouseButton(0) || Input::GetMouseButton(1) || !CatalogueServices::RoomShown()) return;
     CatalogueServices::ShowPopup(CatalogueServices::GetText("SERRIN_DRIVER_929", ""),
                                  CatalogueServices::GetText("DRIVERINFO", kDriverInfoFallback),
                                  CatalogueServices::GetText("POPUP_OK", "Ok"));

@@ -3,7 +3,7 @@
 
 // On LED products: marks a bill as needing drivers and faders, and shows the
 // driver notice once per run, the first time the pointer is released while
-// such a product is in the room.
+// such a product is in the room and the room is on screen.
 class DriverWarning : public Component {
     SKARVO_TYPE(DriverWarning, Component)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogue/CatalogueServices.h"
 #include "catalogue/DriverWarning.h"
 #include "catalogue/Varenr.h"
 #include "platform/scene/GameObject.h"
@@ -54,6 +55,18 @@ std::vector<SkarvoProduct*> SkarvoProductOverview::PricedProducts() {
         if (match != list.end()) list.erase(match);
     }
     return list;
+}
+
+std::unique_ptr<SkarvoProductOverview> SkarvoProductOverview::OfRoom(const GetPrice& getPrice, SkarvoProduct* driver,
+                                                                     SkarvoProduct* fader) {
+    return std::make_unique<SkarvoProductOverview>(
+        PricedProducts(), [](SkarvoProduct* p) { return p->GetVarenr(); },
+        [getPrice](SkarvoProduct* p) { return getPrice ? getPrice(p) : 0; },
+        [](SkarvoProduct* p) { return p->GetBundleCount(); }, driver, fader);
+}
+
+std::unique_ptr<SkarvoProductOverview> SkarvoProductOverview::OfRoom(const GetPrice& getPrice) {
+    return OfRoom(getPrice, CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
 }
 
 void SkarvoProductOverview::Build(const GetID& getID, const GetPrice& getPrice, const GetBundleCount& getBundleCount,

@@ -26,6 +26,12 @@ public:
     // The room as it is priced: active furniture with an item number, minus
     // the products that others include in their price.
     static std::vector<SkarvoProduct*> PricedProducts();
+    // The bill of the room: the priced products by item number and bundle
+    // count, each priced by `getPrice` (none: 0), with these LED products.
+    static std::unique_ptr<SkarvoProductOverview> OfRoom(const GetPrice& getPrice, SkarvoProduct* driver,
+                                                         SkarvoProduct* fader);
+    // With the catalogue's driver and fader ("LED_DRIVER", "LED_FADER").
+    static std::unique_ptr<SkarvoProductOverview> OfRoom(const GetPrice& getPrice = {});
 
     // Sum of the lines, after taking the counts of the driver and fader lines.
     int32_t GetTotalPrice();

@@ -9,6 +9,8 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
+# The service's shared database: libpq, PostgreSQL's own C client.
+pkg_check_modules(PQ REQUIRED IMPORTED_TARGET libpq)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # Pictures from the network: libpng and libjpeg-turbo, fuzzed upstream (stb is not meant for untrusted input).
@@ -18,6 +20,8 @@ find_package(ZLIB REQUIRED)
 # Beast and Asio: header-only, used by the service's HTTP layer.
 find_package(Boost 1.81 REQUIRED)
 pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+# Printable quotes: cairo's PDF surface with pango for the text (the desktop app only).
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
 find_package(glfw3 3.3 QUIET)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL QUIET COMPONENTS OpenGL EGL)

@@ -43,7 +43,7 @@ struct Fixture {
             CatalogueImporter::ImportInto(*keeper, std::string(SKARVO_SOURCE_DIR) + "/content/catalogue", summary);
             transaction.Commit();
         }
-        pool = std::make_unique<DatabasePool>(path);
+        pool = std::make_unique<DatabasePool<SqliteDatabase>>(path);
         store = std::make_unique<SqliteServiceStore>(*pool, "http://127.0.0.1:1/pictures/");
         mail = std::make_unique<MailSender>(settings);
         cache = std::make_unique<AnswerCache>(
@@ -56,7 +56,7 @@ struct Fixture {
 
     ServiceSettings settings;
     std::unique_ptr<SqliteDatabase> keeper;  // keeps the shared in-memory database alive
-    std::unique_ptr<DatabasePool> pool;
+    std::unique_ptr<DatabasePool<SqliteDatabase>> pool;
     std::unique_ptr<SqliteServiceStore> store;
     std::unique_ptr<MailSender> mail;
     std::unique_ptr<AnswerCache> cache;

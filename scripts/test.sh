@@ -28,6 +28,7 @@ if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   # the many driver threads some rendering tests leave running at exit.
   asan_options="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
   ASAN_OPTIONS="$asan_options" ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'no-sanitize|window' -E "$skip"
   ASAN_OPTIONS="$asan_options:detect_leaks=0" ctest --output-on-failure -j "$jobs" --timeout 600 -L window \
     -LE no-sanitize -E "$skip"

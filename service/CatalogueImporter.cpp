@@ -2,6 +2,8 @@
 
 #include "platform/system/TimeText.h"
 #include "service/EmailAddress.h"
+#include "service/PgDatabase.h"
+#include "service/PgTransaction.h"
 #include "service/PictureGenerator.h"
 #include "service/SceneId.h"
 #include "service/SqliteDatabase.h"
@@ -149,9 +151,10 @@ std::string MimeOf(const std::string& bytes)
     return {};
 }
 
+template <class Db>
 class Importer {
 public:
-    Importer(SqliteDatabase& db, fs::path dir, CatalogueImporter::Summary& summary)
+    Importer(Db& db, fs::path dir, CatalogueImporter::Summary& summary)
         : _db(db), _dir(std::move(dir)), _summary(summary)
     {
     }
@@ -176,7 +179,7 @@ public:
             throw ImportError("no catalogue files in " + _dir.string());
         CheckReferences();
         _db.Execute("INSERT INTO meta(key, value) VALUES('catalogue_generation', '1') "
-                    "ON CONFLICT(key) DO UPDATE SET value = CAST(value AS INTEGER) + 1");
+                    "ON CONFLICT(key) DO UPDATE SET value = CAST(CAST(meta.value AS INTEGER) + 1 AS TEXT)");
         _db.Prepare("INSERT INTO meta(key, value) VALUES('catalogue_imported', ?1) "
                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
             .Bind(1, TimeText::IsoUtcNow())
@@ -527,7 +530,7 @@ private:
                 "a gallery entry names an unknown scene id ");
         Require("SELECT image FROM gallery WHERE image NOT IN (SELECT name FROM pictures)",
                 "a gallery entry names an unknown picture ");
-        Require("SELECT url FROM (SELECT logo_url AS url FROM dealers UNION ALL SELECT splash_image_url FROM dealers) "
+        Require("SELECT url FROM (SELECT logo_url AS url FROM dealers UNION ALL SELECT splash_image_url FROM dealers) AS urls "
                 "WHERE url <> '' AND url NOT LIKE 'http://%' AND url NOT LIKE 'https://%' "
                 "AND url NOT IN (SELECT name FROM pictures)",
                 "a dealer names an unknown picture ");
@@ -556,22 +559,24 @@ private:
 
     void Warn(const std::string& text) { _summary.warnings.push_back(text); }
 
-    SqliteDatabase& _db;
+    Db& _db;
     fs::path _dir;
     CatalogueImporter::Summary& _summary;
 };
 
 } // namespace
 
-void CatalogueImporter::ImportInto(SqliteDatabase& db, const std::string& dir, Summary& summary)
+template <class Db>
+void CatalogueImporter::ImportInto(Db& db, const std::string& dir, Summary& summary)
 {
-    Importer(db, fs::path(dir), summary).Run();
+    Importer<Db>(db, fs::path(dir), summary).Run();
 }
 
-bool CatalogueImporter::Import(SqliteDatabase& db, const std::string& dir, Summary& summary, std::string& error)
+template <class Db>
+bool CatalogueImporter::Import(Db& db, const std::string& dir, Summary& summary, std::string& error)
 {
     try {
-        SqliteTransaction transaction(db);
+        typename Db::Transaction transaction(db, true);
         ImportInto(db, dir, summary);
         transaction.Commit();
         return true;
@@ -580,3 +585,8 @@ bool CatalogueImporter::Import(SqliteDatabase& db, const std::string& dir, Summa
         return false;
     }
 }
+
+template void CatalogueImporter::ImportInto(SqliteDatabase&, const std::string&, Summary&);
+template void CatalogueImporter::ImportInto(PgDatabase&, const std::string&, Summary&);
+template bool CatalogueImporter::Import(SqliteDatabase&, const std::string&, Summary&, std::string&);
+template bool CatalogueImporter::Import(PgDatabase&, const std::string&, Summary&, std::string&);

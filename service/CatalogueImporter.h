@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-class SqliteDatabase;
-
 // Loads a catalogue folder (countries, languages, materials, products,
 // series, dealers, price lists, display texts, pictures, gallery) into the
 // database. Each data set whose file exists replaces the stored one; the rest
@@ -16,8 +14,10 @@ public:
         std::vector<std::string> warnings;
     };
 
-    // Opens its own transaction: all or nothing.
-    static bool Import(SqliteDatabase& db, const std::string& dir, Summary& summary, std::string& error);
-    // Runs inside the caller's transaction; throws std::runtime_error.
-    static void ImportInto(SqliteDatabase& db, const std::string& dir, Summary& summary);
+    // Opens its own transaction: all or nothing. Db is SqliteDatabase or PgDatabase.
+    template <class Db>
+    static bool Import(Db& db, const std::string& dir, Summary& summary, std::string& error);
+    // Runs inside the caller's (exclusive) transaction; throws std::runtime_error.
+    template <class Db>
+    static void ImportInto(Db& db, const std::string& dir, Summary& summary);
 };

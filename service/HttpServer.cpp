@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -147,9 +148,18 @@ struct Shared {
     }
     void GiveBudget(long long n) { bodyBytes.fetch_sub(n); }
 
+    bool Trusted(const std::string& peer) const {
+        return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
+               options.trustedProxies.end();
+    }
+
     Admission Admit(const std::string& client) {
         std::lock_guard lock(clientsMutex);
         if (connections >= options.maxConnections) return Admission::ServerFull;
+        if (Trusted(client)) {
+            ++connections;
+            return Admission::Admitted;
+        }
         int& count = clients[client];
         if (count >= options.maxConnectionsPerClient) {
             if (count == 0) clients.erase(client);
@@ -220,12 +230,13 @@ public:
           _buffer(headerLimit + chunkBytes),
           _shared(shared),
           _loop(loop),
-          _client(std::move(client)),
+          _peer(std::move(client)),
+          _client(_peer),
           _admitted(admitted) {}
 
     ~Session() {
         ReleaseBody();
-        if (_admitted) _shared.Leave(_client);
+        if (_admitted) _shared.Leave(_peer);
         if (_watched) {
             auto& list = *_shared.sessionLists[_loop];
             std::lock_guard lock(list.mutex);
@@ -307,9 +318,26 @@ private:
         SendReply(std::move(reply));
     }
 
+    // The peer, or for a trusted proxy the address it appended last (what
+    // the client itself put in the header comes before and is not believed).
+    std::string ClientOf(const http::request<http::buffer_body>& request) const {
+        if (!_shared.Trusted(_peer)) return _peer;
+        std::string_view forwarded = request["X-Forwarded-For"];
+        const size_t comma = forwarded.rfind(',');
+        if (comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+        while (!forwarded.empty() && forwarded.front() == ' ')
+            forwarded.remove_prefix(1);
+        while (!forwarded.empty() && forwarded.back() == ' ')
+            forwarded.remove_suffix(1);
+        beast::error_code ec;
+        auto address = asio::ip::make_address(forwarded, ec);
+        return ec ? _peer : address.to_string();
+    }
+
     void StartForm(int route) {
         auto& request = _parser->get();
         _route = route;
+        _client = ClientOf(request);
         _accepted = false;
         _decoder = std::make_unique<FormDecoder>(std::string_view(request[http::field::content_type]));
         // Pages of the reserved room become resident only as data arrives.
@@ -434,6 +462,20 @@ private:
         std::vector<std::pair<std::string, std::string>> headers = {
             {"Accept-Ranges", "bytes"}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
         if (file.compressible) headers.emplace_back("Vary", "Accept-Encoding");
+        // A browser revalidates its copy ("no-cache"): an unchanged file answers 304 without its bytes.
+        const std::string tag = StaticFiles::EntityTag(file);
+        headers.emplace_back("ETag", tag);
+        auto ifNoneMatch = request[http::field::if_none_match];
+        if (!ifNoneMatch.empty() &&
+            StaticFiles::TagMatches(std::string_view(ifNoneMatch.data(), ifNoneMatch.size()), tag)) {
+            ::close(file.fd);
+            auto res = std::make_shared<http::response<http::empty_body>>(http::status::not_modified, _version);
+            res->set(http::field::server, "skarvo-service");
+            for (auto& [name, value] : headers)
+                res->set(name, value);
+            res->keep_alive(!ShouldClose());
+            return Write(res, 0);
+        }
         if (range == ByteRange::Kind::Unsatisfiable) {
             ::close(file.fd);
             HttpReply reply = _shared.routes.Refusal(416, "Range not satisfiable");
@@ -566,6 +608,8 @@ private:
     std::optional<http::request_parser<http::buffer_body>> _parser;
     Shared& _shared;
     const size_t _loop;
+    std::string _peer;
+    // Who sent the current request: the peer, or the client behind a trusted proxy.
     std::string _client;
     bool _admitted;
     bool _watched = false;
@@ -707,9 +751,7 @@ int HttpServer::Listen(const std::string& address, int port, std::string& error)
 }
 
 void HttpServer::Run() {
-    asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] {
-        impl->Accept();
-    });
+    asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] { impl->Accept(); });
     auto& loops = _impl->shared.loops;
     for (size_t i = 0; i < loops.size(); ++i)
         asio::post(*loops[i], [impl = _impl.get(), i] {
@@ -721,9 +763,7 @@ void HttpServer::Run() {
     for (auto& loop : loops)
         work.push_back(asio::make_work_guard(*loop));
     for (size_t i = 1; i < loops.size(); ++i)
-        threads.emplace_back([loop = loops[i].get()] {
-            loop->run();
-        });
+        threads.emplace_back([loop = loops[i].get()] { loop->run(); });
     loops[0]->run();
     for (auto& t : threads)
         t.join();

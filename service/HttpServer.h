@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class HttpRoutes;
 
@@ -26,6 +27,10 @@ public:
         int maxConnectionsPerClient = 256;
         int listenBacklog = 1024;
         std::string staticDir;
+        // Load balancers in front: their connections count toward no
+        // per-client limit, and the client of a request they pass on is the
+        // address they appended to X-Forwarded-For.
+        std::vector<std::string> trustedProxies;
     };
 
     HttpServer(Options options, HttpRoutes& routes);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 
 namespace {
@@ -48,9 +49,7 @@ void MailOutbox::Start() {
     } catch (const std::exception& e) {
         Log::Error(std::string("outbox: ") + e.what());
     }
-    _thread = std::thread([this] {
-        Run();
-    });
+    _thread = std::thread([this] { Run(); });
 }
 
 void MailOutbox::Stop() {
@@ -71,6 +70,8 @@ void MailOutbox::Wake() {
 }
 
 int64_t MailOutbox::DeliverDue() {
+    const int64_t poll = _store.SharedOutboxPollMs();
+    if (!_store.HoldsOutbox()) return NowMs() + poll;
     for (;;) {
         // One at a time: a message may be as large as a whole request.
         auto mails = _store.DueMails(NowMs(), 1);
@@ -101,6 +102,7 @@ int64_t MailOutbox::DeliverDue() {
         }
     }
     auto next = _store.NextMailDue();
+    if (poll > 0) return std::min(next ? *next : INT64_MAX, NowMs() + poll);
     return next ? *next : -1;
 }
 
@@ -115,9 +117,7 @@ void MailOutbox::Run() {
             next = NowMs() + 5000;
         }
         std::unique_lock lock(_mutex);
-        auto wakeOrStop = [this] {
-            return _woken || _stopping;
-        };
+        auto wakeOrStop = [this] { return _woken || _stopping; };
         if (next < 0)
             _wake.wait(lock, wakeOrStop);
         else

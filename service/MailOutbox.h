@@ -12,7 +12,9 @@ class ServiceStore;
 // Delivers the mails committed with their scenes, on a thread of its own:
 // pending mails are sent and marked sent; a failed delivery is retried with
 // a doubling pause and, after the last attempt, marked failed (the scene
-// stays stored). Pending mails of an earlier run are sent at start.
+// stays stored). Pending mails of an earlier run are sent at start. Of
+// several instances on one database, only the one holding the outbox
+// delivers, and it looks for mails the others committed now and then.
 class MailOutbox {
 public:
     struct Policy {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -192,6 +193,8 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
             ok = number(port);
         else if (key == "databasePath")
             ok = text_(databasePath, true);
+        else if (key == "databaseUrl")
+            ok = text_(databaseUrl, false);
         else if (key == "salt")
             ok = text_(salt, false);
         else if (key == "textPath")
@@ -225,7 +228,16 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
             ok = text_(pictureBaseUrl, false);
         else if (key == "catalogueDir")
             ok = text_(catalogueDir, true);
-        else if (Number(key) || Integer(key)) {
+        else if (key == "trustedProxies") {
+            ok = value.is_array();
+            trustedProxies.clear();
+            for (auto& address : value)
+                if (address.is_string())
+                    trustedProxies.push_back(address.get<std::string>());
+                else
+                    ok = false;
+            if (!ok) error = "config: \"trustedProxies\" must be a list of addresses";
+        } else if (Number(key) || Integer(key)) {
             ok = value.is_number_integer();
             if (ok)
                 SetNumber(key, value.get<long long>());
@@ -258,6 +270,7 @@ bool ServiceSettings::ApplyEnvironment(std::string& error) {
     };
     env("SKARVO_SERVICE_BIND", bindAddress);
     env("SKARVO_SERVICE_DATABASE", databasePath);
+    env("SKARVO_SERVICE_DATABASE_URL", databaseUrl);
     env("SKARVO_SERVICE_SALT", salt);
     env("SKARVO_SERVICE_TEXT_PATH", textPath);
     env("SKARVO_SERVICE_TEXT_SALT", textSalt);
@@ -270,6 +283,16 @@ bool ServiceSettings::ApplyEnvironment(std::string& error) {
     env("SKARVO_SERVICE_STATIC_DIR", staticDir);
     env("SKARVO_SERVICE_PICTURE_BASE", pictureBaseUrl);
     env("SKARVO_SERVICE_CATALOGUE", catalogueDir);
+    if (const char* v = std::getenv("SKARVO_SERVICE_TRUSTED_PROXIES")) {
+        trustedProxies.clear();
+        std::string list = v;
+        for (size_t start = 0; start <= list.size();) {
+            size_t comma = std::min(list.find(',', start), list.size());
+            std::string address = list.substr(start, comma - start);
+            if (!address.empty()) trustedProxies.push_back(address);
+            start = comma + 1;
+        }
+    }
     if (const char* v = std::getenv("SKARVO_SERVICE_TEXT_HASH")) {
         textHashMethod = TokenHash::ParseMethod(v);
         if (textHashMethod < 0) {
@@ -298,6 +321,9 @@ bool ServiceSettings::Validate(std::string& error) const {
         error = "bindAddress must not be empty";
     else if (databasePath.empty())
         error = "databasePath must not be empty";
+    else if (!databaseUrl.empty() && databaseUrl.rfind("postgresql://", 0) != 0 &&
+             databaseUrl.rfind("postgres://", 0) != 0)
+        error = "databaseUrl must be a postgresql:// address";
     else if (salt.empty() || textSalt.empty())
         error = "salts must not be empty";
     else if (textHashMethod < 0 || textHashMethod > 2)
@@ -316,6 +342,10 @@ bool ServiceSettings::Validate(std::string& error) const {
         return false;
     else if (outboxPath.empty() && smtpUrl.empty())
         error = "either outboxPath or smtpUrl must be set";
+    else if (std::any_of(trustedProxies.begin(), trustedProxies.end(), [](const std::string& a) {
+                 return a.empty() || a.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos;
+             }))
+        error = "trustedProxies must hold IP addresses";
     else
         return true;
     return false;

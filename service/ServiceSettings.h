@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Everything the service reads from its config file and environment.
 // Precedence: built-in defaults < config file < environment < command line.
@@ -8,6 +9,9 @@ struct ServiceSettings {
     std::string bindAddress;
     int port = 0;
     std::string databasePath;
+    // A postgresql:// address: the service then keeps its data there (and
+    // instances sharing it work together) instead of the file at databasePath.
+    std::string databaseUrl;
     std::string salt;
     std::string textPath;
     std::string textSalt;
@@ -21,7 +25,7 @@ struct ServiceSettings {
     std::string staticDir;
     std::string pictureBaseUrl;
     std::string catalogueDir;
-    int threads = 0;  // event-loop threads; 0: one per core, at most 8
+    int threads = 0;  // event-loop threads; 0: one per core (2 to 64)
     int saveThreads = 0;
     long long maxBodyBytes = 0;
     long long bodyBudgetBytes = 0;
@@ -37,6 +41,8 @@ struct ServiceSettings {
     int maxPendingMails = 0;
     int saveLimitPerClient = 0;
     int saveLimitPerRecipient = 0;
+    // Addresses of load balancers whose X-Forwarded-For names the client.
+    std::vector<std::string> trustedProxies;
 
     static ServiceSettings Defaults();
 

@@ -59,4 +59,11 @@ public:
     virtual void MakePendingMailsDue() = 0;
     // Throws with the reason unless the storage takes writes now.
     virtual void CheckWritable() = 0;
+
+    // Instances sharing one database take turns with the outbox: true while
+    // this one delivers it.
+    virtual bool HoldsOutbox() { return true; }
+    // How often the outbox looks for mails that other instances committed;
+    // 0 when no other instance can.
+    virtual int64_t SharedOutboxPollMs() const { return 0; }
 };

@@ -9,6 +9,9 @@
 #include "service/HttpServer.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
+#include "service/PgDatabase.h"
+#include "service/PgServiceStore.h"
+#include "service/PgTransaction.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceMetrics.h"
@@ -21,12 +24,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
 
-void Seed(SqliteDatabase& db, const std::string& catalogueDir) {
-    SqliteTransaction transaction(db);
+template <class Db>
+void Seed(Db& db, const std::string& catalogueDir) {
+    typename Db::Transaction transaction(db, true);
     {
         auto seeded = db.Prepare("SELECT value FROM meta WHERE key = 'seeded'");
         if (seeded.Step()) return;
@@ -43,6 +48,37 @@ void Seed(SqliteDatabase& db, const std::string& catalogueDir) {
         Log::Warning("catalogue: " + w);
 }
 
+template <class Db>
+void Import(Db& db, const std::string& dir) {
+    CatalogueImporter::Summary summary;
+    {
+        typename Db::Transaction transaction(db, true);
+        CatalogueImporter::ImportInto(db, dir, summary);
+        // A database filled by hand is never overwritten by the demo seed.
+        db.Prepare("INSERT INTO meta(key, value) VALUES('seeded', ?1) ON CONFLICT(key) DO NOTHING")
+            .Bind(1, TimeText::IsoUtcNow())
+            .Run();
+        transaction.Commit();
+    }
+    for (auto& s : summary.sections)
+        Log::Info("imported " + s);
+    for (auto& w : summary.warnings)
+        Log::Warning("catalogue: " + w);
+}
+
+// Creates the tables (one instance at a time) and says so when there were none.
+void PrepareServer(PgDatabase& db, const std::string& url, const char* purpose) {
+    PgTransaction transaction(db, true);
+    bool fresh = false;
+    {
+        auto q = db.Prepare("SELECT to_regclass('meta') IS NULL");
+        fresh = q.Step() && q.Int(0) != 0;
+    }
+    if (fresh) Log::Info(std::string("creating a new database ") + purpose + " at " + PgDatabase::Redacted(url));
+    DatabaseSchema::Create(db);
+    transaction.Commit();
+}
+
 // Makes the folder of the database file and says so when the file is new.
 void AnnounceNewDatabase(const std::string& path, const char* purpose) {
     std::filesystem::path dbPath(path);
@@ -53,10 +89,13 @@ void AnnounceNewDatabase(const std::string& path, const char* purpose) {
                   std::filesystem::absolute(dbPath, ec).string());
 }
 
+constexpr int64_t catalogueCheckMs = 250;
+
 int EventThreads(int configured) {
     if (configured > 0) return configured;
+    // One loop per core, as many as a static file server would run workers.
     int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 2, 8);
+    return std::clamp(cores, 2, 64);
 }
 
 }  // namespace
@@ -64,7 +103,9 @@ int EventThreads(int configured) {
 struct SkarvoService::Impl {
     ServiceSettings settings;
     ServiceMetrics metrics;
-    std::unique_ptr<DatabasePool> pool;
+    // One of the two, as the settings choose.
+    std::unique_ptr<DatabasePool<SqliteDatabase>> sqlitePool;
+    std::unique_ptr<DatabasePool<PgDatabase>> pgPool;
     std::unique_ptr<ServiceStore> store;
     std::unique_ptr<MailSender> mail;
     std::unique_ptr<MailOutbox> outbox;
@@ -94,6 +135,7 @@ struct SkarvoService::Impl {
             Log::Warning("the descriptor limit allows " + std::to_string(o.maxConnections) + " connections");
         }
         o.maxConnectionsPerClient = settings.maxConnectionsPerClient;
+        o.trustedProxies = settings.trustedProxies;
         o.listenBacklog = ServiceDefaults::listenBacklog;
         o.staticDir = settings.staticDir;
         return o;
@@ -109,14 +151,19 @@ SkarvoService::~SkarvoService() = default;
 bool SkarvoService::Prepare(std::string& error) {
     try {
         auto& s = _impl->settings;
-        AnnounceNewDatabase(s.databasePath, "for the service");
-        {
+        if (!s.databaseUrl.empty()) {
+            PgDatabase db(s.databaseUrl);
+            PrepareServer(db, s.databaseUrl, "for the service");
+            Seed(db, s.catalogueDir);
+            _impl->pgPool = std::make_unique<DatabasePool<PgDatabase>>(s.databaseUrl);
+        } else {
+            AnnounceNewDatabase(s.databasePath, "for the service");
             SqliteDatabase db(s.databasePath, true);
             DatabaseSchema::Create(db);
             Seed(db, s.catalogueDir);
+            _impl->sqlitePool = std::make_unique<DatabasePool<SqliteDatabase>>(s.databasePath);
         }
         if (s.smtpUrl.empty()) std::filesystem::create_directories(s.outboxPath);
-        _impl->pool = std::make_unique<DatabasePool>(s.databasePath);
         _impl->mail = std::make_unique<MailSender>(s);
         return true;
     } catch (const std::exception& e) {
@@ -128,14 +175,21 @@ bool SkarvoService::Prepare(std::string& error) {
 int SkarvoService::Bind(std::string& error) {
     auto& impl = *_impl;
     auto& s = impl.settings;
-    auto sqlite = std::make_unique<SqliteServiceStore>(*impl.pool, s.PictureBase(s.port));
-    SqliteServiceStore* store = sqlite.get();
-    impl.store = std::move(sqlite);
-    impl.cache = std::make_unique<AnswerCache>(
-        [store] {
-            return store->CatalogueGeneration();
-        },
-        1000);
+    std::function<void(std::string)> setPictureBase;
+    if (impl.pgPool) {
+        auto pg = std::make_unique<PgServiceStore>(*impl.pgPool, s.PictureBase(s.port));
+        setPictureBase = [store = pg.get()](std::string base) { store->SetPictureBase(std::move(base)); };
+        impl.store = std::move(pg);
+    } else {
+        auto sqlite = std::make_unique<SqliteServiceStore>(*impl.sqlitePool, s.PictureBase(s.port));
+        setPictureBase = [store = sqlite.get()](std::string base) { store->SetPictureBase(std::move(base)); };
+        impl.store = std::move(sqlite);
+    }
+    ServiceStore* store = impl.store.get();
+    // Other instances may import into a shared database: the generation is
+    // looked at often enough that every instance serves an import within a
+    // second, and cheaply (one row by its key).
+    impl.cache = std::make_unique<AnswerCache>([store] { return store->CatalogueGeneration(); }, catalogueCheckMs);
     MailOutbox::Policy policy;
     policy.maxAttempts = s.mailMaxAttempts;
     policy.firstRetryMs = static_cast<int64_t>(s.mailRetrySeconds) * 1000;
@@ -147,7 +201,7 @@ int SkarvoService::Bind(std::string& error) {
     impl.port = impl.server->Listen(s.bindAddress, s.port, error);
     if (impl.port < 0) return -1;
     // Picture addresses name the port actually bound (port 0 picks one).
-    store->SetPictureBase(s.PictureBase(impl.port));
+    setPictureBase(s.PictureBase(impl.port));
     if (s.salt == ServiceDefaults::salt && s.bindAddress != "127.0.0.1" && s.bindAddress != "::1" &&
         s.bindAddress != "localhost")
         Log::Warning("the built-in demo salt is in use on a non-loopback address; set SKARVO_SERVICE_SALT");
@@ -166,23 +220,16 @@ void SkarvoService::Stop() {
 
 bool SkarvoService::ImportCatalogue(const ServiceSettings& settings, const std::string& dir, std::string& error) {
     try {
+        if (!settings.databaseUrl.empty()) {
+            PgDatabase db(settings.databaseUrl);
+            PrepareServer(db, settings.databaseUrl, "for the import");
+            Import(db, dir);
+            return true;
+        }
         AnnounceNewDatabase(settings.databasePath, "for the import");
         SqliteDatabase db(settings.databasePath, true);
         DatabaseSchema::Create(db);
-        CatalogueImporter::Summary summary;
-        {
-            SqliteTransaction transaction(db);
-            CatalogueImporter::ImportInto(db, dir, summary);
-            // A database filled by hand is never overwritten by the demo seed.
-            db.Prepare("INSERT OR IGNORE INTO meta(key, value) VALUES('seeded', ?1)")
-                .Bind(1, TimeText::IsoUtcNow())
-                .Run();
-            transaction.Commit();
-        }
-        for (auto& s : summary.sections)
-            Log::Info("imported " + s);
-        for (auto& w : summary.warnings)
-            Log::Warning("catalogue: " + w);
+        Import(db, dir);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -6,11 +6,14 @@
 #include <unordered_map>
 
 struct sqlite3;
+class SqliteTransaction;
 
 // One SQLite connection with its prepared-statement cache. Used by one
 // thread at a time (the pool hands it out).
 class SqliteDatabase {
 public:
+    using Transaction = SqliteTransaction;
+
     // Opens (creating when asked) the file; throws with the reason on failure.
     SqliteDatabase(const std::string& path, bool create);
     ~SqliteDatabase();
@@ -23,6 +26,8 @@ public:
     void Execute(const std::string& sql);
     int64_t LastInsertId() const;
     int Changes() const;
+    // A file connection stays usable; the pool keeps it.
+    bool Usable() const { return true; }
 
 private:
     sqlite3* _db = nullptr;

@@ -2,7 +2,7 @@
 
 #include "service/SqliteDatabase.h"
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : _db(db)
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db, bool) : _db(db)
 {
     _db.Execute("BEGIN IMMEDIATE");
 }

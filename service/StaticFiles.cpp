@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -221,6 +222,34 @@ bool StaticFiles::AcceptsGzip(std::string_view header) {
         size_t q = weight.find("q=");
         if (q == std::string_view::npos) return true;
         return std::strtod(std::string(weight.substr(q + 2)).c_str(), nullptr) > 0;
+    }
+    return false;
+}
+
+std::string StaticFiles::EntityTag(const File& file) {
+    char text[64];
+    std::snprintf(text, sizeof text, "W/\"%llx-%llx\"", static_cast<unsigned long long>(file.size),
+                  static_cast<unsigned long long>(file.modified));
+    return text;
+}
+
+bool StaticFiles::TagMatches(std::string_view header, const std::string& tag) {
+    auto opaque = [](std::string_view t) {
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+            t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+            t.remove_suffix(1);
+        if (t.size() >= 2 && t[0] == 'W' && t[1] == '/') t.remove_prefix(2);
+        return t;
+    };
+    const std::string_view own = opaque(tag);
+    size_t at = 0;
+    while (at <= header.size()) {
+        size_t comma = header.find(',', at);
+        std::string_view item = opaque(header.substr(at, comma == std::string_view::npos ? comma : comma - at));
+        if (item == "*" || (!item.empty() && item == own)) return true;
+        if (comma == std::string_view::npos) break;
+        at = comma + 1;
     }
     return false;
 }

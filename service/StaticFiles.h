@@ -42,6 +42,11 @@ public:
     static bool IsCompressible(std::string_view contentType);
     // Whether an Accept-Encoding value allows gzip.
     static bool AcceptsGzip(std::string_view acceptEncoding);
+    // The weak entity tag of an opened file (its size and change time): the
+    // same for its plain and gzip forms, new whenever the file changes.
+    static std::string EntityTag(const File& file);
+    // Whether an If-None-Match value names `tag` (weak comparison) or is "*".
+    static bool TagMatches(std::string_view ifNoneMatch, const std::string& tag);
     // The decoded path of a request target, "" when refused.
     static std::string DecodePath(std::string_view target, bool& refused);
 

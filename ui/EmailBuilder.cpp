@@ -38,18 +38,8 @@ std::string EmailBuilder::FormatPrice(int32_t price) {
 
 std::unique_ptr<SkarvoProductOverview> EmailBuilder::BuildBill(const Pricelist* pricelist, SkarvoProduct* driver,
                                                                SkarvoProduct* fader) {
-    return std::make_unique<SkarvoProductOverview>(
-        SkarvoProductOverview::PricedProducts(),
-        [](SkarvoProduct* p) {
-            return p->GetVarenr();
-        },
-        [pricelist](SkarvoProduct* p) {
-            return pricelist ? pricelist->GetPrice(p->GetVarenr()) : 0;
-        },
-        [](SkarvoProduct* p) {
-            return p->GetBundleCount();
-        },
-        driver, fader);
+    return SkarvoProductOverview::OfRoom(
+        [pricelist](SkarvoProduct* p) { return pricelist ? pricelist->GetPrice(p->GetVarenr()) : 0; }, driver, fader);
 }
 
 std::string EmailBuilder::EscapeHtml(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "ui/GenericPopup.h"
 
+#include "catalogue/CatalogueServices.h"
 #include "core/Game.h"
 #include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
@@ -27,6 +28,14 @@ GenericPopup* GenericPopup::instance() {
 
 void GenericPopup::Awake() {
     ClassInstance<GenericPopup>::Set(this);
+    // The furniture layer's notices (blocked position, LED drivers) show here.
+    CatalogueServices::showPopup = [](const std::string& title, const std::string& text, const std::string& button) {
+        if (GenericPopup* popup = instance()) popup->ShowPopup(title, text, button, nullptr);
+    };
+}
+
+void GenericPopup::OnDestroy() {
+    if (instance() == this || !instance()) CatalogueServices::showPopup = nullptr;
 }
 
 void GenericPopup::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,

@@ -37,6 +37,7 @@ public:
     bool visible() const { return _visible; }
 
     void Awake() override;
+    void OnDestroy() override;
     void Reflect(Reflector& r) override;
 
 private:

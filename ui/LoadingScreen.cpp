@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/CatalogueServices.h"
 #include "data/scene/ExternalSceneIDLoader.h"
 #include "data/server/Dealer.h"
 #include "data/server/Pricelist.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIWidget.h"
+#include "ui/StartupState.h"
 #include "ui/WindowBase.h"
 
 SKARVO_DEFINE_TYPE(LoadingScreen)
@@ -32,6 +34,8 @@ LoadingScreen* LoadingScreen::instance() {
 
 void LoadingScreen::Awake() {
     ClassInstance<LoadingScreen>::Set(this);
+    // Without a start-up flow there is nothing over the room.
+    CatalogueServices::roomShown = [] { return !instance() || StartupState::Current() == StartupState::Step::Room; };
     Ref<LoadingScreen> self(this);
     _textListener = DVar::onDataLoaded().AddListener([self] {
         if (LoadingScreen* s = self.get()) s->ApplyStatus();
@@ -45,6 +49,7 @@ void LoadingScreen::Start() {
 }
 
 void LoadingScreen::OnDestroy() {
+    if (instance() == this || !instance()) CatalogueServices::roomShown = nullptr;
     if (_textListener) DVar::onDataLoaded().RemoveListener(_textListener);
     _textListener = 0;
 }

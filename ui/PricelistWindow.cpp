@@ -40,6 +40,11 @@ std::string Bold(const char* key, const char* fallback) {
 }
 }  // namespace
 
+PricelistWindow::QuoteWriter& PricelistWindow::quoteWriter() {
+    static QuoteWriter writer;
+    return writer;
+}
+
 PricelistWindow* PricelistWindow::instance() {
     return ClassInstance<PricelistWindow>::get();
 }
@@ -131,6 +136,7 @@ void PricelistWindow::Setup() {
     const bool shop = dealer && (!dealer->data.magentoUrl.empty() || !dealer->data.magentoPost.empty());
     if (GameObject* b = sendButtonMagento.get()) b->SetActive(shop);
     if (GameObject* b = sendButtonNormal.get()) b->SetActive(!shop);
+    if (GameObject* b = quoteButton.get()) b->SetActive(static_cast<bool>(quoteWriter()));
     if (UIScrollView* view = scrollView.get()) {
         view->ResetPosition();
         view->SetDragAmount(0, 0);
@@ -221,10 +227,7 @@ void PricelistWindow::OpenMagentoShop() {
     form.AddField("products", csv);
     std::string open = url;
     Ombrix::ServerUtilities::Extensions::Request(
-        &form, post,
-        [](const std::string& error) {
-            Log::Warning(error);
-        },
+        &form, post, [](const std::string& error) { Log::Warning(error); },
         [open] {
             if (!Browser::Open(open)) Log::Warning("Could not open the shop address in the browser");
         });
@@ -234,9 +237,28 @@ void PricelistWindow::OfferBasketText(const std::string& csv) {
     GenericPopup* popup = GenericPopup::instance();
     if (!popup) return;
     popup->ShowPopup(Text("PRICELIST_BASKET_TITLE", "Basket"), csv, Text("POPUP_CANCEL", "Cancel"),
-                     Text("PRICELIST_COPY_BASKET", "Copy"), [csv] {
-                         Clipboard::SetText(csv);
-                     });
+                     Text("PRICELIST_COPY_BASKET", "Copy"), [csv] { Clipboard::SetText(csv); });
+}
+
+void PricelistWindow::SaveQuote() {
+    if (!quoteWriter()) return;
+    std::string path, error;
+    const bool saved = quoteWriter()(*this, path, error);
+    if (saved)
+        Log::Info("Quote saved to " + path);
+    else
+        Log::Error("Quote not saved: " + error);
+    GenericPopup* popup = GenericPopup::instance();
+    if (!popup) return;
+    std::string text = saved ? Text("PRICELIST_QUOTE_SAVED", "The quote was saved as #")
+                             : Text("PRICELIST_QUOTE_FAILED",
+                                    "The quote could not be saved. Check that your documents folder can be "
+                                    "written to and try again.");
+    if (saved) {
+        const size_t at = text.find('#');
+        text = at == std::string::npos ? text + " " + path : text.replace(at, 1, path);
+    }
+    popup->ShowPopup(Text("PRICELIST_QUOTE", "Save quote (PDF)"), text, Text("POPUP_OK", "Ok"), nullptr);
 }
 
 void PricelistWindow::CopyBasket() {
@@ -254,6 +276,7 @@ void PricelistWindow::Reflect(Reflector& r) {
     r.Field("fader", fader);
     r.Field("sendButtonNormal", sendButtonNormal);
     r.Field("sendButtonMagento", sendButtonMagento);
+    r.Field("quoteButton", quoteButton);
     r.Method("Setup", &PricelistWindow::Setup);
     r.Method("AddDriver", &PricelistWindow::AddDriver);
     r.Method("SubtractDriver", &PricelistWindow::SubtractDriver);
@@ -261,4 +284,5 @@ void PricelistWindow::Reflect(Reflector& r) {
     r.Method("SubtractFader", &PricelistWindow::SubtractFader);
     r.Method("OpenMagentoShop", &PricelistWindow::OpenMagentoShop);
     r.Method("CopyBasket", &PricelistWindow::CopyBasket);
+    r.Method("SaveQuote", &PricelistWindow::SaveQuote);
 }

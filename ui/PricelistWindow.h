@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ public:
     Ref<GameObject> sendButtonNormal;
     Ref<GameObject> sendButtonMagento;
     MagentoProducts magentoProducts;
+    // Shown while a quote writer is set.
+    Ref<GameObject> quoteButton;
+
+    // Writes the printable quote of the bill shown and names the file in
+    // `path`; false with the reason. The desktop app sets it.
+    using QuoteWriter = std::function<bool(PricelistWindow& window, std::string& path, std::string& error)>;
+    static QuoteWriter& quoteWriter();
 
     static PricelistWindow* instance();
 
@@ -49,6 +57,8 @@ public:
     void CopyBasket();
     // A popup showing the basket text with a button that copies it.
     void OfferBasketText(const std::string& csv);
+    // The quote button: writes the quote and tells where it went, or that it failed.
+    void SaveQuote();
 
     const std::vector<Ref<PricelistItemTemplate>>& items() const { return _items; }
     SkarvoProductOverview* overview() const { return _overview.get(); }

@@ -21,7 +21,7 @@
 #include "platform/ui/UITexture.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/ExpandableList.h"
-#include "ui/ProductPictures.h"
+#include "ui/LazyProductPicture.h"
 
 SKARVO_DEFINE_TYPE(ProductMenu)
 
@@ -98,9 +98,7 @@ ExpandableList* ProductMenu::CreateList(const std::string& title, const std::vec
     std::vector<std::pair<std::string, std::string>> named;  // display name, key
     for (const CatalogueProductEntry& e : products)
         named.emplace_back(DisplayName(e.key), e.key);
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first;
-    });
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     World& world = *gameObject()->world();
     GameObject* clone = world.Instantiate(pattern->gameObject(), pattern->transform()->parent());
@@ -129,8 +127,11 @@ ExpandableList* ProductMenu::CreateList(const std::string& title, const std::vec
             s->atlas = product->icon.atlas;
             s->spriteName = product->icon.spriteName;
         }
-        if (UITexture* t = copy->texture.get())
-            if (auto picture = ProductPictures::Get(product)) t->SetImage(picture);
+        if (UITexture* t = copy->texture.get()) {
+            auto* picture = copy->gameObject()->AddComponent<LazyProductPicture>();
+            picture->product = product;
+            picture->texture = t;
+        }
         copy->gameObject()->name = key;
     }
     items->Reposition();

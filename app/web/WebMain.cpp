@@ -4,9 +4,12 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
+#include "app/RoomDump.h"
 #include "app/SceneSnapshotKeeper.h"
 #include "data/scene/ExternalSceneIDLoader.h"
 #include "data/scene/ResourceLookup.h"
@@ -43,6 +46,7 @@ void UseServiceOfThePage(Settings& settings) {
 }
 
 int g_frame = 0;
+World* g_world = nullptr;
 
 // A scene id in the page's attributes (?id=) opens that stored scene once the
 // start-up flow has shown the dealer's first series (which starts from an
@@ -57,7 +61,29 @@ void OpenStoredSceneOnce(World& world) {
     keeper->sceneID = ExternalSceneIDLoader::sceneID;
 }
 
+// While the start-up downloads run, the room is covered and frames are cheap:
+// turned as fast as the page allows instead of with the display, each
+// download step follows the last at once. Bounded, so a stalled download never
+// keeps the page busy.
+void PaceFrames() {
+    constexpr double kFastMs = 5000;
+    static bool fast = false;
+    static double loadingSince = -1;
+    const bool loading = StartupState::Current() == StartupState::Step::Loading;
+    const double now = emscripten_get_now();
+    if (!loading)
+        loadingSince = -1;
+    else if (loadingSince < 0)
+        loadingSince = now;
+    const bool want = loading && now - loadingSince < kFastMs;
+    if (want == fast) return;
+    fast = want;
+    emscripten_set_main_loop_timing(want ? EM_TIMING_SETTIMEOUT : EM_TIMING_RAF, want ? 0 : 1);
+}
+
 void OnFrame(World& world) {
+    g_world = &world;
+    PaceFrames();
     BrowserHostPage::DeliverPending();
     OpenStoredSceneOnce(world);
     ++g_frame;
@@ -66,6 +92,14 @@ void OnFrame(World& world) {
     skarvo_frame_shown(g_frame - 1);
 }
 }  // namespace
+
+// The room as JSON text (products, where they show on the canvas, the bill,
+// the camera) for scripts and tests driving the page; valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skarvo_room_dump() {
+    static std::string text;
+    text = g_world ? RoomDump::Build(*g_world).dump() : std::string("{}");
+    return text.c_str();
+}
 
 int main() {
     UseServiceOfThePage(Settings::App());

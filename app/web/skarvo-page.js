@@ -11,7 +11,13 @@
   var canvas = document.getElementById("canvas");
 
   // What the page saw, for whoever embeds or tests it.
-  var page = (window.skarvoPage = { closeLoadScreenCalls: 0, baskets: [], attributes: null, sent: [] });
+  var page = (window.skarvoPage = { closeLoadScreenCalls: 0, baskets: [], attributes: null, sent: [], stepMs: {} });
+
+  // The room as the app sees it (products and where they show on the canvas,
+  // the bill, the camera), for scripts and tests driving the page.
+  page.roomDump = function () {
+    return JSON.parse(Module.ccall("skarvo_room_dump", "string", [], []));
+  };
 
   window.closeLoadScreen = function () {
     page.closeLoadScreenCalls += 1;
@@ -78,7 +84,15 @@
 
   window.Module = {
     canvas: canvas,
-    print: function (text) { console.log(text); },
+    print: function (text) {
+      // When each start-up step was first drawn: the frame after the one that reports it.
+      var step = /start-up step "([^"]+)"/.exec(text);
+      if (step && !(step[1] in page.stepMs))
+        requestAnimationFrame(function () {
+          if (!(step[1] in page.stepMs)) page.stepMs[step[1]] = performance.now();
+        });
+      console.log(text);
+    },
     printErr: printErr,
     skarvoFrames: 0,
     preRun: [function () {
@@ -102,6 +116,15 @@
     },
     onAbort: function (what) { fail("The configurator stopped: " + what); },
   };
+
+  // The WebGL context takes long to make (the GPU process starts): made now,
+  // while the app downloads, at the canvas's size in device pixels and with
+  // the attributes the app's window asks for, so the app takes it as it is
+  // (getContext answers the canvas's context) and resizes nothing.
+  var box = canvas.getBoundingClientRect();
+  canvas.width = Math.round(box.width * window.devicePixelRatio);
+  canvas.height = Math.round(box.height * window.devicePixelRatio);
+  canvas.getContext("webgl2", { alpha: false, depth: false, stencil: true, antialias: false });
 
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
   window.addEventListener("error", function (e) { fail("The configurator could not start. Reload the page to try again."); });

@@ -5,7 +5,9 @@
 #      of each, the ratio (target >= 0.90) and the service's resident memory
 #      under load (target <= 100 MB);
 #   2. a probe beside 2,000 idle connections (target: answered within 100 ms);
-#   3. 200 saves of a 10 MB scene, then resident memory once the burst is
+#   3. small saves per second, on SQLite and on PostgreSQL (one instance and
+#      two on the same database; a throwaway server from tests/support/postgres.sh);
+#   4. 200 saves of a 10 MB scene, then resident memory once the burst is
 #      over (target < 150 MB).
 #   bench/service/run.sh            (needs a build: scripts/build.sh)
 #   BENCH_SECONDS=10 BENCH_THREADS=4 BENCH_SAVES=200 bench/service/run.sh
@@ -33,7 +35,10 @@ work="$(mktemp -d /tmp/skarvo-bench-XXXXXX)"
 service_pid=""
 nginx_pid=""
 sampler_pid=""
+pg_pids=()
 cleanup() {
+  for pid in "${pg_pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  [ -f "$work/postgres/cluster" ] && "$root/tests/support/postgres.sh" stop "$work/postgres"
   [ -n "$sampler_pid" ] && kill "$sampler_pid" 2> /dev/null || true
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2> /dev/null || true
   [ -n "$service_pid" ] && kill "$service_pid" 2> /dev/null || true
@@ -206,6 +211,43 @@ stored_before="$(grep -c "stored scene" "$work/service.log" || true)"
 wrk -t"$threads" -c16 -d"${seconds}s" -s "$work/save.lua" "http://127.0.0.1:$service_port/app/SaveAndSandScene.aspx" > "$work/save.wrk"
 stored_small=$(( $(grep -c "stored scene" "$work/service.log" || true) - stored_before ))
 echo "small saves (SQLite, -c16): $(requests_per_second "$work/save.wrk") answers/s, $(awk -v n="$stored_small" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }') stored/s $(problems "$work/save.wrk")"
+
+# The same saves on PostgreSQL: commits wait for no disk flush, as SQLite's
+# WAL with synchronous=NORMAL does not either.
+if "$root/tests/support/postgres.sh" start "$work/postgres" synchronous_commit=off max_connections=200; then
+  pg_url="$(cat "$work/postgres/url")"
+  psql -q "$pg_url" -c "CREATE DATABASE bench" > /dev/null
+  pg_ports=()
+  for n in 1 2; do
+    mkdir -p "$work/pg$n"
+    cat > "$work/pg$n/service.json" << JSON
+{ "port": 0, "databaseUrl": "${pg_url%/*}/bench", "outboxPath": "outbox", "threads": ${BENCH_SERVICE_THREADS:-0},
+  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0, "maxPendingMails": 1000000 }
+JSON
+    SKARVO_SERVICE_SALT="$salt" "$exe" --config "$work/pg$n/service.json" > "$work/pg$n/service.out" 2> "$work/pg$n/service.log" &
+    pg_pids+=($!)
+    for _ in $(seq 1 100); do
+      grep -q "listening on" "$work/pg$n/service.out" 2> /dev/null && break
+      sleep 0.1
+    done
+    pg_ports+=("$(grep -o '[0-9]*$' "$work/pg$n/service.out" | head -1)")
+  done
+  stored_pg() { cat "$work"/pg*/service.log | grep -c "stored scene" || true; }
+  before="$(stored_pg)"
+  wrk -t"$threads" -c16 -d"${seconds}s" -s "$work/save.lua" "http://127.0.0.1:${pg_ports[0]}/app/SaveAndSandScene.aspx" > "$work/pgsave.wrk"
+  after="$(stored_pg)"
+  echo "small saves (PostgreSQL, one instance, -c16): $(requests_per_second "$work/pgsave.wrk") answers/s, $(awk -v n="$(( after - before ))" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }') stored/s $(problems "$work/pgsave.wrk")"
+  wrk -t"$threads" -c8 -d"${seconds}s" -s "$work/save.lua" "http://127.0.0.1:${pg_ports[0]}/app/SaveAndSandScene.aspx" > "$work/pgsave1.wrk" &
+  first_wrk=$!
+  wrk -t"$threads" -c8 -d"${seconds}s" -s "$work/save.lua" "http://127.0.0.1:${pg_ports[1]}/app/SaveAndSandScene.aspx" > "$work/pgsave2.wrk"
+  wait "$first_wrk"
+  final="$(stored_pg)"
+  echo "small saves (PostgreSQL, two instances, -c8 each): $(awk -v a="$(requests_per_second "$work/pgsave1.wrk")" -v b="$(requests_per_second "$work/pgsave2.wrk")" 'BEGIN { printf "%.0f", a + b }') answers/s, $(awk -v n="$(( final - after ))" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }') stored/s $(problems "$work/pgsave1.wrk")$(problems "$work/pgsave2.wrk")"
+  for pid in "${pg_pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  pg_pids=()
+else
+  echo "small saves (PostgreSQL): no server (scripts/install-deps.sh installs postgresql)"
+fi
 
 # 200 saves of a 10 MB scene, eight at a time.
 email="bench@example.com"

@@ -680,8 +680,14 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     stats.drawCalls += static_cast<int>(list.size());
     glDisable(GL_SCISSOR_TEST);
 
+    if (_reportedError) return;
+#ifdef __EMSCRIPTEN__
+    // In a page each query waits for the GPU process: only the first view is
+    // checked, and the browser logs later WebGL errors itself.
+    _reportedError = true;
+#endif
     GLenum err = glGetError();
-    if (err != GL_NO_ERROR && !_reportedError) {
+    if (err != GL_NO_ERROR) {
         _reportedError = true;
         Log::Error("OpenGL error " + std::to_string(err) + " while drawing a view");
     }
@@ -731,9 +737,14 @@ void GLRenderBackend::EndFrame() {
         // The window gets the resolved copy; the copy stays readable after the swap.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+#ifdef __EMSCRIPTEN__
+        // The page's canvas always has a drawing buffer; asking would wait for the GPU process every frame.
+        const bool screen = true;
+#else
         // A context without a surface (headless) has no window to show it in.
-        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
-            glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const bool screen = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+#endif
+        if (screen) glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         _screenValid = true;
     } else {
         _target->gpu.version = 1;  // rendered at least once
@@ -755,6 +766,9 @@ bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int w
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > fb->width() || y + height > fb->height())
         return false;
     rgba.resize(static_cast<size_t>(width) * height * 4);
+    // Errors left by earlier drawing (no longer asked for every frame) are not this read's.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fb->fbo());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

@@ -18,18 +18,24 @@ uint32_t Hash(int32_t x, int32_t y, int32_t seed) {
     return h ^ (h >> 16);
 }
 
-float Rand(int32_t x, int32_t y, int32_t seed) { return (Hash(x, y, seed) & 0xFFFFFF) / 16777215.0f; }
+float Rand(int32_t x, int32_t y, int32_t seed) {
+    return (Hash(x, y, seed) & 0xFFFFFF) / 16777215.0f;
+}
 
-int Wrap(int v, int period) { return ((v % period) + period) % period; }
+int Wrap(int v, int period) {
+    return ((v % period) + period) % period;
+}
 
 // Value noise whose lattice wraps every px cells along x and py cells along y.
+// The hot loop of every pattern: one wrap per axis, the next cell from it.
 float TileNoise(float x, float y, int px, int py, int32_t seed) {
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float fx = x - x0, fy = y - y0;
     float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    auto r = [&](int i, int j) { return Rand(Wrap(i, px), Wrap(j, py), seed); };
-    return Mathf::LerpUnclamped(Mathf::LerpUnclamped(r(x0, y0), r(x0 + 1, y0), sx),
-                                Mathf::LerpUnclamped(r(x0, y0 + 1), r(x0 + 1, y0 + 1), sx), sy);
+    int xa = Wrap(x0, px), ya = Wrap(y0, py);
+    int xb = xa + 1 == px ? 0 : xa + 1, yb = ya + 1 == py ? 0 : ya + 1;
+    return Mathf::LerpUnclamped(Mathf::LerpUnclamped(Rand(xa, ya, seed), Rand(xb, ya, seed), sx),
+                                Mathf::LerpUnclamped(Rand(xa, yb, seed), Rand(xb, yb, seed), sx), sy);
 }
 
 // Fractal sum in 0..1 that tiles over u, v in 0..1; base lattice px by py cells.
@@ -113,12 +119,18 @@ bool ProceduralTexture::Generate(const Settings& s, int& width, int& height, std
 
 bool ProceduralTexture::Fill(const Settings& s, int n, std::vector<uint8_t>& rgba) {
     rgba.assign(static_cast<size_t>(n) * n * 4, 255);
-    if (s.kind == "wood") Wood(s, n, rgba);
-    else if (s.kind == "planks") Planks(s, n, rgba);
-    else if (s.kind == "plaster") Plaster(s, n, rgba);
-    else if (s.kind == "noise") Noise(s, n, rgba);
-    else if (s.kind == "checker") Checker(s, n, rgba);
-    else if (s.kind == "view") View(s, n, rgba);
+    if (s.kind == "wood")
+        Wood(s, n, rgba);
+    else if (s.kind == "planks")
+        Planks(s, n, rgba);
+    else if (s.kind == "plaster")
+        Plaster(s, n, rgba);
+    else if (s.kind == "noise")
+        Noise(s, n, rgba);
+    else if (s.kind == "checker")
+        Checker(s, n, rgba);
+    else if (s.kind == "view")
+        View(s, n, rgba);
     else {
         std::fill(rgba.begin(), rgba.end(), 128);
         return false;
@@ -149,8 +161,8 @@ void ProceduralTexture::Planks(const Settings& s, int n, std::vector<uint8_t>& r
             float inBoard = along - std::floor(along);
             int boardId = row * 2 + board;
             float tint = Rand(boardId, 11, s.seed) - 0.5f;
-            float g = Grain(u + Rand(boardId, 9, s.seed), v + Rand(boardId, 5, s.seed), rows / 8.0f,
-                            s.seed + boardId * 17);
+            float g =
+                Grain(u + Rand(boardId, 9, s.seed), v + Rand(boardId, 5, s.seed), rows / 8.0f, s.seed + boardId * 17);
             Color c = Mix(s.colorA, s.colorB, Mathf::Clamp01(g * 0.85f + tint * 0.3f));
             // Dark seams between boards and at board ends.
             float edgeV = std::min(inRow, 1 - inRow) * (static_cast<float>(n) / rows);

@@ -24,6 +24,15 @@ namespace {
 std::string g_lastError;
 #ifdef __EMSCRIPTEN__
 constexpr const char* kCanvas = "#canvas";
+
+// The canvas's size on the page in device pixels (0 before it is laid out).
+void CanvasPixelSize(int& width, int& height) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    double ratio = emscripten_get_device_pixel_ratio();
+    width = static_cast<int>(cssWidth * ratio + 0.5);
+    height = static_cast<int>(cssHeight * ratio + 0.5);
+}
 #endif
 
 void OnGlfwError(int code, const char* description) {
@@ -165,7 +174,15 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
 #ifdef __EMSCRIPTEN__
     glfwWindowHint(GLFW_ALPHA_BITS, 0);  // an opaque canvas over the page
 #endif
-    GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    int width = options.width, height = options.height;
+#ifdef __EMSCRIPTEN__
+    // At its size on the page from the start: each resize remakes the drawing buffer.
+    if (int w = 0, h = 0; CanvasPixelSize(w, h), w > 0 && h > 0) {
+        width = w;
+        height = h;
+    }
+#endif
+    GLFWwindow* window = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
     if (!window) {
         error = "cannot open a window: " + g_lastError;
         glfwTerminate();
@@ -277,10 +294,9 @@ void GlfwWindow::RefreshSize() {
 #ifdef __EMSCRIPTEN__
     // The canvas follows its size on the page, in device pixels; pointer
     // positions already arrive in canvas pixels.
-    double cssWidth = 0, cssHeight = 0;
-    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    int width = 0, height = 0;
+    CanvasPixelSize(width, height);
     double ratio = emscripten_get_device_pixel_ratio();
-    int width = static_cast<int>(cssWidth * ratio + 0.5), height = static_cast<int>(cssHeight * ratio + 0.5);
     int current = 0, currentHeight = 0;
     emscripten_get_canvas_element_size(kCanvas, &current, &currentHeight);
     if (width > 0 && height > 0 && (width != current || height != currentHeight))

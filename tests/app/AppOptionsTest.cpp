@@ -27,6 +27,8 @@ TEST(AppOptionsTest, CommandLines) {
         {{"--size", "640x360junk"}, false, "", 1280, 720},
         {{"--screenshot"}, false, "", 1280, 720},
         {{"--screenshot", ""}, false, "", 1280, 720},
+        {{"--quote"}, false, "", 1280, 720},
+        {{"--quote", ""}, false, "", 1280, 720},
         {{"--fullscreen"}, false, "", 1280, 720},
         {{"--frames", "12"}, true, "", 1280, 720},
         {{"--frames", "many"}, false, "", 1280, 720},

@@ -56,8 +56,10 @@ protected:
     void StartInRoom(std::vector<std::string> args) {
         args.insert(args.end(), {"--country", "2"});
         session.UseService(service.baseAddress());
+        WindowSession::Options options;
+        options.appArgs = args;
         std::string error;
-        ASSERT_TRUE(session.Start(error, args)) << error;
+        ASSERT_TRUE(session.Start(error, options)) << error;
         ASSERT_TRUE(WaitForLog("start-up step \"splash\"")) << Log();
         // A press the busy software renderer missed is made again.
         for (int attempt = 0; attempt < 3 && !Logged("start-up step \"room\""); ++attempt) {

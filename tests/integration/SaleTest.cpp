@@ -6,11 +6,15 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ServiceSession.h"
+#include "catalogue/DriverWarning.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
 #include "core/Product.h"
@@ -30,10 +34,12 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITexture.h"
+#include "support/PdfReader.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/EmailBuilder.h"
 #include "ui/EmailInterface.h"
 #include "ui/GallerySelector.h"
+#include "ui/GenericPopup.h"
 #include "ui/MenuDriver.h"
 #include "ui/PricelistItemTemplate.h"
 #include "ui/PricelistWindow.h"
@@ -68,6 +74,15 @@ protected:
             world, "United Kingdom", [this](GameObject* go) { Click(go); }, failure))
             << failure;
         ASSERT_TRUE(FindMenus());
+    }
+    // Floor modules dragged out of the left menu onto the floor.
+    void PlaceFloorModules(const std::vector<std::pair<std::string, Vector2>>& where) {
+        GameObject* floors = Category("Floor modules");
+        ASSERT_NE(floors, nullptr);
+        Click(floors);
+        Run(0.5f);
+        for (const auto& [key, at] : where)
+            ASSERT_NE(DragOut(Tile(floors, key), at), nullptr) << key;
     }
     // The seeded price list of the United Kingdom: number to (first two row lines, price).
     static std::map<std::string, std::pair<std::string, int>> Seeded() {
@@ -117,6 +132,14 @@ TEST_F(SaleTest, PriceListRowsDriversAndBasket) {
     Click(lights);
     Run(0.5f);
     ASSERT_NE(DragOut(Tile(lights, "LED_LIGHT_70"), ScreenOfPoint(wall, 30)), nullptr);
+    // The first light brings the driver notice, in the country's language.
+    Run(0.5f);
+    GenericPopup* popup = GenericPopup::instance();
+    ASSERT_TRUE(popup && popup->visible());
+    EXPECT_EQ(Text(popup->text.get()), DVar::GetString("DRIVERINFO", ""));
+    EXPECT_NE(Text(popup->text.get()), DriverWarning::kDriverInfoFallback);
+    Click("Popup/Card/Ok");
+    EXPECT_FALSE(popup->visible());
     inspector->Close();
     Run(0.5f);
 
@@ -211,12 +234,7 @@ TEST_F(SaleTest, PriceListRowsDriversAndBasket) {
 // service leaves in its outbox with a standard MIME parser.
 TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
     EnterRoom();
-    GameObject* floors = Category("Floor modules");
-    ASSERT_NE(floors, nullptr);
-    Click(floors);
-    Run(0.5f);
-    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_70"), {700, 420}), nullptr);
-    ASSERT_NE(DragOut(Tile(floors, "FLOOR_MODULE_35"), {460, 420}), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceFloorModules({{"FLOOR_MODULE_70", {700, 420}}, {"FLOOR_MODULE_35", {460, 420}}}));
 
     Click("RoomButtons/PriceListButton");
     PricelistWindow* prices = PricelistWindow::instance();
@@ -251,9 +269,7 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
     Click("EmailWindow/Card/Send");   // a second press while the first is under way
     Click("EmailWindow/Card/Close");  // no closing while busy
     EXPECT_TRUE(mail->open());
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return !mail->busy();
-    }));
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !mail->busy(); }));
     EXPECT_FALSE(mail->open());
 
     namespace fs = std::filesystem;
@@ -330,16 +346,8 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
     bool loaded = false;
     std::string error;
     SceneLoader::LoadFromId(
-        sceneId,
-        [&](const std::string& e) {
-            error = e;
-        },
-        [&](const SerializedScene&) {
-            loaded = true;
-        });
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return loaded || !error.empty();
-    }));
+        sceneId, [&](const std::string& e) { error = e; }, [&](const SerializedScene&) { loaded = true; });
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return loaded || !error.empty(); }));
     ASSERT_TRUE(loaded) << error;
     Run(0.3f);
     auto reopened = EmailBuilder::BuildBill(list, nullptr, nullptr);
@@ -347,6 +355,54 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
     for (const auto& line : reopened->products)
         again[line.id] = line.count;
     EXPECT_EQ(again, counts);
+}
+
+// The price list window's quote button writes the room's PDF quote into the
+// documents folder and says where: every line with its count and prices, the
+// total, the dealer and the room's picture.
+TEST_F(SaleTest, QuoteButtonSavesThePricedRoomAsPdf) {
+    if (std::string missing = PdfReader::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
+    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(PlaceFloorModules(
+        {{"FLOOR_MODULE_70", {700, 420}}, {"FLOOR_MODULE_70", {460, 420}}, {"FLOOR_MODULE_35", {580, 420}}}));
+
+    const std::filesystem::path documents = folder / "home" / "Documents";
+    std::filesystem::create_directories(documents);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", (folder / "home").c_str(), 1);
+    Click("RoomButtons/PriceListButton");
+    PricelistWindow* prices = PricelistWindow::instance();
+    ASSERT_TRUE(prices && prices->open());
+    SaveScreenshot("pricelist-quote-button");
+    Click("PricelistWindow/Card/Footer/Quote");
+    ::setenv("HOME", home.c_str(), 1);
+
+    std::vector<std::filesystem::path> written;
+    for (const auto& e : std::filesystem::directory_iterator(documents))
+        written.push_back(e.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".pdf");
+    GenericPopup* popup = GenericPopup::instance();
+    ASSERT_TRUE(popup && popup->visible());
+    EXPECT_NE(Text(popup->text.get()).find(written[0].string()), std::string::npos) << Text(popup->text.get());
+    Click("Popup/Card/Ok");
+
+    const std::string text = PdfReader::Text(written[0].string());
+    SkarvoProductOverview* bill = prices->overview();
+    ASSERT_GE(bill->products.size(), 2u);
+    for (const auto& line : bill->products) {
+        const std::regex row(line.id + R"(\s+\S.*\s)" + std::to_string(line.count) + R"(\s+)" +
+                             Pounds(line.singlePrice) + R"(\s+)" + Pounds(line.totalPrice()) + "\n");
+        EXPECT_TRUE(std::regex_search(text, row)) << line.id << "\n" << text;
+    }
+    EXPECT_NE(text.find("Total: " + Pounds(bill->GetTotalPrice())), std::string::npos) << text;
+    EXPECT_NE(text.find(Dealer::loaded()->data.name), std::string::npos) << text;
+    if (context) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> page;
+        ASSERT_TRUE(PdfReader::Render(written[0].string(), 1, 40, w, h, page));
+        EXPECT_GT(PdfReader::ColouredShare(page), 0.05);
+    }
 }
 
 // The service gone: the error caption, then the window closes itself.
@@ -359,16 +415,13 @@ TEST_F(SaleTest, MailFailureShowsTheErrorAndCloses) {
     mail->input->SetValue("customer@example.com");
     service.Stop();
     Click("EmailWindow/Card/Send");
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return mail->sendBtn->text() != DVar::GetString("EMAIL_SENDING", "");
-    }));
+    ASSERT_TRUE(
+        ServiceSession::Pump(world, [&] { return mail->sendBtn->text() != DVar::GetString("EMAIL_SENDING", ""); }));
     EXPECT_EQ(mail->sendBtn->text(), DVar::GetString("EMAIL_ERROR", ""));
     EXPECT_TRUE(mail->open());
     Run(0.5f);
     EXPECT_TRUE(mail->busy());
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return !mail->busy();
-    }));
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !mail->busy(); }));
     EXPECT_FALSE(mail->open());
 }
 
@@ -383,23 +436,17 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
     // The list cannot be had while the service is away; it is fetched again every 2 s.
     service.Stop();
     gallery->Download();
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return !gallery->IsDownloading();
-    }));
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !gallery->IsDownloading(); }));
     ASSERT_FALSE(gallery->IsDownloaded());
     Click("RoomButtons/GalleryButton");
     GallerySelector* window = world.FindObjectOfType<GallerySelector>(true);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->open());
     EXPECT_TRUE(window->loadingOverlay->activeSelf());
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return window->downloadingLabel->text().rfind("Error: ", 0) == 0;
-    }));
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return window->downloadingLabel->text().rfind("Error: ", 0) == 0; }));
     std::string error;
     ASSERT_TRUE(service.Restart(error)) << error;
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return !window->loadingOverlay->activeSelf();
-    }));
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !window->loadingOverlay->activeSelf(); }));
 
     // 16 tiles, those of this series' stored rooms with their names and pictures.
     std::vector<const GalleryData::Scene*> mine;
@@ -414,9 +461,7 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
             EXPECT_EQ(tile->label->text(), mine[i]->name);
         }
     }
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return window->tiles()[0]->texture->hasTexture();
-    }));
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return window->tiles()[0]->texture->hasTexture(); }));
     SaveScreenshot("gallery-window");
 
     // A picture that fails leaves its tile without one.
@@ -425,17 +470,13 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
         t->texture->SetImage(nullptr);
     const size_t warnings = log.Warnings().size();
     window->Setup();
-    EXPECT_TRUE(ServiceSession::Pump(world, [&] {
-        return log.Warnings().size() > warnings;
-    }));
+    EXPECT_TRUE(ServiceSession::Pump(world, [&] { return log.Warnings().size() > warnings; }));
     Run(0.3f);
     EXPECT_FALSE(window->tiles()[0]->texture->hasTexture());
 
     // A tile reopens its room and closes the window.
     Click(window->tiles()[mine.size() > 1 ? 1 : 0]->gameObject());
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] {
-        return !window->open();
-    }));
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !window->open(); }));
     Run(0.3f);
     int placed = 0;
     for (auto* p : StandardConfigurator::Product::all)

@@ -3,7 +3,10 @@
 #include "ServiceClient.h"
 #include "ServiceProcess.h"
 
+#include "service/PgDatabase.h"
+#include "service/PgStatement.h"
 #include "service/ServiceDefaults.h"
+#include "service/SqliteDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,22 @@ protected:
     std::unique_ptr<ServiceProcess> service;
     std::unique_ptr<ServiceClient> client;
 };
+
+// True in the pass that runs the suite with every service on a PostgreSQL
+// server (SKARVO_TEST_POSTGRES names the state folder of tests/support/postgres.sh).
+bool OnDatabaseServer();
+
+// Runs f(db) on a connection to a service's database, beside the service:
+// SqliteDatabase for a file, PgDatabase for a server address.
+template <class F>
+auto WithDatabase(const std::string& databasePath, F f) {
+    if (databasePath.rfind("postgresql://", 0) == 0) {
+        PgDatabase db(databasePath);
+        return f(db);
+    }
+    SqliteDatabase db(databasePath, false);
+    return f(db);
+}
 
 // Row count of a table in a service database (opened beside the service).
 long long CountRows(const std::string& databasePath, const std::string& table);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -396,4 +397,43 @@ TEST(ServiceAttack, KillDuringABurstOfSavesLosesNoAnsweredSaveAndSendsEachMailOn
     std::cout << answered.size() << " answered saves before kill -9, " << files.size() << " mails after restart\n";
     second.Stop();
     fs::remove_all(folder);
+}
+
+TEST(ServiceAttack, BehindATrustedProxyEachForwardedClientHasItsOwnLimitAndNobodyElseCanForgeOne) {
+    ServiceProcess service({{"saveLimitPerClient", 10},
+                            {"saveLimitPerRecipient", 0},
+                            {"maxConnectionsPerClient", 2},
+                            {"trustedProxies", {"127.0.0.1"}}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    auto saves = [&](const std::string& from, const std::function<std::string(int)>& forwarded) {
+        int stored = 0;
+        for (int i = 0; i < 12; ++i) {
+            RawConnection connection(service.port(), from);
+            const std::string header = forwarded(i);
+            connection.Send(PostRequest("/app/SaveAndSandScene.aspx", FormBody(SaveFields("anna@example.com", "{}")),
+                                        header.empty() ? "" : "X-Forwarded-For: " + header + "\r\n"));
+            stored += connection.Read(5000).body.find("\"success\":true") != std::string::npos;
+        }
+        return stored;
+    };
+    struct Case {
+        const char* from;
+        std::function<std::string(int)> forwarded;
+    };
+    const Case cases[] = {
+        // The proxy's own entry is the last one; what the client wrote before it is not believed.
+        {"127.0.0.1", [](int) { return "198.51.100.1"; }},
+        {"127.0.0.1", [](int i) { return "10.0.0." + std::to_string(i) + ", 198.51.100.2"; }},
+        {"127.0.0.1", [](int) { return ""; }},
+        // From anyone else the header is ignored: new addresses in it buy no saves.
+        {"127.0.0.2", [](int i) { return "198.51.100." + std::to_string(100 + i); }},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(saves(c.from, c.forwarded), 10) << c.from << " " << c.forwarded(1);
+
+    // The proxy's connections are not held to one client's share.
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i)
+        held.push_back(std::make_unique<RawConnection>(service.port(), "127.0.0.1"));
+    EXPECT_GE(ProbeMs(service.port(), "127.0.0.1"), 0);
 }

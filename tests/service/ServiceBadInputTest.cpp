@@ -6,7 +6,6 @@
 #include "platform/system/Base64Encoding.h"
 #include "platform/system/TokenHash.h"
 #include "service/SceneId.h"
-#include "service/SqliteDatabase.h"
 
 #include <algorithm>
 
@@ -275,10 +274,7 @@ TEST_F(RunningService, SavesAreLimitedPerRecipientAndPerClientWithAClearStatus) 
 }
 
 TEST_F(RunningService, AStorageFailureAnswersTheEnvelopeWithAClearStatus) {
-    {
-        SqliteDatabase db(service->DatabasePath(), false);
-        db.Execute("DROP TABLE texts");
-    }
+    WithDatabase(service->DatabasePath(), [](auto& db) { db.Execute("DROP TABLE texts"); });
     const std::string time = "14:03:22";
     auto reply = client->Post(
         ServiceDefaults::textPath,
@@ -286,5 +282,6 @@ TEST_F(RunningService, AStorageFailureAnswersTheEnvelopeWithAClearStatus) {
     EXPECT_EQ(reply.status, 200);
     EXPECT_FALSE(reply.success());
     EXPECT_EQ(reply.statusText(), "Storage failure");
-    EXPECT_NE(service->Log().find("no such table"), std::string::npos) << service->Log();
+    const char* reason = OnDatabaseServer() ? "relation \"texts\" does not exist" : "no such table";
+    EXPECT_NE(service->Log().find(reason), std::string::npos) << service->Log();
 }

@@ -149,9 +149,7 @@ TEST_F(RunningService, PricelistHoldsTheCountrysRowsOnly) {
         EXPECT_TRUE(item["price"].is_number_integer());
         EXPECT_TRUE(item["sap"].is_string());
     }
-    auto driver = std::find_if(items.begin(), items.end(), [](auto& i) {
-        return i["number"] == "70100000";
-    });
+    auto driver = std::find_if(items.begin(), items.end(), [](auto& i) { return i["number"] == "70100000"; });
     ASSERT_NE(driver, items.end());
     EXPECT_EQ((*driver)["sap"], "S-929060");
 
@@ -263,6 +261,41 @@ TEST(ServiceStaticFiles, ServesTheConfiguredFolderOnly) {
         EXPECT_EQ(reply.body.find("web build"), std::string::npos) << r.path;
     }
     std::filesystem::remove_all(parent);
+}
+
+TEST(ServiceStaticFiles, AnUnchangedFileRevalidatesWithoutItsBytes) {
+    std::string web = ServiceProcess::MakeTempFolder();
+    std::ofstream(web + "/app.wasm", std::ios::binary) << std::string(5000, 'w');
+    ServiceProcess service(nlohmann::json{{"staticDir", web}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    RawConnection raw(service.port());
+    auto get = [&](const std::string& extra) {
+        raw.Send("GET /app.wasm HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\n" + extra + "\r\n");
+        return raw.Read(3000);
+    };
+    auto first = get("");
+    ASSERT_EQ(first.status, 200);
+    const std::string tag = first.Header("ETag");
+    ASSERT_EQ(tag.rfind("W/\"", 0), 0u) << tag;  // weak: the gzip form carries it too
+    const std::string bare = tag.substr(2);
+    const struct {
+        std::string ifNoneMatch;
+        int status;
+    } cases[] = {
+        {tag, 304}, {bare, 304}, {"\"other\", " + tag, 304}, {"*", 304}, {"\"other\"", 200}, {"W/\"\"", 200},
+    };
+    for (const auto& c : cases) {
+        auto reply = get("If-None-Match: " + c.ifNoneMatch + "\r\n");
+        EXPECT_EQ(reply.status, c.status) << c.ifNoneMatch;
+        EXPECT_EQ(reply.Header("ETag"), tag) << c.ifNoneMatch;
+        EXPECT_EQ(reply.body.empty(), c.status == 304) << c.ifNoneMatch;
+    }
+    // A changed file is sent again, under a new tag.
+    std::ofstream(web + "/app.wasm", std::ios::binary) << std::string(6000, 'v');
+    auto changed = get("If-None-Match: " + tag + "\r\n");
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_NE(changed.Header("ETag"), tag);
+    std::filesystem::remove_all(web);
 }
 
 TEST(ServiceStaticFiles, NamesTypesAndCompressesForClientsThatAcceptIt) {

@@ -2,8 +2,6 @@
 // import replaces.
 #include "RunningService.h"
 
-#include "service/SqliteDatabase.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +11,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string MetaValue(const std::string& databasePath, const std::string& key) {
-    SqliteDatabase db(databasePath, false);
-    auto q = db.Prepare("SELECT value FROM meta WHERE key = ?1");
-    q.Bind(1, key);
-    return q.Step() ? q.Text(0) : std::string();
+    return WithDatabase(databasePath, [&](auto& db) {
+        auto q = db.Prepare("SELECT value FROM meta WHERE key = ?1");
+        q.Bind(1, key);
+        return q.Step() ? q.Text(0) : std::string();
+    });
 }
 
 std::vector<std::string> GalleryIds(const ServiceClient& client) {
@@ -135,8 +134,7 @@ TEST(ServiceLifecycle, AtStartPendingMailsAreSentOnceAndStrayTemporaryFilesRemov
     first.Stop();
     // As a crash leaves things: two committed mails not yet sent, one of them
     // already written to the outbox, and a half-written file.
-    {
-        SqliteDatabase db(first.DatabasePath(), false);
+    WithDatabase(first.DatabasePath(), [](auto& db) {
         for (const char* id : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2"}) {
             db.Prepare(
                   "INSERT INTO scenes(id, data, origin, created_at) VALUES(?1, '{}', NULL, '2026-01-02T03:04:05Z')")
@@ -149,7 +147,7 @@ TEST(ServiceLifecycle, AtStartPendingMailsAreSentOnceAndStrayTemporaryFilesRemov
                 .BindBlob(2, std::string("Subject: scene ") + id + "\r\n\r\nbody\r\n")
                 .Run();
         }
-    }
+    });
     fs::create_directories(first.OutboxPath());
     WriteFile(fs::path(first.OutboxPath()) / "20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1.eml", "written before");
     WriteFile(fs::path(first.OutboxPath()) / "20260102T030405Z-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa2.tmp", "half");
@@ -182,7 +180,8 @@ TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart) {
 
     std::string folder = ServiceProcess::MakeTempFolder();
     for (const char* bad : {R"({"sallt":"typo"})", R"({"port":"8470"})", R"({"textHashMethod":"SHA1"})",
-                            R"({"mailFrom":"a@b.example\r\nBcc: c@d.example"})", "not json"}) {
+                            R"({"mailFrom":"a@b.example\r\nBcc: c@d.example"})", R"({"databaseUrl":"mysql://db.example/skarvo"})",
+                            "not json"}) {
         WriteFile(fs::path(folder) / "bad.json", bad);
         EXPECT_EQ(ServiceProcess::RunCommand({"--config", folder + "/bad.json"}), 2) << bad;
     }

@@ -195,6 +195,32 @@ TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFail
         << service.Log();
 }
 
+// The signature is judged on the first value of each field, early, and not
+// again: a later repeat of a field must not change which scene is answered.
+TEST_F(RunningService, ARepeatedSceneIdCannotSwapTheSignedScene) {
+    auto gallery = client->Post("/app/getSceneGallery.aspx",
+                                ServiceClient::GuidSigned(salt, {{"dealer", "showroom@skarvo.example"}}));
+    ASSERT_FALSE(gallery.json["scenes"].empty()) << gallery.body;
+    const std::string known = gallery.json["scenes"][0]["sceneID"];
+    const std::string unknown(32, 'e');
+    const std::string knownData = LoadScene(*client, salt, known);
+    struct Case {
+        Fields form;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{{"token", ServiceClient::Md5Token(known, salt)}, {"sceneID", known}, {"sceneID", unknown}}, "OK"},
+        {{{"token", ServiceClient::Md5Token(unknown, salt)}, {"sceneID", unknown}, {"sceneID", known}},
+         "Scene not found"},
+        {{{"sceneID", unknown}, {"token", ServiceClient::Md5Token(known, salt)}, {"sceneID", known}}, "Invalid token"},
+    };
+    for (const auto& c : cases) {
+        auto reply = client->Post("/app/getScene.aspx", c.form);
+        EXPECT_EQ(reply.statusText(), c.status) << reply.body;
+        if (reply.success()) EXPECT_EQ(reply.json["sceneData"].get<std::string>(), knownData);
+    }
+}
+
 TEST(ServiceSceneCache, CachedAnswersAreTheStoredBytesAndAnImportReplacesThemWhileRunning) {
     namespace fs = std::filesystem;
     std::string folder = ServiceProcess::MakeTempFolder();

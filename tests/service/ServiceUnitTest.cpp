@@ -1,11 +1,12 @@
-// Pure functions of the service: signing hashes, codecs, address check and
-// the mail message layout.
+// Pure functions of the service: signing hashes, codecs, address check, the
+// mail message layout and the PostgreSQL address and statement texts.
 #include "platform/system/AsciiEncoding.h"
 #include "platform/system/Base64Encoding.h"
 #include "platform/system/TokenHash.h"
 #include "platform/system/UrlEscape.h"
 #include "service/EmailAddress.h"
 #include "service/MailMessage.h"
+#include "service/PgDatabase.h"
 #include "service/SceneCache.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,26 @@ TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept
     SceneCache off(0);
     off.Put("s", std::make_shared<const std::string>("x"), 1);
     EXPECT_FALSE(off.Find("s", 1));
+}
+
+TEST(PgDatabase, AddressesLoseTheirPasswordForTheLog)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"postgresql://skarvo:s3cr@t@db.example:5432/skarvo", "postgresql://skarvo@db.example:5432/skarvo"},
+        {"postgresql://skarvo:pw@db.example/skarvo?sslmode=require&password=pw2&connect_timeout=3",
+         "postgresql://skarvo@db.example/skarvo?sslmode=require&connect_timeout=3"},
+        {"postgres://db.example/skarvo?password=pw", "postgres://db.example/skarvo"},
+        {"postgresql://skarvo@[::1]:5433/skarvo", "postgresql://skarvo@[::1]:5433/skarvo"},
+        {"postgresql:///skarvo?host=/run/postgresql", "postgresql:///skarvo?host=/run/postgresql"},
+        {"host=db.example password=pw", "(a PostgreSQL address)"},
+    };
+    for (auto& [url, shown] : cases)
+        EXPECT_EQ(PgDatabase::Redacted(url), shown) << url;
+}
+
+TEST(PgDatabase, NumberedParametersOutsideQuotedText)
+{
+    EXPECT_EQ(PgDatabase::Numbered("SELECT a FROM t WHERE b = ?1 AND c = '?2' AND d = ?12"),
+              "SELECT a FROM t WHERE b = $1 AND c = '?2' AND d = $12");
+    EXPECT_EQ(PgDatabase::Numbered("SELECT '?' || ?1, 'it''s ?3', ?2"), "SELECT '?' || $1, 'it''s ?3', $2");
 }

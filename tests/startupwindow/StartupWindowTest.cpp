@@ -340,16 +340,19 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
 
     // The inspector's white card fades in over the right of the room. A loaded machine may draw a
     // frame only every second or so and miss a quick press: clicking the same product again is harmless.
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        ASSERT_TRUE(SlowClick(module));
-        for (auto until = Clock::now() + std::chrono::seconds(20); !shown && Clock::now() < until;) {
-            ASSERT_TRUE(Screenshot("inspector-open", inspected));
-            shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
-            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto inspect = [&] {
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            if (!SlowClick(module)) return false;
+            for (auto until = Clock::now() + std::chrono::seconds(20); !shown && Clock::now() < until;) {
+                if (!Screenshot("inspector-open", inspected)) return false;
+                shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
+                if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
         }
-    }
-    EXPECT_TRUE(shown);
+        return shown;
+    };
+    EXPECT_TRUE(inspect());
     EXPECT_GT(Difference(placed, inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 10.0);
 
     // One more 70 cm module, on the floor against the wall behind the drop, selected, and on the bill.
@@ -387,6 +390,22 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     ASSERT_TRUE(DumpRoom(dump, closed)) << AppLog();
     EXPECT_TRUE(closed["selection"].is_null()) << closed.dump();
     EXPECT_EQ(modules(closed), modules(after));
+
+    // Delete from the keyboard removes the inspected module, and Ctrl+Z brings it back.
+    ASSERT_TRUE(inspect());
+    nlohmann::json removed, back;
+    auto waitFor = [&](nlohmann::json& room, int count) {
+        for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+            if (!DumpRoom(dump, room)) return false;
+            if (modules(room) == count) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(Xdo({"key", "Delete"}));
+    EXPECT_TRUE(waitFor(removed, modules(before))) << removed.dump();
+    EXPECT_TRUE(removed["selection"].is_null()) << removed.dump();
+    ASSERT_TRUE(Xdo({"key", "ctrl+z"}));
+    EXPECT_TRUE(waitFor(back, modules(after))) << back.dump();
 }
 
 }  // namespace

@@ -30,8 +30,19 @@ ServiceProcess::ServiceProcess(const nlohmann::json& extraConfig, std::string fo
         _ownsFolder = true;
     }
     _config = {{"port", 0}, {"databasePath", "db/service.db"}, {"outboxPath", "outbox"}, {"threads", 2}};
+    if (DatabaseServer()) _config["databaseUrl"] = DatabaseServer()(_folder);
     for (auto& [key, value] : extraConfig.items())
         _config[key] = value;
+}
+
+std::function<std::string(const std::string&)>& ServiceProcess::DatabaseServer() {
+    static std::function<std::string(const std::string&)> server;
+    return server;
+}
+
+std::string ServiceProcess::DatabasePath() const {
+    if (_config.contains("databaseUrl")) return _config["databaseUrl"].get<std::string>();
+    return _folder + "/db/service.db";
 }
 
 ServiceProcess::~ServiceProcess() {

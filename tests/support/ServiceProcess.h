@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/types.h>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,12 +31,17 @@ public:
     int port() const { return _port; }
     std::string baseAddress() const { return "http://127.0.0.1:" + std::to_string(_port); }
     const std::string& folder() const { return _folder; }
-    std::string DatabasePath() const { return _folder + "/db/service.db"; }
+    // The database file, or the server address when the service keeps its data on a server.
+    std::string DatabasePath() const;
     std::string OutboxPath() const { return _folder + "/outbox"; }
     std::string ConfigPath() const { return _folder + "/service.json"; }
     std::string LogPath() const { return _folder + "/service.log"; }
     // The service's log so far (standard error).
     std::string Log() const;
+
+    // When set, each folder gets a database on a server (the same folder,
+    // the same database): it returns that database's address.
+    static std::function<std::string(const std::string& folder)>& DatabaseServer();
 
     // Runs the executable once with these arguments; exit code.
     static int RunCommand(const std::vector<std::string>& args);

@@ -39,12 +39,9 @@ protected:
     using Bill = std::map<std::string, int>;
 
     Bill Lines() {
-        SkarvoProductOverview bill(
-            SkarvoProductOverview::PricedProducts(), [](SkarvoProduct* p) { return p->GetVarenr(); },
-            [](SkarvoProduct*) { return 0; }, [](SkarvoProduct* p) { return p->GetBundleCount(); },
-            CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
+        const auto bill = SkarvoProductOverview::OfRoom();
         Bill out;
-        for (const auto& line : bill.products)
+        for (const auto& line : bill->products)
             out[line.id] += line.count;
         return out;
     }

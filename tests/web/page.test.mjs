@@ -29,10 +29,54 @@ const splashStart = { x: 631, y: 448 };
 const floorModules = { x: 115, y: 160 };  // the left menu's category
 const moduleTile = { x: 65, y: 390 };  // "Floor module 70 cm" in it
 const dropPoint = { x: 600, y: 400 };  // the wooden floor in front of the back wall
+const priceListButton = { x: 891, y: 26 };
+const basketButton = { x: 859, y: 455 };  // "Add to basket" in the price list
+// A dealer whose shop takes the basket through the page ("OpenMagento").
+const shopDealer = {
+  email: "shop@dealer.example",
+  name: "Page shop dealer",
+  countryID: 2,
+  emailPre: "",
+  emailPost: "",
+  logoUrl: "",
+  splashHeader: "",
+  splashText: "",
+  splashButton: "",
+  splashImageUrl: "",
+  splashEnabled: false,
+  magentoUrl: "",
+  magentoPost: "https://shop.dealer.example/basket",
+  materialExcludes: [],
+  series: [1],
+};
+
+// Moves the mouse from one canvas point to another with the button held, a frame per step.
+async function drag(page, from, to, steps = 5) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await settle(page, 1);
+  for (let i = 1; i <= steps; ++i) {
+    const t = i / steps;
+    await page.mouse.move(from.x + t * (to.x - from.x), from.y + t * (to.y - from.y));
+    await settle(page, 1);
+  }
+  await page.mouse.up();
+  await settle(page, 4);
+}
+
+const roomDump = (page) => page.evaluate(() => window.skarvoPage.roomDump());
+
+// Waits until the app has opened the stored scene of the page's ?id=.
+async function waitForScene(page, id, products) {
+  const opened = `Opened scene ${id} with ${products} products`;
+  const until = Date.now() + 60000;
+  while (!page.logLines.some((l) => l.includes(opened)) && Date.now() < until) await page.waitForTimeout(200);
+  assert.ok(page.logLines.some((l) => l.includes(opened)), page.logLines.slice(-15).join("\n"));
+}
 
 let service, browser;
 before(async () => {
-  service = await startService(webDir);
+  service = await startService(webDir, { extraDealers: [shopDealer] });
   browser = await launchBrowser();
 });
 after(async () => {
@@ -79,16 +123,7 @@ describe("the configurator page with a dealer in its address", () => {
     await page.mouse.click(floorModules.x, floorModules.y);
     await settle(page, 4);
     const before = await shot(page, "03-menu-open");
-    await page.mouse.move(moduleTile.x, moduleTile.y);
-    await page.mouse.down();
-    await settle(page, 1);
-    for (let i = 1; i <= 5; ++i) {
-      const t = i / 5;
-      await page.mouse.move(moduleTile.x + t * (dropPoint.x - moduleTile.x), moduleTile.y + t * (dropPoint.y - moduleTile.y));
-      await settle(page, 1);
-    }
-    await page.mouse.up();
-    await settle(page, 4);
+    await drag(page, moduleTile, dropPoint);
     const placed = await shot(page, "04-cabinet-placed");
     // The white floor cabinet goes back against the wall behind the drop point.
     const atWall = box(dropPoint.x - 40, 250, dropPoint.x + 60, 335);
@@ -96,8 +131,34 @@ describe("the configurator page with a dealer in its address", () => {
     assert.ok(regionDifference(before.png, placed.png, box(300, 500, 960, 540)) < 3, "the camera stayed");
   });
 
+  test("a mouse drag moves the placed cabinet along the wall", async () => {
+    const module = (dump) => dump.products.find((p) => p.key === "FLOOR_MODULE_70");
+    const before = await roomDump(page);
+    const cabinet = module(before);
+    assert.ok(cabinet?.grip && cabinet.surface, JSON.stringify(before.products));
+    const grip = { x: cabinet.grip[0], y: cabinet.grip[1] };
+    const beforePng = (await shot(page, "05-before-move")).png;
+    await drag(page, grip, { x: grip.x - 200, y: grip.y });
+    const movedPng = (await shot(page, "06-cabinet-moved")).png;
+    const after = await roomDump(page);
+    assert.equal(after.products.length, before.products.length);
+    const moved = module(after);
+    // To the left along the same wall, by about what the pointer travelled.
+    assert.equal(moved.surface, cabinet.surface);
+    assert.ok(moved.screen[0] < cabinet.screen[0] - 120, `on the canvas ${cabinet.screen} -> ${moved.screen}`);
+    assert.ok(Math.abs(moved.screen[1] - cabinet.screen[1]) < 15, `on the canvas ${cabinet.screen} -> ${moved.screen}`);
+    assert.deepEqual(after.camera.position, before.camera.position, "the camera stayed");
+    // What it carries (its plinth) goes with it.
+    for (const part of after.products.filter((p) => p.carrier === moved.index))
+      assert.ok(Math.abs(part.position[0] - moved.position[0]) < 0.01, JSON.stringify(part));
+    // The pixels agree: the old place is bare wall again, the new one shows the cabinet.
+    const at = (x) => box(x - 30, cabinet.screen[1] - 30, x + 30, cabinet.screen[1] + 30);
+    assert.ok(regionDifference(beforePng, movedPng, at(cabinet.screen[0])) > 12, "the old place changed");
+    assert.ok(regionDifference(beforePng, movedPng, at(moved.screen[0])) > 12, "the new place changed");
+  });
+
   test("one finger turns the view", async () => {
-    const before = await shot(page, "05-before-orbit");
+    const before = await shot(page, "07-before-orbit");
     const cdp = await page.context().newCDPSession(page);
     const finger = (type, x) =>
       cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 480, id: 1 }] });
@@ -109,12 +170,12 @@ describe("the configurator page with a dealer in its address", () => {
     }
     await finger("touchEnd", 0);
     await settle(page, 4);
-    const turned = await shot(page, "06-after-orbit");
+    const turned = await shot(page, "08-after-orbit");
     assert.ok(regionDifference(before.png, turned.png, box(260, 0, 960, 540)) > 10, "the view turned");
   });
 
   test("a two-finger pinch zooms the view", async () => {
-    const before = await shot(page, "07-before-pinch");
+    const before = await shot(page, "09-before-pinch");
     const cdp = await page.context().newCDPSession(page);
     const touch = (type, spread) =>
       cdp.send("Input.dispatchTouchEvent", {
@@ -135,7 +196,7 @@ describe("the configurator page with a dealer in its address", () => {
     }
     await touch("touchEnd", 0);
     await settle(page, 4);
-    const zoomed = await shot(page, "08-after-pinch");
+    const zoomed = await shot(page, "10-after-pinch");
     // Spreading the fingers brings the room closer: the ceiling band leaves the view.
     const ceiling = box(300, 0, 900, 20);
     const ceilingBefore = regionStats(before.png, ceiling).mean, ceilingAfter = regionStats(zoomed.png, ceiling).mean;
@@ -154,7 +215,7 @@ test("a first visit without attributes sends the timeout and asks for the countr
     await page.goto(service.url + "/");
     await waitForStep(page, "country-selector");
     await settle(page, 3);
-    await shot(page, "09-first-visit");
+    await shot(page, "11-first-visit");
     assert.deepEqual(await page.evaluate(() => window.skarvoPage.sent), [
       ["ExternalSceneIDLoader", "GetAttributesTimeout", "0"],
     ]);
@@ -177,16 +238,41 @@ test("a scene saved through the service opens from the page's ?id=", async () =>
     await waitForStep(page, "splash");
     await page.mouse.click(splashStart.x, splashStart.y);
     await waitForStep(page, "room");
-    const opened = `Opened scene ${id} with ${products} products`;
-    const until = Date.now() + 60000;
-    while (!page.logLines.some((l) => l.includes(opened)) && Date.now() < until) await page.waitForTimeout(200);
-    assert.ok(page.logLines.some((l) => l.includes(opened)), page.logLines.slice(-15).join("\n"));
+    await waitForScene(page, id, products);
     await settle(page, 4);
-    const { png } = await shot(page, "10-stored-scene");
+    const { png } = await shot(page, "12-stored-scene");
     // The stored room's dark blue cabinets stand at the back wall's left end,
     // where the start-up flow leaves the bright wall bare.
     const wall = regionStats(png, box(285, 190, 430, 330)).mean;
     assert.ok(wall < 120, `the wall there is ${wall} bright`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.context().close();
+  }
+});
+
+test("the price list hands the bill to the dealer's shop through the page's OpenMagento", async () => {
+  const snapshot = readFileSync(new URL("../../content/catalogue/scenes/living.json", import.meta.url), "utf8");
+  const id = await saveScene(service.url, snapshot);
+  const page = await newPage(browser, { viewport: view });
+  try {
+    await rememberCountry(page, 1);
+    await page.goto(`${service.url}/?id=${id}&dealer=${shopDealer.email}`);
+    await waitForStep(page, "room");
+    await waitForScene(page, id, JSON.parse(snapshot).products.length);
+    await settle(page, 4);
+    await page.mouse.click(priceListButton.x, priceListButton.y);
+    await settle(page, 6);
+    await shot(page, "13-price-list");
+    assert.deepEqual(await page.evaluate(() => window.skarvoPage.baskets), []);
+    await page.mouse.click(basketButton.x, basketButton.y);
+    await settle(page, 4);
+    await shot(page, "14-basket-sent");
+    // Item number and count of every bill line, in the bill's order.
+    const { bill } = await roomDump(page);
+    assert.ok(bill.length >= 5, JSON.stringify(bill));
+    const expected = bill.filter((l) => l.count !== 0).flatMap((l) => [l.item, l.count]).join(",");
+    assert.deepEqual(await page.evaluate(() => window.skarvoPage.baskets), [expected]);
     assert.deepEqual(page.errors, []);
   } finally {
     await page.context().close();

@@ -1,6 +1,6 @@
 // Runs the browser tests with node's test runner; exits 77 (skipped) when the
 // web build, Chromium, the npm packages or the service are missing.
-import { existsSync } from "node:fs";
+import { existsSync, rmSync } from "node:fs";
 import { spawnSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,6 +20,8 @@ for (const [what, path] of Object.entries(needs)) {
     process.exit(77);
   }
 }
+// Screenshots of this run only.
+rmSync(join(dirname(process.env.SKARVO_WEB_DIR), "web-shots"), { recursive: true, force: true });
 const files = ["page.test.mjs", "checks.test.mjs"].map((f) => join(here, f));
 const run = spawnSync(process.execPath, ["--test", "--test-concurrency=1", ...files], { stdio: "inherit" });
 process.exit(run.status ?? 1);

@@ -1,8 +1,8 @@
 // Shared by the browser tests: the real service on a free loopback port
 // serving a static folder, headless Chromium with WebGL through SwiftShader,
 // and screenshots kept in the build folder.
-import { spawn } from "node:child_process";
-import { copyFileSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { copyFileSync, cpSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -22,8 +22,30 @@ export function mergedFolder(...folders) {
   return dir;
 }
 
-export async function startService(staticDir, { removeStatic = false } = {}) {
+const demoCatalogue = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "content", "catalogue");
+
+// Fills a new service database from the demo catalogue with `extraDealers`
+// (dealer records) added.
+function importCatalogue(database, extraDealers) {
+  const folder = mkdtempSync(join(tmpdir(), "skarvo-web-catalogue-"));
+  try {
+    cpSync(demoCatalogue, folder, { recursive: true });
+    const file = join(folder, "dealers.json");
+    const dealers = JSON.parse(readFileSync(file, "utf8"));
+    dealers.dealers.push(...extraDealers);
+    writeFileSync(file, JSON.stringify(dealers));
+    const run = spawnSync(resolve(process.env.SKARVO_SERVICE_EXE), ["import", "--catalogue", folder, "--database", database], {
+      encoding: "utf8",
+    });
+    if (run.status !== 0) throw new Error("the catalogue import failed:\n" + run.stderr);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+export async function startService(staticDir, { removeStatic = false, extraDealers = [] } = {}) {
   const work = mkdtempSync(join(tmpdir(), "skarvo-web-service-"));
+  if (extraDealers.length) importCatalogue(join(work, "service.db"), extraDealers);
   const child = spawn(
     resolve(process.env.SKARVO_SERVICE_EXE),
     ["serve", "--bind", "127.0.0.1", "--port", "0", "--database", join(work, "service.db")],
@@ -67,7 +89,11 @@ export function launchBrowser() {
 // A page whose console errors and uncaught exceptions are collected.
 export async function newPage(browser, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, ...options });
-  const page = await context.newPage();
+  return watchPage(await context.newPage());
+}
+
+// Collects the console lines, console errors and uncaught exceptions of a page.
+export function watchPage(page) {
   page.errors = [];
   page.logLines = [];
   page.on("console", (m) => {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,13 @@ pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     // Nothing answers there unless the test started a service: the app must reach no other.
     envStore.push_back("SKARVO_SERVICE_BASE_ADDRESS=" + (_service.empty() ? "http://127.0.0.1:9" : _service));
     if (!_service.empty()) envStore.push_back("SKARVO_TEXT_ADDRESS=" + _service + "/app/getTexts.aspx");
+    for (const std::string& e : _env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        envStore.erase(std::remove_if(envStore.begin(), envStore.end(),
+                                      [&name](const std::string& v) { return v.rfind(name, 0) == 0; }),
+                       envStore.end());
+        envStore.push_back(e);
+    }
     std::vector<char*> env;
     for (std::string& e : envStore)
         env.push_back(e.data());
@@ -129,11 +137,11 @@ int WindowSession::Run(const std::vector<std::string>& argv) {
 }
 
 bool WindowSession::Start(std::string& error, int width, int height) {
-    if (_service.empty()) return Start(error, {"--demo-room"}, width, height);
-    return Start(error, {"--country", "1"}, width, height);
+    return Start(error, Options(), width, height);
 }
 
-bool WindowSession::Start(std::string& error, const std::vector<std::string>& appArgs, int width, int height) {
+bool WindowSession::Start(std::string& error, const Options& options, int width, int height) {
+    _env = options.env;
     char pattern[] = "/tmp/skarvo-window-XXXXXX";
     if (!mkdtemp(pattern)) {
         error = "no temporary folder";
@@ -178,7 +186,12 @@ bool WindowSession::Start(std::string& error, const std::vector<std::string>& ap
         SKARVO_APP, "--content", std::string(SKARVO_SOURCE_DIR) + "/content",          "--dump-room",
         _dumpPath,  "--size",    std::to_string(width) + "x" + std::to_string(height), "--quality",
         "low"};
-    app.insert(app.end(), appArgs.begin(), appArgs.end());
+    if (_service.empty())
+        app.push_back("--demo-room");
+    else
+        app.insert(app.end(), {"--country", "1"});
+    // Later arguments win: a test's own choices come last.
+    app.insert(app.end(), options.appArgs.begin(), options.appArgs.end());
     _app = Spawn(app);
     if (_app < 0) {
         error = "cannot start " SKARVO_APP;

@@ -13,6 +13,13 @@
 // Everything it started is stopped when it goes.
 class WindowSession {
 public:
+    // More for the app: arguments after the session's own (later ones win), and
+    // NAME=value for every program started, in place of the defaults of that name.
+    struct Options {
+        std::vector<std::string> appArgs;
+        std::vector<std::string> env;
+    };
+
     WindowSession() = default;
     ~WindowSession();
     WindowSession(const WindowSession&) = delete;
@@ -25,8 +32,7 @@ public:
     // walks the start-up flow against that service (country 1) instead of the bare demo room.
     void UseService(const std::string& baseAddress) { _service = baseAddress; }
     bool Start(std::string& error, int width = 1280, int height = 720);
-    // The app with these arguments instead of the demo room (or the country of UseService).
-    bool Start(std::string& error, const std::vector<std::string>& appArgs, int width = 1280, int height = 720);
+    bool Start(std::string& error, const Options& options, int width = 1280, int height = 720);
     void Stop();
 
     // The room as the app sees it now; null on failure.
@@ -55,6 +61,7 @@ private:
     int _display = -1;
     std::string _folder;
     std::string _dumpPath;
+    std::vector<std::string> _env;
     std::string _service;
 };
 

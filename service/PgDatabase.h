@@ -1,0 +1,47 @@
+#pragma once
+
+#include "service/PgStatement.h"
+
+#include <string>
+#include <unordered_map>
+
+struct pg_conn;
+class PgTransaction;
+
+// One PostgreSQL connection with its prepared statements. Used by one thread
+// at a time (the pool hands it out). SQL is written with SQLite's numbered
+// parameters (?1, ?2...), so both backends run the same statement texts.
+class PgDatabase {
+public:
+    using Transaction = PgTransaction;
+
+    // Connects to a postgresql:// address; throws with the reason on failure.
+    explicit PgDatabase(const std::string& url);
+    ~PgDatabase();
+    PgDatabase(const PgDatabase&) = delete;
+    PgDatabase& operator=(const PgDatabase&) = delete;
+
+    PgStatement Prepare(const std::string& sql);
+    // For fixed DDL and transaction control only; never for outside values.
+    void Execute(const std::string& sql);
+    // The value the last insert drew from a sequence in this session.
+    int64_t LastInsertId();
+    int Changes() const { return _changes; }
+
+    // False once the server went away: the pool then opens a new connection.
+    bool Usable();
+    // The address without its password, for logs.
+    static std::string Redacted(const std::string& url);
+    // ?N placeholders become $N (outside quoted text).
+    static std::string Numbered(const std::string& sql);
+
+private:
+    friend class PgStatement;
+    // Prepares on first use; the server's name of the statement.
+    const std::string& StatementName(const std::string& sql, int blobMask, int count);
+    [[noreturn]] void Fail(const std::string& what);
+
+    pg_conn* _conn = nullptr;
+    std::unordered_map<std::string, std::string> _statements;
+    int _changes = 0;
+};

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "WindowSession.h"
+#include "support/ServiceProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The middle of the shown button whose object path ends in `suffix`, or null.
+Json Button(const Json& dump, const std::string& suffix) {
+    if (!dump.is_object() || !dump.contains("buttons")) return Json();
+    for (const auto& [path, at] : dump["buttons"].items())
+        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return at;
+    return Json();
+}
+
+// Dumps of the running app until `done` says yes (or `seconds` pass); the last one.
+Json DumpUntil(WindowSession& session, const std::function<bool(const Json&)>& done, int seconds) {
+    Json dump;
+    for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
+        dump = session.Dump();
+        if (done(dump)) return dump;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return dump;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A customer of a dealer whose shop takes the basket in its address opens the
+// price list in the real window and presses the shop button: the system's
+// browser opener is asked for the shop address followed by the basket.
+TEST(ShopWindowTest, ShopButtonHandsTheBasketToTheBrowser) {
+    if (std::string missing = WindowSession::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
+    ServiceProcess service;
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+
+    // The London dealer (country 2) with a shop address only, and no splash to click through.
+    const std::string shop = "http://127.0.0.1:9/basket?items=";
+    const fs::path catalogue = fs::path(service.folder()) / "catalogue";
+    fs::create_directories(catalogue);
+    nlohmann::json dealers = nlohmann::json::parse(ReadFile(SKARVO_SOURCE_DIR "/content/catalogue/dealers.json"));
+    for (auto& d : dealers["dealers"])
+        if (d["countryID"] == 2) {
+            d["magentoUrl"] = shop;
+            d["magentoPost"] = "";
+            d["splashEnabled"] = false;
+        }
+    std::ofstream(catalogue / "dealers.json") << dealers.dump(1);
+    ASSERT_EQ(
+        ServiceProcess::RunCommand({"import", "--catalogue", catalogue.string(), "--config", service.ConfigPath()}), 0);
+
+    // The system's opener, found on the PATH: it only writes down what it was asked to open.
+    const fs::path bin = fs::path(service.folder()) / "bin", opened = fs::path(service.folder()) / "opened.txt";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$SKARVO_TEST_OPENED\"\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+
+    WindowSession::Options options;
+    options.appArgs = {"--country", "2", "--scene-file", SKARVO_SOURCE_DIR "/content/catalogue/scenes/living.json"};
+    const char* path = std::getenv("PATH");
+    options.env = {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"),
+                   "SKARVO_TEST_OPENED=" + opened.string()};
+    WindowSession session;
+    session.UseService(service.baseAddress());
+    ASSERT_TRUE(session.Start(error, options)) << error;
+
+    const char* priceList = "/RoomButtons/PriceListButton";
+    const char* shopButton = "/ShopButtons/Shop";
+    // The room once the stored scene is in it (the bill is made when the price list opens).
+    const std::string log = session.folder() + "/skarvo.log";
+    for (auto until = Clock::now() + std::chrono::seconds(180);
+         ReadFile(log).find("Opened " SKARVO_SOURCE_DIR "/content/catalogue/scenes/living.json") ==
+         std::string::npos;) {
+        ASSERT_LT(Clock::now(), until) << ReadFile(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    Json room = DumpUntil(
+        session, [&](const Json& d) { return !Button(d, priceList).is_null() && !d["products"].empty(); }, 60);
+    ASSERT_FALSE(Button(room, priceList).is_null()) << ReadFile(log);
+
+    // A press a loaded machine missed is made again.
+    Json open;
+    for (int attempt = 0; attempt < 3 && Button(open, shopButton).is_null(); ++attempt) {
+        ASSERT_TRUE(session.Click(Point(Button(room, priceList))));
+        open = DumpUntil(
+            session, [&](const Json& d) { return !Button(d, shopButton).is_null(); }, 20);
+    }
+    ASSERT_FALSE(Button(open, shopButton).is_null()) << "the price list did not open with the shop button";
+
+    std::string basket;
+    for (const auto& line : open["bill"])
+        if (line["count"].get<int>() != 0)
+            basket += (basket.empty() ? "" : ",") + line["item"].get<std::string>() + "," +
+                      std::to_string(line["count"].get<int>());
+    ASSERT_FALSE(basket.empty());
+    for (int attempt = 0; attempt < 3 && !fs::exists(opened); ++attempt) {
+        ASSERT_TRUE(session.Click(Point(Button(open, shopButton))));
+        for (auto until = Clock::now() + std::chrono::seconds(20); !fs::exists(opened) && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadFile(opened), shop + basket + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "ui/LazyProductPicture.h"
+
+#include "catalogue/SkarvoProduct.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/UITexture.h"
+#include "ui/ExpandableList.h"
+#include "ui/ProductPictures.h"
+
+SKARVO_DEFINE_TYPE(LazyProductPicture)
+
+void LazyProductPicture::Update() {
+    // A category folding shut at start shows its tiles for a moment: not yet.
+    if (auto* list = gameObject()->GetComponentInParent<ExpandableList>(); list && !list->open()) return;
+    SetEnabled(false);
+    if (UITexture* t = texture.get())
+        if (auto picture = ProductPictures::Get(product.get())) t->SetImage(picture);
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+
+class SkarvoProduct;
+class UITexture;
+
+// Puts a product's picture (ProductPictures) on a menu tile once the tile is
+// shown in an open category, so a menu of many products costs no renders
+// until a category is opened.
+class LazyProductPicture : public Component {
+    SKARVO_TYPE(LazyProductPicture, Component)
+
+public:
+    Ref<SkarvoProduct> product;
+    Ref<UITexture> texture;
+
+    void Update() override;
+};
