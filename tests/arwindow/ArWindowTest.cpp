@@ -84,10 +84,18 @@ protected:
         }
         return false;
     }
-    // Dumps until `done` holds for the AR part (about a minute at most); the last one read.
-    Json WaitForAr(const std::function<bool(const Json&)>& done) {
+    // Where the dump says a shown button is (by the end of its object path), else `fallback`.
+    static Vector2 ButtonAt(const Json& dump, const std::string& path, Vector2 fallback) {
+        if (dump.is_object() && dump["buttons"].is_object())
+            for (const auto& [name, at] : dump["buttons"].items())
+                if (name.size() >= path.size() && name.compare(name.size() - path.size(), path.size(), path) == 0)
+                    return Point(at);
+        return fallback;
+    }
+    // Dumps until `done` holds for the AR part (a minute at most); the last one read.
+    Json WaitForAr(const std::function<bool(const Json&)>& done, int seconds = 60) {
         Json last;
-        for (auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+        for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
             last = session.Dump();
             if (last.is_object() && done(last["ar"])) return last;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -141,6 +149,13 @@ TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeTakesOver) {
     ASSERT_TRUE(dump.is_object()) << Log();
     ASSERT_EQ(dump["ar"]["on"], true) << dump["ar"].dump() << Log();
     ASSERT_TRUE(WaitForLog("Opened " + hall)) << Log();
+    // Its lights bring the LED driver notice once the room shows: it is answered first.
+    dump = WaitForAr([](const Json& ar) { return !ar["popup"].is_null(); }, 20);
+    for (int attempt = 0; attempt < 3 && dump.is_object() && !dump["ar"]["popup"].is_null(); ++attempt) {
+        ASSERT_TRUE(session.Click(ButtonAt(dump, "Popup/Card/Ok", {})));
+        dump = WaitForAr([](const Json& ar) { return ar["popup"].is_null(); }, 20);
+    }
+    ASSERT_TRUE(dump["ar"]["popup"].is_null()) << dump["ar"].dump();
 
     // Off and on again with the AR toggle: now the markers stand under the furniture, which is drawn.
     dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == false; });

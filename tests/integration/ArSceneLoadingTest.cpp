@@ -23,6 +23,7 @@
 #include "platform/ui/UIWidget.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/GallerySelector.h"
+#include "ui/GenericPopup.h"
 #include "ui/LeftMenu.h"
 #include "ui/LoadSceneButton.h"
 #include "ui/LoadingScreen.h"
@@ -131,6 +132,10 @@ TEST_F(ArSceneLoadingTest, StoredRoomsReopenInTheRoomViewFromArAndThe3DMode) {
     EXPECT_EQ(Now(), room);
     EXPECT_GT(Placed(), 0);
     EXPECT_EQ(Counting(), "Marker series 1 and 2");
+    // The room's lights bring the LED driver notice.
+    if (GenericPopup::instance()->visible()) Click("Popup/Card/Ok");
+    Run(0.5f);
+    ASSERT_FALSE(GenericPopup::instance()->visible());
 
     // The 3D mode: no room, no series, only the series-independent marker.
     Click("NavigationBar/Bar/3DModeButton");
