@@ -5,7 +5,7 @@
 class SkarvoProduct;
 
 // Stands in for the product inspector: remembers the product last clicked and
-// erases it on Delete (the game's erase shortcut), unless it is locked to
+// erases it on Ctrl+Delete (the game's erase shortcut), unless it is locked to
 // the product it hangs on. Leaves both slots alone when something else filled them.
 // Escape or a click on empty space clears the selection.
 class ClickedProductEraser : public Component {

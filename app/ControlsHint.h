@@ -16,7 +16,7 @@ class ControlsHint : public Component {
 public:
     std::string text =
         "Drag a product to move it  \xC2\xB7  right-drag to turn the view  \xC2\xB7  wheel to zoom  \xC2\xB7  "
-        "Ctrl+Z undo  \xC2\xB7  Delete removes  \xC2\xB7  Esc closes";
+        "Ctrl+Z undo  \xC2\xB7  Ctrl+Delete removes  \xC2\xB7  Esc closes";
     float fadeSeconds = 0.2f;
 
     void Reflect(Reflector& r) override;

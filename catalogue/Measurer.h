@@ -13,8 +13,7 @@ class UISprite;
 // Width and height dimension lines with centimetre labels around everything
 // in the room. The lines are laid out in the room, in millimetres from a
 // frame that stands on the floor at the back of the furniture and faces the
-// front,
-// and their widgets follow them on the screen every frame.
+// front, and their widgets follow them on the screen every frame.
 class Measurer : public Component {
     SKARVO_TYPE(Measurer, Component)
 

@@ -45,8 +45,8 @@ void Game::OnKeyPressed(const KeyEvent& e) {
         Escape();
         return;
     }
-    // Delete, with or without Ctrl, belongs to a text field while one has the focus.
-    if (e.key == KeyCode::Delete && !e.shift() && _eraseHandler && !UIInput::selection()) {
+    // Delete alone does nothing; Ctrl+Delete belongs to a text field while one has the focus.
+    if (e.control() && e.key == KeyCode::Delete && !e.shift() && _eraseHandler && !UIInput::selection()) {
         EraseHandler handler = _eraseHandler;  // it may replace itself while erasing
         handler();
         return;

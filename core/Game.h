@@ -15,8 +15,8 @@ class GameEvent;
 
 // One per scene: raises the scene's start event and handles the keyboard
 // shortcuts for undo (Ctrl/Command+Z), redo (Ctrl/Command+Shift+Z) and
-// erasing the inspected product (Delete or Ctrl/Command+Delete, not while a
-// text field has the focus), judged from the key events of the frame with
+// erasing the inspected product (Ctrl/Command+Delete, not while a text field
+// has the focus), judged from the key events of the frame with
 // the modifiers each arrived with; Escape asks the escape handlers, newest
 // first, until one takes it.
 class Game : public Component {
@@ -29,7 +29,7 @@ public:
     void Start() override;
     void Update() override;
 
-    // The product inspector supplies what Delete erases (it skips
+    // The product inspector supplies what Ctrl+Delete erases (it skips
     // products locked to their parent). Without one the shortcut does nothing.
     using EraseHandler = std::function<void()>;
     static void SetEraseHandler(EraseHandler handler) { _eraseHandler = std::move(handler); }

@@ -361,6 +361,15 @@ private:
         body.data = _chunk.get();
         body.size = chunkBytes;
         body.more = true;
+        // Body bytes that came in with the header are taken at once: a read
+        // that finds them in the buffer would still complete through another
+        // round of the event loop.
+        if (_buffer.size() > 0) {
+            beast::error_code ec;
+            const size_t used = _parser->put(_buffer.data(), ec);
+            _buffer.consume(used);
+            if (ec != http::error::need_more && (ec || used > 0)) return OnBody(ec, used);
+        }
         ExpiresAfter(_shared.options.bodyTimeoutSeconds * 1000LL);
         http::async_read_some(_stream, _buffer, *_parser,
                               beast::bind_front_handler(&Session::OnBody, shared_from_this()));

@@ -57,7 +57,7 @@ protected:
     ClickedProductEraser* eraser = nullptr;
 };
 
-TEST_F(ShowroomEditTest, DeleteErasesTheClickedProductWithWhatItCarriesAndUndoBringsItBack) {
+TEST_F(ShowroomEditTest, CtrlDeleteErasesTheClickedProductWithWhatItCarriesAndUndoBringsItBack) {
     ASSERT_TRUE(Game::HasEraseHandler());
     ASSERT_EQ(RuntimeUndo::undoCount(), 0u);  // opening the room is not a step
     SkarvoProduct* cabinet = Cabinet("FLOOR_MODULE_70");
@@ -72,7 +72,9 @@ TEST_F(ShowroomEditTest, DeleteErasesTheClickedProductWithWhatItCarriesAndUndoBr
     EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
     CatalogueServices::InspectProduct(cabinet);
 
-    Press({KeyCode::Delete});
+    Press({KeyCode::Delete});  // Delete alone is not the shortcut
+    EXPECT_TRUE(Shown(cabinet));
+    Press({KeyCode::LeftControl, KeyCode::Delete});
     EXPECT_FALSE(Shown(cabinet));
     for (Product* p : carried)
         EXPECT_FALSE(Shown(p)) << p->gameObject()->name;

@@ -78,7 +78,7 @@ TEST_F(GameTest, KeyboardShortcuts) {
         {"Command+right Shift+Z redoes", {K::LeftCommand, K::RightShift, K::Z}, {0, 1, 0}},
         {"Z alone does nothing", {K::Z}, {0, 0, 0}},
         {"Shift+Z does nothing", {K::LeftShift, K::Z}, {0, 0, 0}},
-        {"Delete alone erases", {K::Delete}, {0, 0, 1}},
+        {"Delete alone does nothing", {K::Delete}, {0, 0, 0}},
         {"Shift+Delete does nothing", {K::LeftShift, K::Delete}, {0, 0, 0}},
         {"Ctrl+Delete erases", {K::LeftControl, K::Delete}, {0, 0, 1}},
         {"Command+Delete erases", {K::RightCommand, K::Delete}, {0, 0, 1}},
@@ -130,7 +130,7 @@ TEST_F(GameTest, DeleteBelongsToAFocusedTextField) {
     Press({KeyCode::LeftControl, KeyCode::Delete});
     EXPECT_EQ(erases, 0);
     field->RemoveFocus();
-    Press({KeyCode::Delete});
+    Press({KeyCode::LeftControl, KeyCode::Delete});
     EXPECT_EQ(erases, 1);
 }
 

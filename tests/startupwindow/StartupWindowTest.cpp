@@ -391,7 +391,7 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     EXPECT_TRUE(closed["selection"].is_null()) << closed.dump();
     EXPECT_EQ(modules(closed), modules(after));
 
-    // Delete from the keyboard removes the inspected module, and Ctrl+Z brings it back.
+    // Ctrl+Delete from the keyboard removes the inspected module, and Ctrl+Z brings it back.
     ASSERT_TRUE(inspect());
     nlohmann::json removed, back;
     auto waitFor = [&](nlohmann::json& room, int count) {
@@ -401,7 +401,7 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
         }
         return false;
     };
-    ASSERT_TRUE(Xdo({"key", "Delete"}));
+    ASSERT_TRUE(Xdo({"key", "ctrl+Delete"}));
     EXPECT_TRUE(waitFor(removed, modules(before))) << removed.dump();
     EXPECT_TRUE(removed["selection"].is_null()) << removed.dump();
     ASSERT_TRUE(Xdo({"key", "ctrl+z"}));

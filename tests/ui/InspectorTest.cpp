@@ -213,30 +213,26 @@ TEST_F(InspectorTest, EmptyFloorClosesAndRemoveErasesAsOneUndoStep) {
     RuntimeUndo::Undo();
     EXPECT_TRUE(module->gameObject()->activeInHierarchy());
 
-    // Delete, with or without Ctrl, removes the inspected product the same way.
-    for (bool control : {true, false}) {
-        SCOPED_TRACE(control ? "Ctrl+Delete" : "Delete");
-        ClickAt(ScreenOf(module));
-        ASSERT_TRUE(inspector->open());
-        const size_t before = RuntimeUndo::undoCount();
-        if (control)
-            Keys({KeyCode::LeftControl, KeyCode::Delete});
-        else
-            Keys({KeyCode::Delete});
-        EXPECT_FALSE(module->gameObject()->activeInHierarchy());
-        EXPECT_FALSE(inspector->open());
-        EXPECT_EQ(RuntimeUndo::undoCount(), before + 1);
-        RuntimeUndo::Undo();
-        EXPECT_TRUE(module->gameObject()->activeInHierarchy());
-    }
+    // Ctrl+Delete removes the inspected product the same way; Delete alone does nothing.
+    ClickAt(ScreenOf(module));
+    ASSERT_TRUE(inspector->open());
+    const size_t before = RuntimeUndo::undoCount();
+    Keys({KeyCode::Delete});
+    EXPECT_TRUE(module->gameObject()->activeInHierarchy());
+    Keys({KeyCode::LeftControl, KeyCode::Delete});
+    EXPECT_FALSE(module->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(inspector->open());
+    EXPECT_EQ(RuntimeUndo::undoCount(), before + 1);
+    RuntimeUndo::Undo();
+    EXPECT_TRUE(module->gameObject()->activeInHierarchy());
 
-    // While a text field has the focus, Delete is the field's.
+    // While a text field has the focus, Ctrl+Delete is the field's.
     ClickAt(ScreenOf(module));
     ASSERT_TRUE(inspector->open());
     auto* field = world.FindObjectOfType<UIInput>(true);
     ASSERT_NE(field, nullptr);
     field->Focus();
-    Keys({KeyCode::Delete});
+    Keys({KeyCode::LeftControl, KeyCode::Delete});
     EXPECT_TRUE(module->gameObject()->activeInHierarchy());
     EXPECT_TRUE(inspector->open());
     field->RemoveFocus();
