@@ -76,6 +76,7 @@ void ApplyFrame(GLRenderBackend& backend, const RenderQuality::Frame& f) {
     backend.options.ambientOcclusion = f.ambientOcclusion;
     backend.options.renderScale = f.scale;
     backend.options.smoothEdges = f.smoothEdges;
+    backend.options.shadowMapSize = f.shadowMapSize;
 }
 
 double NowSeconds() {

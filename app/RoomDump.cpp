@@ -35,6 +35,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
 #include "ui/GenericPopup.h"
+#include "ui/PricelistWindow.h"
 #include "ui/StartupState.h"
 
 using StandardConfigurator::Product;
@@ -217,7 +218,15 @@ Json RoomDump::Build(World& world) {
     Product* selected = SelectionHighlight::Selected(world);
     root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
 
-    std::unique_ptr<SkarvoProductOverview> bill = SkarvoProductOverview::OfRoom();
+    // The bill the price list shows, when it is open: a new one would take over
+    // the LED lines that the window's plus and minus buttons count on.
+    PricelistWindow* prices = PricelistWindow::instance();
+    std::unique_ptr<SkarvoProductOverview> own;
+    SkarvoProductOverview* bill = prices && prices->open() ? prices->overview() : nullptr;
+    if (!bill) {
+        own = SkarvoProductOverview::OfRoom();
+        bill = own.get();
+    }
     Json lines = Json::array();
     for (const auto& line : bill->products)
         lines.push_back(Json{{"item", line.id}, {"count", line.count}});

@@ -62,6 +62,7 @@ void RunFrames(benchmark::State& state, bool moving) {
     backend->options.ambientOcclusion = f.ambientOcclusion;
     backend->options.renderScale = f.scale;
     backend->options.smoothEdges = f.smoothEdges;
+    backend->options.shadowMapSize = f.shadowMapSize;
     state.SetLabel(backend->rendererName());
     Graphics::SetBackend(std::move(made));
     Screen::Set(width, height, 96);

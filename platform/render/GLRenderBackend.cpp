@@ -115,6 +115,7 @@ GLRenderBackend::~GLRenderBackend() {
     _groundBlur.reset();
     _scene.reset();
     _screenCopy.reset();
+    _readBand.reset();
     _shadow.reset();
     _normalDepth.reset();
     _aoA.reset();
@@ -241,6 +242,10 @@ unsigned GLRenderBackend::TextureFor(Texture2D* texture, unsigned fallback) {
 }
 
 void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
+    // The last screen frame lives on in the scene buffer, which a frame for a target draws over:
+    // it is copied out first. A new screen frame replaces it anyway.
+    if (_screenInScene && target) KeepScreenCopy();
+    if (!target) _screenValid = _screenInScene = false;
     _target = target;
     _width = std::max(1, width);
     _height = std::max(1, height);
@@ -730,12 +735,20 @@ GLFramebuffer* GLRenderBackend::Resolve() {
 void GLRenderBackend::EndFrame() {
     if (!_inFrame) return;
     _inFrame = false;
-    GLFramebuffer* out = Resolve();
+    // A full-size frame without a post-process stays in the scene buffer, readable until the
+    // next frame: a copy of its size would only add to the peak memory.
+#ifdef __EMSCRIPTEN__
+    // WebGL resolves a multisampled buffer only into one of the very same format.
+    const bool inScene = false;
+#else
+    const bool inScene = !_target && !_postProcess && !_noDirectResolve;
+#endif
+    GLFramebuffer* out = inScene ? _scene.get() : Resolve();
     _resolved = nullptr;
     if (!out) return;
     if (!_target) {
-        // The window gets the resolved copy; the copy stays readable after the swap.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
+        _screenValid = true;
+        _screenInScene = inScene;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 #ifdef __EMSCRIPTEN__
         // The page's canvas always has a drawing buffer; asking would wait for the GPU process every frame.
@@ -744,13 +757,44 @@ void GLRenderBackend::EndFrame() {
         // A context without a surface (headless) has no window to show it in.
         const bool screen = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 #endif
-        if (screen) glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        _screenValid = true;
+        if (screen) {
+            if (inScene)
+                for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+                }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, out->fbo());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (inScene && glGetError() != GL_NO_ERROR) {
+                // This window's buffer takes no resolve from the scene's format: through a copy from now on.
+                _noDirectResolve = true;
+                KeepScreenCopy();
+                if (_screenCopy) {
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, _screenCopy->fbo());
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+            }
+        }
+        if (_screenInScene) _screenCopy.reset();
     } else {
         _target->gpu.version = 1;  // rendered at least once
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     _target = nullptr;
+}
+
+void GLRenderBackend::KeepScreenCopy() {
+    _screenInScene = false;
+    GLFramebuffer* copy = Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1);
+    if (!copy) {
+        _screenValid = false;
+        return;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy->fbo());
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
@@ -760,8 +804,9 @@ bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int w
         fb = dynamic_cast<GLFramebuffer*>(target->gpu.resource.get());
         if (!fb || !fb->belongsTo(_alive) || target->gpu.version != 1) return false;
     } else {
-        if (!_screenValid || !_screenCopy) return false;
-        fb = _screenCopy.get();
+        if (!_screenValid) return false;
+        fb = _screenInScene ? _scene.get() : _screenCopy.get();
+        if (!fb) return false;
     }
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > fb->width() || y + height > fb->height())
         return false;
@@ -769,10 +814,28 @@ bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int w
     // Errors left by earlier drawing (no longer asked for every frame) are not this read's.
     for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb->fbo());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (fb->samples() == 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fb->fbo());
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else {
+        // A multisampled frame is resolved a band of rows at a time, into a buffer of one band.
+        constexpr int kBand = 64;
+        GLFramebuffer* band =
+            Ensure(_readBand, static_cast<int>(GLFramebuffer::Kind::ColorTexture), fb->width(), kBand, 1);
+        if (!band) return false;
+        glDisable(GL_SCISSOR_TEST);
+        for (int y0 = y; y0 < y + height; y0 += kBand) {
+            int rows = std::min(kBand, y + height - y0);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fb->fbo());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, band->fbo());
+            glBlitFramebuffer(0, y0, fb->width(), y0 + rows, 0, 0, fb->width(), rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, band->fbo());
+            glReadPixels(x, 0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                         rgba.data() + static_cast<size_t>(y0 - y) * width * 4);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -86,11 +86,13 @@ private:
     void SetModel(GLShaderProgram& program, const Matrix4x4& model, const Matrix4x4* view);
     // The frame's colour in its output buffer (at full size, anti-aliasing resolved), once per frame.
     GLFramebuffer* Resolve();
+    // Copies the last screen frame out of the scene buffer before another frame draws there.
+    void KeepScreenCopy();
 
     std::shared_ptr<bool> _alive;
     std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur, _contact;
-    std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _shadow, _normalDepth, _aoA, _aoB, _groundHeight, _groundBlur,
-        _groundContact;
+    std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _readBand, _shadow, _normalDepth, _aoA, _aoB, _groundHeight,
+        _groundBlur, _groundContact;
     Vector3 _groundMin, _groundMax;                  // world box the ground maps cover
     uint64_t _shadowDigest = 0, _contactDigest = 0;  // of what the shadow and ground maps hold
     std::unique_ptr<GLTexture> _white;
@@ -118,6 +120,8 @@ private:
     GLFramebuffer* _resolved = nullptr;
     bool _inFrame = false;
     bool _screenValid = false;
+    bool _screenInScene = false;    // the last screen frame is still in _scene, not in _screenCopy
+    bool _noDirectResolve = false;  // the window's buffer refused the scene's multisampled colour
     const Material* _lastMaterial = nullptr;
     bool _reportedError = false;
 };

@@ -6,16 +6,17 @@
 RenderQuality RenderQuality::For(Level level) {
     RenderQuality q;
     q.level = level;
-    q.still = Frame{4, true, 1.0f, false};
+    q.still = Frame{4, true, 1.0f, false, 2048};
     switch (level) {
         case Level::High:
             q.moving = q.still;
             break;
         case Level::Medium:
-            q.moving = Frame{1, false, 0.75f, true};
+            q.moving = Frame{1, false, 0.75f, true, 2048};
             break;
         case Level::Low:
-            q.moving = Frame{1, false, 0.5f, true};
+            // A dragged product's shadow is drawn again every frame: at a quarter of the texels.
+            q.moving = Frame{1, false, 0.5f, true, 1024};
             break;
     }
     return q;
@@ -62,5 +63,6 @@ const char* RenderQuality::Name(Level level) {
 
 bool RenderQuality::adapts() const {
     return moving.samples != still.samples || moving.ambientOcclusion != still.ambientOcclusion ||
-           moving.scale != still.scale || moving.smoothEdges != still.smoothEdges;
+           moving.scale != still.scale || moving.smoothEdges != still.smoothEdges ||
+           moving.shadowMapSize != still.shadowMapSize;
 }

@@ -5,7 +5,7 @@
 // frame once the view has been still for a moment, and a cheaper one while
 // the user drags or orbits. Levels: high (the full frame always), medium and
 // low (lower resolution, no multisampling or ambient occlusion while moving,
-// edges smoothed instead); auto picks low on a software rasteriser.
+// edges smoothed instead, and a coarser shadow map on low); auto picks low on a software rasteriser.
 class RenderQuality {
 public:
     enum class Level { Low, Medium, High };
@@ -14,6 +14,7 @@ public:
         bool ambientOcclusion = true;
         float scale = 1.0f;
         bool smoothEdges = false;
+        int shadowMapSize = 2048;  // texels a side
     };
 
     Level level = Level::High;

@@ -9,6 +9,7 @@
 
 #include "RenderFixture.h"
 #include "platform/input/Screen.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 
@@ -59,6 +60,24 @@ TEST_F(InteractiveFrameTest, LowerResolutionWithSmoothedEdgesMatchesTheFullFrame
     // Plain lower resolution without smoothing takes the same path.
     std::vector<uint8_t> scaled = ScreenFrame(0.5f, false, 1);
     EXPECT_EQ(scaled.size(), full.size());
+}
+
+// A full frame is read back from its multisampled buffer; a picture drawn for a file or a
+// mail in between must not take its place.
+TEST_F(InteractiveFrameTest, ScreenFrameReadsBackTheSameAfterAPictureIsDrawn) {
+    ASSERT_TRUE(LoadRoom());
+    std::vector<uint8_t> full = ScreenFrame(1.0f, false, 4);
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(FrameCapture::Capture(kWidth / 2, kHeight / 2, picture));
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(Graphics::backend().ReadPixels(nullptr, 0, 0, kWidth, kHeight, again));
+    EXPECT_TRUE(again == full);
+    // A corner reads as the same pixels of the whole frame.
+    std::vector<uint8_t> corner;
+    ASSERT_TRUE(Graphics::backend().ReadPixels(nullptr, 10, 100, 50, 80, corner));
+    ASSERT_EQ(corner.size(), 50u * 80 * 4);
+    for (int y = 0; y < 80; y += 13)
+        EXPECT_EQ(corner[(y * 50 + 7) * 4], full[((100 + y) * kWidth + 17) * 4]) << "row " << y;
 }
 
 }  // namespace

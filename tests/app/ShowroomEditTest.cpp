@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -163,6 +164,48 @@ TEST_F(ShowroomEditTest, ADragFedDuringOneSlowFrameStillMovesTheCabinet) {
     world.Tick(0.001f);
     EXPECT_GT(std::fabs(col->localPos().x - start.x), 0.1f);
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+}
+
+// Touches reach Input through its touch entry (as the page's touch input feeds it), and the
+// first finger is the primary pointer: a one-finger drag moves a cabinet as the mouse does.
+TEST_F(ShowroomEditTest, AOneFingerDragMovesTheCabinetAsTheMouseDoes) {
+    SkarvoProduct* cabinet = nullptr;
+    for (Product* p : arrangement->cabinets())
+        if (auto* s = dynamic_cast<SkarvoProduct*>(p);
+            s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() && s->GetHMaterial()->id == "31")
+            cabinet = s;
+    ASSERT_NE(cabinet, nullptr);
+    SurfaceCollider* col = cabinet->surfaceCollider();
+    const Vector2 start = col->localPos();
+    const Vector3 cameraAt = Camera::main()->transform()->position();
+    Vector2 grab = Camera::main()->WorldToScreenPoint(cabinet->transform()->position() + Vector3(0, 0.45f, 0.3f)).xy();
+    // Press, ten moves of 2 px to the left, release where the last move ended.
+    auto drag = [&](bool touch) {
+        for (int i = 0; i <= 11; ++i) {
+            Vector2 at = grab - Vector2(2.0f * std::min(i, 10), 0);
+            if (touch) {
+                TouchPhase phase = i == 0 ? TouchPhase::Began : i == 11 ? TouchPhase::Ended : TouchPhase::Moved;
+                Input::SetTouches({Touch{3, at, i == 0 || i == 11 ? Vector2() : Vector2(-2, 0), phase}});
+            } else {
+                Input::SetMousePosition(at);
+                Input::SetMouseButton(0, i < 11);
+            }
+            world.Tick();
+        }
+        Input::SetTouches({});
+        world.Tick();
+        return col->localPos();
+    };
+    const Vector2 byMouse = drag(false);
+    ASSERT_GT(std::fabs(byMouse.x - start.x), 0.1f);
+    Press({KeyCode::LeftControl, KeyCode::Z});
+    ASSERT_NEAR(col->localPos().x, start.x, 1e-4f);
+    const Vector2 byTouch = drag(true);
+    EXPECT_NEAR(byTouch.x, byMouse.x, 1e-3f);
+    EXPECT_NEAR(byTouch.y, byMouse.y, 1e-4f);
+    EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+    // The finger moved the cabinet, not the view.
+    EXPECT_LT((Camera::main()->transform()->position() - cameraAt).magnitude(), 1e-3f);
 }
 
 }  // namespace

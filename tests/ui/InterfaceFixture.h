@@ -25,6 +25,8 @@ protected:
         static int made = 0;
         folder = std::filesystem::temp_directory_path() /
                  ("skarvo-ui-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+        // A run that crashed under a process id now reused may have left its settings here.
+        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         StoredSettings::SetPath((folder / "settings.json").string());
     }
