@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/SelectionHighlight.h"
+#include "ar/ARButton.h"
+#include "ar/ArCamera.h"
+#include "ar/SkarvoMarker.h"
 #include "catalogue/Measurer.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
@@ -18,6 +21,7 @@
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
 #include "core/ZarnCamera.h"
+#include "data/server/Dealer.h"
 #include "platform/input/Screen.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
@@ -30,6 +34,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
+#include "ui/GenericPopup.h"
 #include "ui/PricelistWindow.h"
 #include "ui/StartupState.h"
 
@@ -128,6 +133,28 @@ bool GripPoint(Product* p, Camera& camera, const Bounds& b, Vector2& out) {
             out = s;
         }
     return best < 1e9f;
+}
+
+// The AR view: whether it is on, which markers count and are tracked, whether
+// the furniture is drawn, the series shown and the popup's title when one shows.
+Json ArState() {
+    Json ar = Json::object();
+    ar["on"] = ARButton::arOn;
+    Json counting = Json::array(), tracked = Json::array();
+    for (SkarvoMarker* m : SkarvoMarker::all())
+        if (m->active) counting.push_back(m->gameObject()->name);
+    for (SkarvoMarker* m : SkarvoMarker::currentTracked())
+        tracked.push_back(m->gameObject()->name);
+    ar["counting"] = counting;
+    ar["tracked"] = tracked;
+    ArCamera* cam = ArCamera::instance();
+    ar["furnitureDrawn"] = cam && cam->camera && cam->gameObject()->activeInHierarchy() &&
+                           (cam->camera->cullingMask & cam->productLayers) != 0;
+    const DealerData::Series* series = DealerData::Series::current();
+    ar["series"] = series ? Json(series->serieID) : Json();
+    GenericPopup* popup = GenericPopup::instance();
+    ar["popup"] = popup && popup->visible() && popup->title ? Json(popup->title->text()) : Json();
+    return ar;
 }
 
 Json Placement(SkarvoProduct* p, const std::map<Product*, int>& index) {
@@ -229,6 +256,7 @@ Json RoomDump::Build(World& world) {
         }
     }
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
+    root["ar"] = ArState();
     // Where a press lands on each button on screen, by its object path.
     Json buttons = Json::object();
     for (UIButton* b : world.FindObjectsOfType<UIButton>()) {

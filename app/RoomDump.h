@@ -10,7 +10,8 @@ class World;
 // hangs, world position, where it shows on the screen and a point where a
 // press lands on it, in pixels from the top-left corner), the selection, the bill's lines and the view camera with
 // the limits that keep it in the room, the room tools' buttons and labels,
-// the middle of every button shown (by its object path) and the step of the start-up flow.
+// the middle of every button shown (by its object path), the step of the start-up flow
+// and the AR view's state.
 class RoomDump {
 public:
     static Json Build(World& world);

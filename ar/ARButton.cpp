@@ -8,6 +8,8 @@
 #include "ar/SkarvoMarker.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
+#include "data/server/Dealer.h"
+#include "data/text/DVar.h"
 #include "platform/ar/MarkerTracking.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -15,6 +17,7 @@
 #include "platform/scene/World.h"
 #include "ui/ArViewSwitch.h"
 #include "ui/GenericPopup.h"
+#include "ui/SeriesMenu.h"
 #include "ui/TovikNav.h"
 #include "ui/WindowBase.h"
 
@@ -29,20 +32,16 @@ const bool g_hooks = [] {
         ARButton::onToggleAr() = Event<bool>();
     });
     auto& h = ArViewSwitch::hooks();
-    h.initialiseTracker = [] {
-        ARButton::InitialiseTracker();
-    };
+    h.initialiseTracker = [] { ARButton::InitialiseTracker(); };
     // The menus switch views without the button; its state follows, so the
     // next click does not "switch off" a view that is already off.
     h.showArView = [](bool ar) {
         ARButton::ShowArView(ar);
         if (ARButton::arOn == ar) return;
         ARButton::arOn = ar;
-        ARButton::onToggleAr().Invoke(ar);
+        ARButton::RaiseToggle();
     };
-    h.setActiveMarkers = [](int id) {
-        SkarvoMarker::SetActiveMarkers(id);
-    };
+    h.setActiveMarkers = [](int id) { SkarvoMarker::SetActiveMarkers(id); };
     return true;
 }();
 }  // namespace
@@ -53,9 +52,7 @@ Event<bool>& ARButton::onToggleAr() {
 }
 
 void ARButton::Awake() {
-    TovikNav::arOn = [] {
-        return ARButton::arOn;
-    };
+    TovikNav::arOn = [] { return ARButton::arOn; };
 }
 
 bool ARButton::InitialiseTracker() {
@@ -90,11 +87,12 @@ void ARButton::ShowArView(bool ar) {
 void ARButton::OnClick() {
     bool on = !arOn;
     if (on && !InitialiseTracker()) {
-        // Say why instead of showing a dead view.
-        MarkerTracking* tracking = MarkerTracking::instance();
-        std::string why = tracking ? tracking->sourceError() : "no tracker";
+        // Say so instead of showing a dead view; the tracker has logged the details.
         if (GenericPopup* popup = GenericPopup::instance())
-            popup->ShowPopup("AR unavailable", "No camera for the AR view (" + why + ").", "Ok", nullptr);
+            popup->ShowPopup(DVar::GetString("AR_UNAVAILABLE_TITLE", "AR unavailable"),
+                             DVar::GetString("AR_UNAVAILABLE_TEXT",
+                                             "No camera was found for the AR view. Connect a camera and try again."),
+                             DVar::GetString("POPUP_OK", "Ok"), nullptr);
         return;
     }
     arOn = on;
@@ -103,7 +101,16 @@ void ARButton::OnClick() {
     if (GameObject* cam = ArViewSwitch::ArCameraObject(arCamera.get())) cam->SetActive(arOn);
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance) orbit->gameObject()->SetActive(!arOn);
     if (WindowBase* window = WindowBase::current()) window->Close();
+    RaiseToggle();
+    // Leaving the series-independent 3D mode: its room has no series and no
+    // menus, so go back to the first series instead of an empty room.
+    if (!arOn && !DealerData::Series::current())
+        if (SeriesMenu* menu = gameObject()->world()->FindObjectOfType<SeriesMenu>()) menu->Open();
+}
+
+void ARButton::RaiseToggle() {
     onToggleAr().Invoke(arOn);
+    if (TovikNav* nav = TovikNav::instance()) nav->OnARChanged(arOn);
 }
 
 void ARButton::Reflect(Reflector& r) {

@@ -23,6 +23,8 @@ public:
     static void ShowArView(bool ar);
     // Creates the tracker once; false when there is no tracker or no camera.
     static bool InitialiseTracker();
+    // onToggleAr with the new state; the navigation bar follows it.
+    static void RaiseToggle();
 
     void Awake() override;
     void Reflect(Reflector& r) override;

@@ -1,6 +1,9 @@
 #include "artracker/SyntheticMarkerScene.h"
 
+#include <cstdio>
+
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "artracker/CvPose.h"
@@ -86,4 +89,16 @@ ArFrame SyntheticMarkerScene::Render() const {
         cv::circle(frame, at[0], int(markerSize * 0.07 * pixelsPerMetre), cv::Scalar(150), cv::FILLED, cv::LINE_AA);
     }
     return Finish(frame, blurSigma, noiseSigma, seed);
+}
+
+std::string SyntheticMarkerScene::WriteTake(const std::string& folder, int frames) const {
+    SyntheticMarkerScene take = *this;
+    for (int i = 0; i < frames; ++i) {
+        take.seed = std::uint32_t(i + 1);
+        ArFrame f = take.Render();
+        char name[16];
+        std::snprintf(name, sizeof name, "/%04d.png", i);
+        if (!cv::imwrite(folder + name, cv::Mat(f.height, f.width, CV_8UC1, f.grey.data()))) return {};
+    }
+    return folder + "/%04d.png";
 }

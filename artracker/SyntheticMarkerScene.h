@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/ar/ArFrame.h"
 #include "platform/ar/CameraIntrinsics.h"
@@ -21,4 +22,8 @@ struct SyntheticMarkerScene {
     ArFrame Render() const;
     // A frame of the same background without any marker.
     ArFrame RenderEmpty() const;
+    // A recorded take: `frames` renders with seeds 1, 2, ... written as
+    // folder/0000.png, 0001.png, ...; the image-sequence pattern of the take
+    // (folder/%04d.png), empty when a frame cannot be written.
+    std::string WriteTake(const std::string& folder, int frames) const;
 };

@@ -37,7 +37,11 @@ bool VideoCaptureFrameSource::Read(ArFrame& frame) {
     if (!IsOpen()) return false;
     cv::Mat bgr, grey, rgb;
     try {
-        if (!_capture->read(bgr) || bgr.empty()) return false;
+        if (!_capture->read(bgr) || bgr.empty()) {
+            // A recording starts over, so the AR view keeps running on it.
+            if (_device || !_capture->set(cv::CAP_PROP_POS_FRAMES, 0) || !_capture->read(bgr) || bgr.empty())
+                return false;
+        }
         if (bgr.channels() == 1) {
             grey = bgr;
             cv::cvtColor(bgr, rgb, cv::COLOR_GRAY2RGB);

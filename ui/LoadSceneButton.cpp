@@ -9,6 +9,7 @@
 #include "platform/scene/Reflector.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIPanel.h"
+#include "ui/ArViewSwitch.h"
 #include "ui/LeftMenu.h"
 #include "ui/TovikNav.h"
 
@@ -19,10 +20,7 @@ void LoadSceneButton::OnClick() {
     SceneLoader::EmptyRoom();
     Ref<LoadSceneButton> self(this);
     SceneLoader::LoadFromId(
-        sceneId,
-        [](const std::string& message) {
-            Log::Warning("Scene load failed: " + message);
-        },
+        sceneId, [](const std::string& message) { Log::Warning("Scene load failed: " + message); },
         [self](const SerializedScene& scene) {
             LoadSceneButton* button = self.get();
             if (!button) return;
@@ -34,12 +32,14 @@ void LoadSceneButton::OnClick() {
 }
 
 void LoadSceneButton::RestoreRoomView(const SerializedScene& scene, Dealer* dealer, GameObject* arCamera) {
-    if (arCamera) arCamera->SetActive(false);
+    ArViewSwitch::ShowArView(false);
+    if (GameObject* ar = ArViewSwitch::ArCameraObject(arCamera)) ar->SetActive(false);
     if (auto* orbit = StandardConfigurator::ZarnCamera::instance) orbit->gameObject()->SetActive(true);
     if (LeftMenu* left = LeftMenu::instance()) {
         if (UIPanel* panel = left->panel.get()) panel->alpha = 1;
     }
     if (TovikNav* nav = TovikNav::instance()) nav->Show();
+    ArViewSwitch::SetActiveMarkers(scene.seriesID);
     if (!dealer) dealer = Dealer::loaded();
     if (!dealer) return;
     if (const DealerData::Series* series = dealer->GetSeriesByID(scene.seriesID)) {

@@ -23,6 +23,14 @@ TovikNav* TovikNav::instance() {
 void TovikNav::Awake() {
     ClassInstance<TovikNav>::Set(this);
     gameObject()->SetActive(false);
+    Ref<TovikNav> self(this);
+    _windowListener = WindowBase::onChange().AddListener([self](WindowBase* window) {
+        if (TovikNav* nav = self.get()) nav->OnWindowChanged(window);
+    });
+}
+
+void TovikNav::OnDestroy() {
+    WindowBase::onChange().RemoveListener(_windowListener);
 }
 
 void TovikNav::Show() {

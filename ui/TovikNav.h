@@ -34,8 +34,10 @@ public:
     void OnARChanged(bool arIsOn);
 
     void Awake() override;
+    void OnDestroy() override;
     void Reflect(Reflector& r) override;
 
 private:
     bool _hidden = false;
+    int _windowListener = 0;
 };

@@ -47,6 +47,7 @@ bool CameraIntrinsics::Parse(const std::string& text, CameraIntrinsics& out, std
     if (!num("width", w) || !num("height", h) || !num("fx", k.fx) || !num("fy", k.fy) || !num("cx", k.cx) ||
         !num("cy", k.cy))
         return fail("needs numbers width, height, fx, fy, cx, cy");
+    if (w < 1 || h < 1 || w > 1e5 || h > 1e5) return fail("width and height must be between 1 and 100000 pixels");
     k.width = int(w);
     k.height = int(h);
     if (auto it = j.find("distortion"); it != j.end()) {
@@ -70,4 +71,10 @@ bool CameraIntrinsics::LoadFile(const std::string& path, CameraIntrinsics& out, 
     std::stringstream ss;
     ss << in.rdbuf();
     return Parse(ss.str(), out, error);
+}
+
+bool CameraIntrinsics::FromSetting(const std::string& value, CameraIntrinsics& out, std::string* error) {
+    size_t first = value.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && value[first] == '{') return Parse(value, out, error);
+    return LoadFile(value, out, error);
 }

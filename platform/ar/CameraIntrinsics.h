@@ -18,6 +18,8 @@ struct CameraIntrinsics {
     // JSON: {"width","height","fx","fy","cx","cy","distortion":[k1,k2,p1,p2,k3]}.
     static bool LoadFile(const std::string& path, CameraIntrinsics& out, std::string* error = nullptr);
     static bool Parse(const std::string& text, CameraIntrinsics& out, std::string* error = nullptr);
+    // A setting's value: that JSON inline when it starts with '{', else the path of such a file.
+    static bool FromSetting(const std::string& value, CameraIntrinsics& out, std::string* error = nullptr);
 
     static constexpr double kDefaultVerticalFov = 45.0;
 };

@@ -23,10 +23,9 @@ TrackerRecord* MarkerTracker::Find(int markerId) {
 void MarkerTracker::ProcessFrame(const ArFrame& frame) {
     std::vector<MarkerObservation> seen;
     if (_detector && !frame.Empty()) {
-        CameraIntrinsics k =
-            _intrinsics.Valid()
-                ? _intrinsics.ScaledTo(frame.width, frame.height)
-                : CameraIntrinsics::FromFieldOfView(frame.width, frame.height, CameraIntrinsics::kDefaultVerticalFov);
+        CameraIntrinsics k = _intrinsics.Valid()
+                                 ? _intrinsics.ScaledTo(frame.width, frame.height)
+                                 : CameraIntrinsics::FromFieldOfView(frame.width, frame.height, _verticalFov);
         seen = _detector->Detect(frame, k, [this](int id) {
             TrackerRecord* r = Find(id);
             return r ? r->printedSize : 0.0;

@@ -19,6 +19,8 @@ public:
 
     void SetIntrinsics(const CameraIntrinsics& k) { _intrinsics = k; }
     const CameraIntrinsics& Intrinsics() const { return _intrinsics; }
+    // Without intrinsics every frame gets square pixels and this vertical field of view.
+    void SetVerticalFieldOfView(double degrees) { _verticalFov = degrees; }
     // Frames a lost marker stays limited before it has no pose.
     void SetLimitedFrames(int frames) { _limitedFrames = frames < 0 ? 0 : frames; }
     int LimitedFrames() const { return _limitedFrames; }
@@ -38,4 +40,5 @@ private:
     std::deque<TrackerRecord> _records;
     CameraIntrinsics _intrinsics;
     int _limitedFrames = kDefaultLimitedFrames;
+    double _verticalFov = CameraIntrinsics::kDefaultVerticalFov;
 };

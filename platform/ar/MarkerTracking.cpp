@@ -12,6 +12,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/system/Settings.h"
 
 SKARVO_DEFINE_TYPE(MarkerTracking)
 
@@ -20,9 +21,7 @@ namespace {
 // engine's (camera y up; marker lying with y as its normal and z up the print).
 MarkerPose ToEngine(const MarkerPose& p) {
     Vector3 y = p.rotation * Vector3(0, 1, 0), z = p.rotation * Vector3(0, 0, 1);
-    auto flip = [](Vector3 v) {
-        return Vector3(v.x, -v.y, v.z);
-    };
+    auto flip = [](Vector3 v) { return Vector3(v.x, -v.y, v.z); };
     // Columns of diag(1,-1,1) * R * swap(y,z): forward is R's y, up is R's z.
     MarkerPose e;
     e.rotation = Quaternion::LookRotation(flip(y), flip(z));
@@ -113,25 +112,40 @@ bool MarkerTracking::Initialise() {
     }
     _tracker = std::make_unique<MarkerTracker>(std::move(detector));
     _tracker->SetLimitedFrames(limitedFrames);
+    _tracker->SetVerticalFieldOfView(verticalFieldOfView);
     CameraIntrinsics k;
-    std::string error;
-    if (!calibrationFile.empty()) {
-        std::string path = calibrationFile[0] == '/' ? calibrationFile
-                                                     : gameObject()->world()->assets().root() + "/" + calibrationFile;
-        if (!CameraIntrinsics::LoadFile(path, k, &error))
-            Log::Warning("AR calibration " + calibrationFile + " unusable (" + error + "); using the field of view",
-                         this);
+    double fov = verticalFieldOfView;
+    if (ReadCalibration(k)) {
+        _tracker->SetIntrinsics(k);
+        fov = 2 * std::atan(k.height * 0.5 / k.fy) * 180 / M_PI;
     }
-    if (!k.Valid()) k = CameraIntrinsics::FromFieldOfView(1280, 720, verticalFieldOfView);
-    _tracker->SetIntrinsics(k);
     EnsureBackground();
-    if (Camera* cam = cameraInUse()) cam->fieldOfView = float(2 * std::atan(k.height * 0.5 / k.fy) * 180 / M_PI);
+    if (Camera* cam = cameraInUse()) cam->fieldOfView = float(fov);
     for (MarkerTarget* target : gameObject()->world()->FindObjectsOfType<MarkerTarget>())
         Register(*target);
     if (!_source && sourceFactory()) SetSource(sourceFactory()());
     if (!_source) _sourceError = "no camera";
     if (!hasSource()) Log::Warning("AR camera unavailable: " + _sourceError, this);
     return true;
+}
+
+bool MarkerTracking::ReadCalibration(CameraIntrinsics& out) const {
+    // The machine's own camera (a setting) wins over the authored calibration.
+    std::string value = Settings::App().GetString(kCalibrationSetting, "");
+    std::string from = std::string("setting ") + kCalibrationSetting;
+    if (value.empty()) {
+        if (calibrationFile.empty()) return false;
+        value = calibrationFile[0] == '/' ? calibrationFile
+                                          : gameObject()->world()->assets().root() + "/" + calibrationFile;
+        from = calibrationFile;
+    }
+    std::string error;
+    if (CameraIntrinsics::FromSetting(value, out, &error)) {
+        Log::Info("AR camera calibration from " + from, this);
+        return true;
+    }
+    Log::Warning("AR calibration " + from + " unusable (" + error + "); using the field of view", this);
+    return false;
 }
 
 void MarkerTracking::Register(MarkerTarget& target) {

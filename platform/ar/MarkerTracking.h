@@ -37,6 +37,10 @@ public:
     float verticalFieldOfView = float(CameraIntrinsics::kDefaultVerticalFov);
     std::string calibrationFile;  // optional, content-relative or absolute
 
+    // App setting naming this machine's camera calibration (the JSON inline or
+    // a file); it wins over `calibrationFile`. Without either, the field of view.
+    static constexpr const char* kCalibrationSetting = "arCalibration";
+
     static MarkerTracking* instance();
     // `camera`, else the Camera on this object.
     Camera* cameraInUse() const;
@@ -65,6 +69,7 @@ public:
 
 private:
     struct AutoAttach;
+    bool ReadCalibration(CameraIntrinsics& out) const;
     void EnsureBackground();
     void PlaceCamera();
     void AttachToMainCamera();

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
 #include "artracker/SyntheticMarkerScene.h"
@@ -34,17 +33,11 @@ TEST(ArSourceRunTest, RecordedVideoStartsTheArViewAndMarkersPrint) {
     scene.markerId = 1;  // the series-independent marker of the room
     scene.pose.position = {0.0f, 0.15f, 1.6f};
     scene.pose.rotation = Quaternion::Euler(-55, 0, 0) * Quaternion::AngleAxis(180, Vector3(1, 0, 0));
-    for (int i = 0; i < 12; ++i) {
-        scene.seed = uint32_t(i + 1);
-        ArFrame f = scene.Render();
-        char name[32];
-        std::snprintf(name, sizeof name, "%04d.png", i);
-        cv::imwrite((dir / name).string(), cv::Mat(f.height, f.width, CV_8UC1, f.grey.data()));
-    }
+    const std::string take = scene.WriteTake(dir.string(), 12);
+    ASSERT_FALSE(take.empty());
     int status = -1;
     std::string shot = (dir / "ar.png").string();
-    std::string log = RunApp(
-        "--demo-room --size 640x360 --ar-source " + (dir / "%04d.png").string() + " --screenshot " + shot, status);
+    std::string log = RunApp("--demo-room --size 640x360 --ar-source " + take + " --screenshot " + shot, status);
     EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("Found tracker Marker 3D mode"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(shot));

@@ -115,7 +115,8 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "PRICELIST_VNR", "PRICELIST_COUNT", "PRICELIST_TOTAL", "DRIVERINFO",
                                   "FADERINFO", "EMAIL_SENDBTN", "EMAIL_SENDING", "EMAIL_ERROR", "EMAIL_DONE",
                                   "EMAIL_PRE_TABLE", "EMAIL_TOTAL_PRICE", "EMAIL_POST_TABLE",
-                                  "BLOCKED_POSITION_TITLE", "BLOCKED_POSITION", "BLOCKED_POSITION_OK"};
+                                  "BLOCKED_POSITION_TITLE", "BLOCKED_POSITION", "BLOCKED_POSITION_OK",
+                                  "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT"};
     json productsDoc = Load(catalogue / "products.json");
     json materialsDoc = Load(catalogue / "materials.json");
     json seriesDoc = Load(catalogue / "series.json");

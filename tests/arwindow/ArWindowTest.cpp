@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "ServiceProcess.h"
+#include "artracker/SyntheticMarkerScene.h"
+#include "window/WindowSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Window pixels from the top-left of a 1280x720 window at 96 dpi: the
+// splash's Start button, the AR toggle and the navigation bar's 3D-mode control.
+const Vector2 kSplashStart{808, 558};
+const Vector2 kArToggle{948, 30};
+const Vector2 kThreeDMode{852, 30};
+
+// The real window on a recorded marker: the app started with --ar-source on
+// an image sequence of a printed marker, against the reference service, and
+// driven with real X input.
+class ArWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string missing = WindowSession::MissingTools();
+        if (!missing.empty()) GTEST_SKIP() << missing << " not installed";
+        std::string error;
+        ASSERT_TRUE(service.Start(error)) << error;
+        folder = fs::path(ServiceProcess::MakeTempFolder());
+    }
+    void TearDown() override {
+        session.Stop();
+        service.Stop();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    // A phone-camera take of the series marker lying on the floor: 1280x720 grey frames with blur and noise.
+    std::string RecordMarker() {
+        fs::create_directories(folder / "take");
+        SyntheticMarkerScene scene;
+        scene.markerId = 0;  // the marker of series 1 and 2
+        scene.pose.position = {0.0f, 0.15f, 1.6f};
+        scene.pose.rotation = Quaternion::Euler(-55, 0, 0) * Quaternion::AngleAxis(180, Vector3(1, 0, 0));
+        return scene.WriteTake((folder / "take").string(), 8);
+    }
+
+    // The app in the room of the first series (through the splash), its stored country the United Kingdom.
+    void StartInRoom(std::vector<std::string> args) {
+        args.insert(args.end(), {"--country", "2"});
+        session.UseService(service.baseAddress());
+        WindowSession::Options options;
+        options.appArgs = args;
+        std::string error;
+        ASSERT_TRUE(session.Start(error, options)) << error;
+        ASSERT_TRUE(WaitForLog("start-up step \"splash\"")) << Log();
+        // A press the busy software renderer missed is made again.
+        for (int attempt = 0; attempt < 3 && !Logged("start-up step \"room\""); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the splash has faded in
+            ASSERT_TRUE(session.Click(kSplashStart));
+            WaitForLog("start-up step \"room\"", 20);
+        }
+        ASSERT_TRUE(Logged("start-up step \"room\"")) << Log();
+    }
+
+    std::string Log() const {
+        std::ifstream in(session.folder() + "/skarvo.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
+    bool WaitForLog(const std::string& line, int seconds = 120) const {
+        for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
+            if (Logged(line)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    // Where the dump says a shown button is (by the end of its object path), else `fallback`.
+    static Vector2 ButtonAt(const Json& dump, const std::string& path, Vector2 fallback) {
+        if (dump.is_object() && dump["buttons"].is_object())
+            for (const auto& [name, at] : dump["buttons"].items())
+                if (name.size() >= path.size() && name.compare(name.size() - path.size(), path.size(), path) == 0)
+                    return Point(at);
+        return fallback;
+    }
+    // Dumps until `done` holds for the AR part (a minute at most); the last one read.
+    Json WaitForAr(const std::function<bool(const Json&)>& done, int seconds = 60) {
+        Json last;
+        for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
+            last = session.Dump();
+            if (last.is_object() && done(last["ar"])) return last;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return last;
+    }
+    // A click, made again while the AR part has not changed as it should.
+    Json ClickFor(Vector2 at, const std::function<bool(const Json&)>& done) {
+        Json now;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!session.Click(at)) return Json();
+            now = WaitForAr(done);
+            if (now.is_object() && done(now["ar"])) return now;
+        }
+        return now;
+    }
+    // Pixels of the view with colour, away from the bars: the video is grey, the furniture is not.
+    int ColouredPixels(const std::string& shot) {
+        std::vector<unsigned char> rgba;
+        int w = 0, h = 0;
+        if (!session.Screenshot(shot, rgba, w, h)) return -1;
+        int count = 0;
+        for (int y = 72; y < h - 100; ++y)
+            for (int x = 300; x < w; ++x) {
+                const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+                if (hi - lo > 24) ++count;
+            }
+        return count;
+    }
+    static bool Has(const Json& list, const std::string& name) {
+        for (const Json& n : list)
+            if (n == name) return true;
+        return false;
+    }
+
+    ServiceProcess service;
+    WindowSession session;
+    fs::path folder;
+};
+
+}  // namespace
+
+TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeTakesOver) {
+    std::string hall = std::string(SKARVO_SOURCE_DIR) + "/content/catalogue/scenes/hall.json";
+    StartInRoom({"--ar-source", RecordMarker(), "--scene-file", hall});
+
+    // It starts in the AR view on the recording, with the stored room's furniture.
+    Json dump =
+        WaitForAr([](const Json& ar) { return ar["on"] == true && Has(ar["tracked"], "Marker series 1 and 2"); });
+    ASSERT_TRUE(dump.is_object()) << Log();
+    ASSERT_EQ(dump["ar"]["on"], true) << dump["ar"].dump() << Log();
+    ASSERT_TRUE(WaitForLog("Opened " + hall)) << Log();
+    // Its lights bring the LED driver notice once the room shows: it is answered first.
+    dump = WaitForAr([](const Json& ar) { return !ar["popup"].is_null(); }, 20);
+    for (int attempt = 0; attempt < 3 && dump.is_object() && !dump["ar"]["popup"].is_null(); ++attempt) {
+        ASSERT_TRUE(session.Click(ButtonAt(dump, "Popup/Card/Ok", {})));
+        dump = WaitForAr([](const Json& ar) { return ar["popup"].is_null(); }, 20);
+    }
+    ASSERT_TRUE(dump["ar"]["popup"].is_null()) << dump["ar"].dump();
+
+    // Off and on again with the AR toggle: now the markers stand under the furniture, which is drawn.
+    dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == false; });
+    ASSERT_EQ(dump["ar"]["on"], false) << dump["ar"].dump();
+    EXPECT_EQ(dump["ar"]["furnitureDrawn"], false);
+    ASSERT_FALSE(dump["products"].empty());
+    dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == true && ar["furnitureDrawn"] == true; });
+    ASSERT_EQ(dump["ar"]["furnitureDrawn"], true) << dump["ar"].dump() << Log();
+    EXPECT_TRUE(Has(dump["ar"]["tracked"], "Marker series 1 and 2"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a few frames drawn on the video
+    const int furniture = ColouredPixels("ar-view");
+    EXPECT_GT(furniture, 2000) << "no furniture over the video";
+
+    // The 3D mode from the navigation bar of the room view: no room, no series, only the
+    // series-independent marker counts, and only the video shows.
+    dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == false; });
+    ASSERT_EQ(dump["ar"]["on"], false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the bar has slid in
+    EXPECT_GT(ColouredPixels("room-view"), furniture);            // the room again, coloured all over
+    dump = ClickFor(kThreeDMode, [](const Json& ar) { return ar["on"] == true && ar["series"].is_null(); });
+    ASSERT_TRUE(dump["ar"]["series"].is_null()) << dump["ar"].dump();
+    EXPECT_EQ(dump["ar"]["counting"], Json::array({"Marker 3D mode"}));
+    EXPECT_TRUE(dump["products"].empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LT(ColouredPixels("3d-mode"), furniture / 10);
+}
+
+// Without a camera the AR toggle says so and the room view stays.
+TEST_F(ArWindowTest, NoCameraSaysSo) {
+    if (fs::exists("/dev/video0")) GTEST_SKIP() << "this machine has a camera";
+    StartInRoom({});
+    Json dump = ClickFor(kArToggle, [](const Json& ar) { return !ar["popup"].is_null(); });
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(dump["ar"]["popup"], "AR unavailable") << dump["ar"].dump();
+    EXPECT_EQ(dump["ar"]["on"], false);
+    EXPECT_TRUE(Logged("AR camera unavailable: no camera")) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(session.Screenshot("ar-no-camera", rgba, w, h));
+}
