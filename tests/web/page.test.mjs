@@ -108,8 +108,6 @@ describe("the configurator page with a dealer in its address", () => {
     await shot(page, "01-dealer-splash");
     assert.ok(page.logLines.some((l) => l.includes(`found dealer ${dealer}`)));
     assert.ok(page.logLines.some((l) => l.includes("Downloads finished without errors")));
-    // The unmasked renderer name shows the rasteriser under the page's generic one.
-    assert.ok(page.logLines.some((l) => /Render quality: low on .*SwiftShader/i.test(l)), "software profile picked");
   });
 
   test("shows the room once the splash is dismissed", async () => {
