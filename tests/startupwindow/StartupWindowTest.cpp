@@ -23,11 +23,12 @@ std::string Px(int v) {
 }
 
 // Where the authored buttons sit in a 1280x720 window (window pixels from the
-// top-left): the second country button, the confirmation's Confirm button and
-// the splash's Start button.
+// top-left): the second country button, the confirmation's Confirm button, the
+// splash's Start button and the room's price list button.
 constexpr int kSecondCountry[] = {768, 217};
 constexpr int kConfirm[] = {640, 384};
 constexpr int kSplashStart[] = {808, 558};
+constexpr int kPriceList[] = {1204, 30};
 
 // The service and the app in a real window, walking the start-up flow.
 class StartupWindowTest : public ::testing::Test {
@@ -127,6 +128,8 @@ TEST_F(StartupWindowTest, FirstRunCountryChoiceWithRealInput) {
     firstRun.country = 0;
     StartApp(firstRun);
     ASSERT_TRUE(WaitForStep("country-selector")) << session.Log();
+    // Where the price list button is in the room: over the selector it takes no press.
+    ASSERT_TRUE(Click(kPriceList));
     ASSERT_TRUE(Click(kSecondCountry));
     Sleep(700);  // texts of the chosen language
     ASSERT_TRUE(Click(kConfirm));
