@@ -175,6 +175,7 @@ TEST_F(ArWindowTest, MissingTrackerModuleSaysSo) {
     ASSERT_TRUE(dump.is_object());
     EXPECT_EQ(dump["ar"]["popup"], "AR unavailable") << dump["ar"].dump();
     EXPECT_EQ(dump["ar"]["on"], false);
-    EXPECT_TRUE(Logged("AR tracker unavailable: no tracker module libartracker.so at " + missing)) << Log();
+    EXPECT_TRUE(session.Logged("AR tracker unavailable: no tracker module libartracker.so at " + missing))
+        << session.Log();
     EXPECT_TRUE(session.Dump().is_object()) << "the app stopped answering";
 }
