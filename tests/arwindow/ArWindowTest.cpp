@@ -53,11 +53,12 @@ protected:
     }
 
     // The app in the room of the first series (through the splash), its stored country the United Kingdom.
-    void StartInRoom(std::vector<std::string> args) {
+    void StartInRoom(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.end(), {"--country", "2"});
         session.UseService(service.baseAddress());
         WindowSession::Options options;
         options.appArgs = args;
+        options.env = env;
         std::string error;
         ASSERT_TRUE(session.Start(error, options)) << error;
         ASSERT_TRUE(session.WaitForLog("start-up step \"splash\"")) << session.Log();
@@ -163,4 +164,18 @@ TEST_F(ArWindowTest, NoCameraSaysSo) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
     EXPECT_TRUE(session.Screenshot("ar-no-camera", rgba, w, h));
+}
+
+// A tracker module that cannot be loaded takes the same way: the toggle says
+// AR is unavailable, the room view stays and the log says why.
+TEST_F(ArWindowTest, MissingTrackerModuleSaysSo) {
+    const std::string missing = (folder / "libartracker.so").string();
+    StartInRoom({}, {"SKARVO_ARTRACKER_MODULE=" + missing});
+    Json dump = ClickFor(kArToggle, [](const Json& ar) { return !ar["popup"].is_null(); });
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(dump["ar"]["popup"], "AR unavailable") << dump["ar"].dump();
+    EXPECT_EQ(dump["ar"]["on"], false);
+    EXPECT_TRUE(session.Logged("AR tracker unavailable: no tracker module libartracker.so at " + missing))
+        << session.Log();
+    EXPECT_TRUE(session.Dump().is_object()) << "the app stopped answering";
 }
