@@ -126,7 +126,11 @@ describe("the configurator page with a dealer in its address", () => {
 
   test("a mouse drag brings a cabinet from the menu into the room", async () => {
     await page.mouse.click(floorModules.x, floorModules.y);
+    // The menu slides its tiles in and the controls hint fades, both by the clock: with the
+    // software profile's quick frames a few frames are not enough.
     await settle(page, 4);
+    await page.waitForTimeout(1500);
+    await settle(page, 2);
     const before = await shot(page, "03-menu-open");
     await drag(page, moduleTile, dropPoint);
     const placed = await shot(page, "04-cabinet-placed");
