@@ -108,9 +108,9 @@ protected:
 };
 
 TEST_F(SlowFrameWindowTest, DragsOutOfTheMenuBringTheModuleWhereTheyEnd) {
-    Json d = Await([](const Json& j) { return j.value("step", "") == "splash"; }, 180);
+    Json d = session.DumpUntil([](const Json& j) { return j.value("step", "") == "splash"; }, 180);
     ASSERT_EQ(d.value("step", ""), "splash") << d.dump();
-    d = ClickUntil(kSplashStart, [](const Json& j) { return j.value("step", "") == "room"; });
+    d = session.ClickUntil(kSplashStart, [](const Json& j) { return j.value("step", "") == "room"; });
     ASSERT_EQ(d.value("step", ""), "room");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(session.Click(kFloorModules));
@@ -137,7 +137,7 @@ TEST_F(SlowFrameWindowTest, DragsOutOfTheMenuBringTheModuleWhereTheyEnd) {
         } else {
             ASSERT_TRUE(session.Drag(kThirdTile, c.to));
         }
-        d = Await([products](const Json& j) { return j["products"].size() > products; }, 60);
+        d = session.DumpUntil([products](const Json& j) { return j["products"].size() > products; }, 60);
         ASSERT_GT(d["products"].size(), products) << d.dump();
         // The module that came in (its plinth comes too) stands where the pointer let go.
         bool near = false;
