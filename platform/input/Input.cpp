@@ -30,12 +30,9 @@ bool Input::GetKeyUp(KeyCode k) {
 }
 
 void Input::SetMousePosition(Vector2 p) {
-    if (!_deferred.empty()) {
-        _deferred.push_back({-1, false, p});
-        return;
-    }
-    if (p.x != _nextMouse.x || p.y != _nextMouse.y) _nextHadInput = true;
-    _nextMouse = p;
+    if (p.x == _fedMouse.x && p.y == _fedMouse.y) return;
+    _fedMouse = p;
+    _mouseQueue.push_back({-1, false, p});
 }
 
 void Input::AddScroll(float delta) {
@@ -54,28 +51,47 @@ void Input::AddText(const std::string& text) {
 }
 
 void Input::SetMouseButton(int b, bool down) {
-    if (!InRange(b, kButtons)) return;
-    if (!_deferred.empty()) {
-        _deferred.push_back({b, down, {}});
+    if (!InRange(b, kButtons) || _fedButtons[b] == down) return;
+    _fedButtons[b] = down;
+    _mouseQueue.push_back({b, down, {}});
+}
+
+bool Input::FitsThisFrame(const MouseEvent& e, Vector2 frameStart) {
+    if (e.button < 0) {
+        for (int b = 0; b < kButtons; ++b) {
+            if (_buttons[b].down && Vector2::Distance(e.position, _pressAt[b]) > kTapSlop) return false;
+            if (_buttons[b].up && Vector2::Distance(e.position, _releaseAt[b]) > kTapSlop) return false;
+        }
+        return true;
+    }
+    const Edge& edge = _buttons[e.button];
+    if (e.down || edge.up) return !edge.down && !edge.up;
+    // A release: with its press in this frame it is a tap (moves beyond the
+    // slop already wait); after a press of an earlier frame it waits for a
+    // frame that has shown the pointer where it was moved to.
+    return edge.down || Vector2::Distance(_mouse, frameStart) <= kTapSlop;
+}
+
+void Input::Apply(const MouseEvent& e) {
+    if (e.button < 0) {
+        _mouse = e.position;
         return;
     }
-    Edge& e = _buttons[b];
-    if (down == e.nextHeld) return;
-    // A second change of the same button before the frame waits for the next
-    // frame, so a press, a drag and a release that all come during one slow
-    // frame still arrive as a press and a drag, then a release. A tap without
-    // movement stays within one frame.
-    bool secondChange = e.nextDown || e.nextUp;
-    bool tap = !down && e.nextDown && Vector2::Distance(_nextMouse, _nextPressAt[b]) <= kTapSlop;
-    if (secondChange && !tap) {
-        _deferred.push_back({b, down, {}});
-        return;
-    }
-    e.nextHeld = down;
-    (down ? e.nextDown : e.nextUp) = true;
-    if (down) _nextPressAt[b] = _nextMouse;
-    if (b == 0 && down) _nextMousePress = _nextMouse;
-    _nextHadInput = true;
+    Edge& edge = _buttons[e.button];
+    edge.held = e.down;
+    (e.down ? edge.down : edge.up) = true;
+    (e.down ? _pressAt : _releaseAt)[e.button] = _mouse;
+}
+
+void Input::TakeMouseEvents() {
+    for (Edge& b : _buttons)
+        b.down = b.up = false;
+    const Vector2 frameStart = _mouse;
+    size_t taken = 0;
+    while (taken < _mouseQueue.size() && FitsThisFrame(_mouseQueue[taken], frameStart))
+        Apply(_mouseQueue[taken++]);
+    _mouseQueue.erase(_mouseQueue.begin(), _mouseQueue.begin() + static_cast<long>(taken));
+    if (taken > 0) _hadInput = true;
 }
 
 bool Input::HeldNext(KeyCode k) {
@@ -137,7 +153,7 @@ void Input::SnapshotPointer() {
     p.down = _buttons[0].down;
     p.up = _buttons[0].up;
     p.held = _buttons[0].held;
-    if (p.down) p.pressPosition = _nextMousePress;
+    if (p.down) p.pressPosition = _pressAt[0];
 }
 
 void Input::Snapshot(Edge& e) {
@@ -148,11 +164,8 @@ void Input::Snapshot(Edge& e) {
 }
 
 void Input::BeginFrame() {
-    for (auto& b : _buttons)
-        Snapshot(b);
     for (auto& k : _keys)
         Snapshot(k);
-    _mouse = _nextMouse;
     _scroll = _nextScroll;
     _nextScroll = 0;
     _touches = _nextTouches;
@@ -172,15 +185,7 @@ void Input::BeginFrame() {
     _nextKeyEvents.clear();
     _hadInput = _nextHadInput;
     _nextHadInput = false;
-    // Replayed for the next frame (and deferred again where they must wait another).
-    std::vector<Deferred> held;
-    held.swap(_deferred);
-    for (const Deferred& d : held) {
-        if (d.button < 0)
-            SetMousePosition(d.position);
-        else
-            SetMouseButton(d.button, d.down);
-    }
+    TakeMouseEvents();
     // Held touches are input for as long as they last.
     if (!_nextTouches.empty()) _nextHadInput = true;
     SnapshotPointer();
@@ -191,7 +196,7 @@ void Input::Reset() {
         b = Edge{false, false, false, false, false, false};
     for (auto& k : _keys)
         k = Edge{false, false, false, false, false, false};
-    _mouse = _nextMouse = {};
+    _mouse = _fedMouse = {};
     _scroll = _nextScroll = 0;
     _touches.clear();
     _nextTouches.clear();
@@ -200,7 +205,10 @@ void Input::Reset() {
     _keyEvents.clear();
     _nextKeyEvents.clear();
     _pointer = Pointer{};
-    _nextMousePress = {};
-    _deferred.clear();
+    _mouseQueue.clear();
+    for (int b = 0; b < kButtons; ++b) {
+        _fedButtons[b] = false;
+        _pressAt[b] = _releaseAt[b] = {};
+    }
     _hadInput = _nextHadInput = false;
 }

@@ -8,8 +8,16 @@
 #include "platform/math/Vector2.h"
 
 // Input state of the current frame. App shells and tests feed events with the
-// Set/Add calls; World::Tick takes a snapshot at the start of every frame, so
-// a press and a release fed before the same frame are both seen in it.
+// Set/Add calls; World::Tick takes a snapshot at the start of every frame.
+//
+// Mouse moves and buttons are queued in order with their positions, and a
+// frame takes them only as far as every consumer can still tell what
+// happened: a press is seen where it happened (moves after it wait for the
+// next frame), a release after movement waits for a frame that showed the
+// pointer held where it went, and moves after a release wait too. So a whole
+// drag that arrives during one slow frame is handed out over the next few as
+// a press, a drag and a drop where the release happened. A tap (press and
+// release without movement) stays within one frame.
 //
 // The primary pointer is the first touch while there is one, else the mouse
 // with button 0: every consumer (click routing, dragging, widgets) reads it
@@ -35,8 +43,8 @@ public:
 
     // Anything was fed for this frame (pointer moved, button, wheel, key, touch, text).
     static bool hadInput() { return _hadInput; }
-    // Input fed already for the next frame, or waiting for a later one (see SetMouseButton).
-    static bool hasPendingInput() { return _nextHadInput || !_deferred.empty(); }
+    // Input fed already for the next frame, or mouse events waiting for a later one.
+    static bool hasPendingInput() { return _nextHadInput || !_mouseQueue.empty(); }
 
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
@@ -55,9 +63,6 @@ public:
 
     // ---- feeding ----
     static void SetMousePosition(Vector2 p);
-    // A second change of a button before the same frame (a release after a
-    // press that moved, a press after a release) is held for the next frame,
-    // with the movement after it.
     static void SetMouseButton(int button, bool down);
     static void AddScroll(float delta);
     // A key event; its modifiers are the modifier keys fed so far.
@@ -85,23 +90,28 @@ private:
     static void Snapshot(Edge& e);
     static void SnapshotPointer();
     static bool HeldNext(KeyCode key);
-    struct Deferred {
+    struct MouseEvent {
         int button;  // -1: a move to `position`
         bool down;
         Vector2 position;
     };
+    static void TakeMouseEvents();
+    static bool FitsThisFrame(const MouseEvent& e, Vector2 frameStart);
+    static void Apply(const MouseEvent& e);
     static constexpr float kTapSlop = 2.0f;
 
     static inline Edge _buttons[kButtons] = {};
     static inline Edge _keys[kKeys] = {};
-    static inline Vector2 _mouse, _nextMouse;
+    static inline Vector2 _mouse;
     static inline float _scroll = 0, _nextScroll = 0;
     static inline std::vector<Touch> _touches, _nextTouches;
     static inline std::string _text, _nextText;
     static inline std::vector<KeyEvent> _keyEvents, _nextKeyEvents;
     static inline Pointer _pointer{};
-    static inline Vector2 _nextMousePress;  // mouse position when button 0 went down
-    static inline Vector2 _nextPressAt[kButtons] = {};
-    static inline std::vector<Deferred> _deferred;
+    // Mouse events not yet taken by a frame, and the mouse as they leave it.
+    static inline std::vector<MouseEvent> _mouseQueue;
+    static inline Vector2 _fedMouse;
+    static inline bool _fedButtons[kButtons] = {};
+    static inline Vector2 _pressAt[kButtons] = {}, _releaseAt[kButtons] = {};
     static inline bool _hadInput = false, _nextHadInput = false;
 };

@@ -31,7 +31,7 @@ RenderQuality::Level RenderQuality::Auto(const std::string& renderer) {
 bool RenderQuality::Software(const std::string& renderer) {
     std::string r = renderer;
     std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
         if (r.find(software) != std::string::npos) return true;
     return false;
 }

@@ -24,9 +24,9 @@ public:
     static RenderQuality For(Level level);
     // "low", "medium", "high"; "auto" (and empty) picks by `renderer` (GL_RENDERER). False on anything else.
     static bool Parse(const std::string& name, const std::string& renderer, RenderQuality& out);
-    // Low for Mesa's software rasterisers, else high.
+    // Low for software rasterisers, else high.
     static Level Auto(const std::string& renderer);
-    // GL_RENDERER names one of Mesa's software rasterisers.
+    // GL_RENDERER names a software rasteriser (Mesa's, or the browsers' SwiftShader).
     static bool Software(const std::string& renderer);
     static const char* Name(Level level);
     // The moving frame differs from the still one.

@@ -75,7 +75,7 @@ BrowserTouchInput::Finger* BrowserTouchInput::Find(int fingerId) {
 
 void BrowserTouchInput::Began(int fingerId, Vector2 position) {
     if (Find(fingerId)) return;
-    _fingers.push_back({fingerId, position, position, true, false, false});
+    _fingers.push_back({fingerId, position, position, position, true, false, false});
     if (_primary < 0) {
         _primary = fingerId;
         Input::SetMousePosition(position);
@@ -102,31 +102,29 @@ void BrowserTouchInput::Ended(int fingerId, bool canceled) {
 }
 
 void BrowserTouchInput::FeedFrame() {
+    // Like the mouse: a touch begins where it went down, moves in a later frame, and ends
+    // only after a frame has shown where it went, so a swipe between two frames still drags.
     std::vector<Touch> touches;
-    for (Finger& f : _fingers) {
-        Touch t;
-        t.fingerId = f.id;
-        t.position = f.position;
-        t.deltaPosition = f.position - f.fed;
-        if (f.began)
-            t.phase = TouchPhase::Began;  // an end in the same frame waits for the next one
-        else if (f.ended)
-            t.phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
-        else if (t.deltaPosition.x != 0 || t.deltaPosition.y != 0)
-            t.phase = TouchPhase::Moved;
-        else
-            t.phase = TouchPhase::Stationary;
-        touches.push_back(t);
-    }
     for (size_t i = 0; i < _fingers.size();) {
         Finger& f = _fingers[i];
-        if (!f.began && f.ended) {
-            _fingers.erase(_fingers.begin() + static_cast<long>(i));
-            continue;
-        }
+        Touch t;
+        t.fingerId = f.id;
+        t.position = f.began ? f.start : f.position;
+        t.deltaPosition = t.position - f.fed;
+        const bool moved = t.deltaPosition.x != 0 || t.deltaPosition.y != 0;
+        if (f.began)
+            t.phase = TouchPhase::Began;
+        else if (f.ended && (f.canceled || !moved))
+            t.phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+        else
+            t.phase = moved ? TouchPhase::Moved : TouchPhase::Stationary;
+        touches.push_back(t);
         f.began = false;
-        f.fed = f.position;
-        ++i;
+        f.fed = t.position;
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
+            _fingers.erase(_fingers.begin() + static_cast<long>(i));
+        else
+            ++i;
     }
     Input::SetTouches(std::move(touches));
 }

@@ -26,7 +26,7 @@ public:
 private:
     struct Finger {
         int id;
-        Vector2 position, fed;
+        Vector2 start, position, fed;
         bool began, ended, canceled;
     };
     static Finger* Find(int fingerId);

@@ -329,11 +329,19 @@ void GlfwWindow::OnCursor(GLFWwindow* w, double x, double y) {
 void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
     int b = ButtonFromGlfw(button);
     if (b < 0) return;
-    // The cursor callbacks have brought the position up to this event. Asking
-    // the window system now would give where the pointer is by the time the
-    // events are read, far along a drag when frames are slow.
+    // On the desktop the cursor callbacks have brought the position up to this
+    // event; asking the window system now would give where the pointer is by
+    // the time the events are read, far along a drag when frames are slow.
+    // The page reports no move before a button (a browser sends a release
+    // ahead of the moves it holds back for the next frame), but the cursor
+    // position it gives is the button event's own.
     GlfwWindow* self = From(w);
-    if (self && !self->_cursorKnown) {
+#ifdef __EMSCRIPTEN__
+    const bool ask = self != nullptr;
+#else
+    const bool ask = self && !self->_cursorKnown;
+#endif
+    if (ask) {
         double x = 0, y = 0;
         glfwGetCursorPos(w, &x, &y);
         OnCursor(w, x, y);

@@ -59,6 +59,8 @@ TEST(RenderQualityTest, AutoPicksTheSoftwareProfileOnSoftwareRasterisers) {
     const Case cases[] = {
         {"auto", "llvmpipe (LLVM 15.0.6, 256 bits)", RenderQuality::Level::Low},
         {"auto", "softpipe", RenderQuality::Level::Low},
+        {"auto", "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)",
+         RenderQuality::Level::Low},
         {"auto", "WebKit WebGL", RenderQuality::Level::High},
         {"", "Mesa Intel(R) UHD Graphics 620", RenderQuality::Level::High},
         {"medium", "llvmpipe", RenderQuality::Level::Medium},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,53 @@ TEST_F(ProductSpawnerTest, DragOutOfTheMenuSpawnsOneProductThatKeepsBeingDragged
     MoveTo(ScreenOfWall({1, -0.5f}));
     Up();
     EXPECT_EQ(Spawned().size(), 2u);
+}
+
+// At a software renderer's frame rate a whole drag out of the menu comes
+// between two frames, or in two parts around one: the product still lands
+// where the release happened. `frameAfter` lists the events (0 the press, the
+// moves, the release last) after which a frame runs.
+TEST_F(ProductSpawnerTest, ADragOutOfTheMenuBetweenSlowFramesStillPlacesTheProduct) {
+    struct Case {
+        const char* name;
+        std::vector<int> frameAfter;
+    };
+    const Vector2 from{100, 570}, to = ScreenOfWall({-1, 0.5f});
+    constexpr int kMoves = 6;
+    const Case cases[] = {
+        {"all in one frame", {kMoves + 1}},
+        {"press, then the rest", {0, kMoves + 1}},
+        {"press and moves, then the release", {kMoves, kMoves + 1}},
+        {"a frame in the middle of the moves", {2, kMoves + 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Product::all.size();
+        for (int event = 0; event <= kMoves + 1; ++event) {
+            if (event == 0) {
+                Input::SetMousePosition(from);
+                Input::SetMouseButton(0, true);
+            } else if (event <= kMoves) {
+                Input::SetMousePosition(Vector2::Lerp(from, to, static_cast<float>(event) / kMoves));
+            } else {
+                Input::SetMouseButton(0, false);
+            }
+            if (std::find(c.frameAfter.begin(), c.frameAfter.end(), event) != c.frameAfter.end()) world.Tick(0.3f);
+        }
+        for (int i = 0; i < 3; ++i)
+            world.Tick(0.001f);
+        EXPECT_EQ(Product::all.size(), before + 1);
+        if (Product::all.size() != before + 1) continue;
+        Product* product = Product::all.back();
+        EXPECT_TRUE(product->IsAlive() && product->gameObject()->activeSelf());
+        EXPECT_FALSE(Surf(product)->dragging());
+        EXPECT_EQ(product->surfaceCollider()->surface(), wall);
+        const Vector2 under = WallPointUnder(to);
+        EXPECT_NEAR(product->surfaceCollider()->localPos().x, under.x, 1e-3);
+        EXPECT_NEAR(product->surfaceCollider()->localPos().y, under.y, 1e-3);
+        world.Destroy(product->gameObject());
+        world.Tick();
+    }
 }
 
 TEST_F(ProductSpawnerTest, InvalidFirstDropRemovesTheNewProduct) {

@@ -66,6 +66,24 @@ TEST_F(BrowserTouchInputTest, ATapBetweenTwoFramesBeginsInOneAndEndsInTheNext) {
     EXPECT_EQ(Frame(), "up");
 }
 
+// A swipe whose start, moves and end all come between two frames begins where
+// the finger went down, moves to where it went, then ends there.
+TEST_F(BrowserTouchInputTest, ASwipeBetweenTwoFramesBeginsMovesAndEndsInTurn) {
+    BrowserTouchInput::Began(1, {10, 10});
+    BrowserTouchInput::Moved(1, {100, 10});
+    BrowserTouchInput::Moved(1, {200, 10});
+    BrowserTouchInput::Ended(1, false);
+    EXPECT_EQ(Frame(), "1:began down");
+    EXPECT_EQ(Input::pointerPosition(), Vector2(10, 10));
+    EXPECT_EQ(Frame(), "1:moved down");
+    EXPECT_EQ(Input::pointerPosition(), Vector2(200, 10));
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(190, 0));
+    EXPECT_EQ(Frame(), "1:ended up");
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_EQ(Input::pointerPosition(), Vector2(200, 10));
+    EXPECT_EQ(Frame(), "up");
+}
+
 TEST(BrowserHostPageTest, PageMessagesWaitForTheFrameAndArriveInOrder) {
     World world;
     std::vector<std::string> got;

@@ -38,8 +38,8 @@ TEST_F(InputTest, FirstTouchIsThePrimaryPointer) {
     EXPECT_EQ(Input::pointerPosition(), Vector2(5, 5));
 }
 
-// With a slow frame the press position is where the button went down, not
-// where the pointer had got to by the next frame.
+// With a slow frame the press is seen where the button went down; the
+// movement after it comes in the next frame.
 TEST_F(InputTest, MousePressKeepsWhereTheButtonWentDown) {
     Input::SetMousePosition({10, 20});
     Input::SetMouseButton(0, true);
@@ -48,16 +48,22 @@ TEST_F(InputTest, MousePressKeepsWhereTheButtonWentDown) {
     EXPECT_TRUE(Input::GetPointerDown());
     EXPECT_FALSE(Input::pointerIsTouch());
     EXPECT_EQ(Input::pointerPressPosition(), Vector2(10, 20));
-    EXPECT_EQ(Input::pointerPosition(), Vector2(60, 20));
+    EXPECT_EQ(Input::pointerPosition(), Vector2(10, 20));
     EXPECT_TRUE(Input::hadInput());
     Input::BeginFrame();
-    EXPECT_FALSE(Input::hadInput());
+    EXPECT_TRUE(Input::hadInput());
+    EXPECT_FALSE(Input::GetPointerDown());
     EXPECT_TRUE(Input::GetPointer());
+    EXPECT_EQ(Input::pointerPosition(), Vector2(60, 20));
+    EXPECT_EQ(Input::pointerPressPosition(), Vector2(10, 20));
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::hadInput());
 }
 
-// A whole drag fed during one slow frame still arrives as a drag: press and
-// movement in one frame, the release in the next. A tap stays in one frame.
-TEST_F(InputTest, ReleaseAfterMovementWaitsForTheNextFrame) {
+// A whole drag fed during one slow frame still arrives as a drag: the press,
+// then the pointer held where it went, then the release there, then what
+// came after the release. A tap stays in one frame.
+TEST_F(InputTest, ADragFedDuringOneFrameIsHandedOutAsPressDragAndDrop) {
     Input::SetMousePosition({100, 100});
     Input::SetMouseButton(0, true);
     for (int x = 110; x <= 300; x += 10)
@@ -65,23 +71,40 @@ TEST_F(InputTest, ReleaseAfterMovementWaitsForTheNextFrame) {
     Input::SetMouseButton(0, false);
     Input::SetMousePosition({320, 100});
     EXPECT_TRUE(Input::hasPendingInput());
-    Input::BeginFrame();
-    EXPECT_TRUE(Input::GetPointerDown());
-    EXPECT_TRUE(Input::GetPointer());
-    EXPECT_FALSE(Input::GetPointerUp());
-    EXPECT_EQ(Input::pointerPressPosition(), Vector2(100, 100));
-    EXPECT_EQ(Input::pointerPosition(), Vector2(300, 100));
-    EXPECT_TRUE(Input::hasPendingInput());  // the release, for the next frame
-    Input::BeginFrame();
-    EXPECT_TRUE(Input::GetPointerUp());
-    EXPECT_FALSE(Input::GetPointer());
-    EXPECT_EQ(Input::pointerPosition(), Vector2(320, 100));
+    struct Frame {
+        bool down, held, up;
+        float x;
+    };
+    const Frame frames[] = {
+        {true, true, false, 100}, {false, true, false, 300}, {false, false, true, 300}, {false, false, false, 320}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.x);
+        EXPECT_TRUE(Input::hasPendingInput());
+        Input::BeginFrame();
+        EXPECT_EQ(Input::GetPointerDown(), f.down);
+        EXPECT_EQ(Input::GetPointer(), f.held);
+        EXPECT_EQ(Input::GetPointerUp(), f.up);
+        EXPECT_EQ(Input::pointerPosition(), Vector2(f.x, 100));
+        EXPECT_EQ(Input::pointerPressPosition(), Vector2(100, 100));
+    }
+    EXPECT_FALSE(Input::hasPendingInput());
 
+    // A release after a press of an earlier frame, with no movement since: at once.
     Input::SetMouseButton(0, true);
+    Input::BeginFrame();
+    Input::SetMousePosition({321, 101});
     Input::SetMouseButton(0, false);
     Input::BeginFrame();
+    EXPECT_TRUE(Input::GetPointerUp());
+
+    Input::SetMouseButton(0, true);
+    Input::SetMousePosition({322, 100});
+    Input::SetMouseButton(0, false);
+    Input::SetMouseButton(1, true);
+    Input::BeginFrame();
     EXPECT_TRUE(Input::GetPointerDown());
     EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
     EXPECT_FALSE(Input::hasPendingInput());
 }
 

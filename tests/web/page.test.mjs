@@ -108,6 +108,8 @@ describe("the configurator page with a dealer in its address", () => {
     await shot(page, "01-dealer-splash");
     assert.ok(page.logLines.some((l) => l.includes(`found dealer ${dealer}`)));
     assert.ok(page.logLines.some((l) => l.includes("Downloads finished without errors")));
+    // The unmasked renderer name shows the rasteriser under the page's generic one.
+    assert.ok(page.logLines.some((l) => /Render quality: low on .*SwiftShader/i.test(l)), "software profile picked");
   });
 
   test("shows the room once the splash is dismissed", async () => {
@@ -124,7 +126,11 @@ describe("the configurator page with a dealer in its address", () => {
 
   test("a mouse drag brings a cabinet from the menu into the room", async () => {
     await page.mouse.click(floorModules.x, floorModules.y);
+    // The menu slides its tiles in and the controls hint fades, both by the clock: with the
+    // software profile's quick frames a few frames are not enough.
     await settle(page, 4);
+    await page.waitForTimeout(1500);
+    await settle(page, 2);
     const before = await shot(page, "03-menu-open");
     await drag(page, moduleTile, dropPoint);
     const placed = await shot(page, "04-cabinet-placed");
@@ -158,6 +164,56 @@ describe("the configurator page with a dealer in its address", () => {
     const at = (x) => box(x - 30, cabinet.screen[1] - 30, x + 30, cabinet.screen[1] + 30);
     assert.ok(regionDifference(beforePng, movedPng, at(cabinet.screen[0])) > 12, "the old place changed");
     assert.ok(regionDifference(beforePng, movedPng, at(moved.screen[0])) > 12, "the new place changed");
+  });
+
+  // Every frame of the page made to take a quarter of a second, as on a slow machine: a drag
+  // whose press, moves and release all come between two frames (or a few) still brings a
+  // cabinet in, where the button was released.
+  test("a quick drag from the menu brings a cabinet in while frames are slow", async () => {
+    await page.evaluate(() => {
+      window.slowFrames = true;
+      const slow = () => {
+        if (!window.slowFrames) return;
+        const until = performance.now() + 250;
+        while (performance.now() < until);
+        requestAnimationFrame(slow);
+      };
+      requestAnimationFrame(slow);
+    });
+    try {
+      const start = await page.evaluate(() => Module.skarvoFrames);
+      await page.waitForTimeout(2000);
+      const fps = ((await page.evaluate(() => Module.skarvoFrames)) - start) / 2;
+      console.log(`frames per second while slowed: ${fps}`);
+      const drags = [
+        { to: { x: 620, y: 420 }, pause: 16 },  // human speed: a move every 16 ms
+        { to: { x: 800, y: 420 }, pause: 0 },  // as fast as the events go
+      ];
+      for (const { to, pause } of drags) {
+        const before = (await roomDump(page)).products.filter((p) => p.key === "FLOOR_MODULE_70");
+        const frame = await page.evaluate(() => Module.skarvoFrames);
+        // Sent without waiting for the page to take each one, as a real mouse does.
+        const sent = [page.mouse.move(moduleTile.x, moduleTile.y), page.mouse.down()];
+        for (let i = 1; i <= 8; ++i) {
+          const t = i / 8;
+          sent.push(page.mouse.move(moduleTile.x + t * (to.x - moduleTile.x), moduleTile.y + t * (to.y - moduleTile.y)));
+          if (pause) await new Promise((r) => setTimeout(r, pause));
+        }
+        sent.push(page.mouse.up());
+        await Promise.all(sent);
+        console.log(`a drag with ${pause} ms between moves came in ${(await page.evaluate(() => Module.skarvoFrames)) - frame} frames`);
+        await settle(page, 6);
+        const after = (await roomDump(page)).products.filter((p) => p.key === "FLOOR_MODULE_70");
+        assert.equal(after.length, before.length + 1, `a cabinet came in at ${to.x}`);
+        const added = after.find((p) => !before.some((b) => b.index === p.index));
+        assert.ok(Math.abs(added.screen[0] - to.x) < 60, `dropped at ${to.x}, stands at ${added.screen}`);
+      }
+    } finally {
+      await page.evaluate(() => (window.slowFrames = false));
+    }
+    await page.waitForTimeout(800);
+    await settle(page, 2);
+    await shot(page, "06b-quick-drags");
   });
 
   test("one finger turns the view", async () => {

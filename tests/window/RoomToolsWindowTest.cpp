@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -33,8 +34,9 @@ protected:
         std::string error;
         ASSERT_TRUE(service.Start(error)) << error;
         session.UseService(service.baseAddress());
-        ASSERT_TRUE(session.Start(error)) << error;
+        ASSERT_TRUE(session.Start(error, AppOptions())) << error;
     }
+    virtual WindowSession::Options AppOptions() const { return {}; }
 
     static Vector2 ToolButton(const Json& d, const char* name) { return Point(d["tools"]["buttons"][name]); }
     static bool Shows(const Json& d, const char* name) { return d["tools"]["buttons"].contains(name); }
@@ -95,6 +97,56 @@ TEST_F(RoomToolsWindowTest, MeasureToggleAndDuplicatorArrowWithRealInput) {
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
     EXPECT_TRUE(session.Screenshot("window-room-tools", rgba, w, h));
+}
+
+// Full quality on the software renderer: a second or so per frame, as on a
+// slow machine. Drags out of the menu are not lost to it, neither one at a
+// human pace nor one whose press, moves and release all come within a frame.
+class SlowFrameWindowTest : public RoomToolsWindowTest {
+protected:
+    WindowSession::Options AppOptions() const override { return {{"--quality", "high"}, {}}; }
+};
+
+TEST_F(SlowFrameWindowTest, DragsOutOfTheMenuBringTheModuleWhereTheyEnd) {
+    Json d = session.DumpUntil([](const Json& j) { return j.value("step", "") == "splash"; }, 180);
+    ASSERT_EQ(d.value("step", ""), "splash") << d.dump();
+    d = session.ClickUntil(kSplashStart, [](const Json& j) { return j.value("step", "") == "room"; });
+    ASSERT_EQ(d.value("step", ""), "room");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(session.Click(kFloorModules));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5000));  // the tiles slide in
+
+    struct Case {
+        const char* name;
+        Vector2 to;
+        bool quick;
+    };
+    const Case cases[] = {{"human pace", kDrop, false}, {"within one frame", {1000, 300}, true}};
+    size_t products = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.quick) {
+            std::vector<std::string> gesture = {"mousemove", std::to_string(int(kThirdTile.x)),
+                                                std::to_string(int(kThirdTile.y)), "mousedown", "1"};
+            for (int i = 1; i <= 8; ++i) {
+                Vector2 p = Vector2::Lerp(kThirdTile, c.to, i / 8.0f);
+                gesture.insert(gesture.end(), {"mousemove", std::to_string(int(p.x)), std::to_string(int(p.y))});
+            }
+            gesture.insert(gesture.end(), {"mouseup", "1"});
+            ASSERT_TRUE(session.Xdo(gesture));
+        } else {
+            ASSERT_TRUE(session.Drag(kThirdTile, c.to));
+        }
+        d = session.DumpUntil([products](const Json& j) { return j["products"].size() > products; }, 60);
+        ASSERT_GT(d["products"].size(), products) << d.dump();
+        // The module that came in (its plinth comes too) stands where the pointer let go.
+        bool near = false;
+        for (const Json& p : d["products"])
+            if (p.value("key", "").rfind("FLOOR_MODULE", 0) == 0 && p["carrier"].is_null())
+                near = near || std::abs(Point(p["screen"]).x - c.to.x) < 100;
+        EXPECT_TRUE(near) << d["products"].dump();
+        products = d["products"].size();
+    }
 }
 
 }  // namespace
