@@ -99,9 +99,9 @@ TEST_F(RoomToolsWindowTest, MeasureToggleAndDuplicatorArrowWithRealInput) {
     EXPECT_TRUE(session.Screenshot("window-room-tools", rgba, w, h));
 }
 
-// Full quality on the software renderer: a second or so per frame, as on a
-// slow machine. Drags out of the menu are not lost to it, neither one at a
-// human pace nor one whose press, moves and release all come within a frame.
+// Full quality on the software renderer, its slowest frames. Drags out of the
+// menu are not lost, neither one at a human pace nor one whose press, moves
+// and release all come within one frame (one burst of X events).
 class SlowFrameWindowTest : public RoomToolsWindowTest {
 protected:
     WindowSession::Options AppOptions() const override { return {{"--quality", "high"}, {}}; }
