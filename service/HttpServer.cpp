@@ -261,8 +261,8 @@ public:
         _stream.close(ignored);
     }
 
-    // Both run on the connection's own loop: its reads and writes are tried
-    // directly, which is safe only there.
+    // Both run on the connection's own loop: answers are written directly
+    // from its handlers, which is safe only there.
     void Start() {
         beast::error_code ignored;
         _stream.non_blocking(true, ignored);
@@ -288,33 +288,24 @@ private:
         ParseHeader();
     }
 
-    // Reads what the socket holds without waiting and parses it; readiness
-    // is awaited only once a read finds nothing. A keep-alive request then
-    // costs one wake-up, and a pipelined one already buffered none.
+    // Parses what the buffer holds and reads on only while the header is
+    // incomplete: a pipelined request already buffered costs no system call,
+    // and none costs a composed read operation.
     void ParseHeader() {
-        for (;;) {
-            if (_buffer.size() > 0) {
-                beast::error_code ec;
-                const size_t used = _parser->put(_buffer.data(), ec);
-                _buffer.consume(used);
-                if (_parser->is_header_done()) return OnHeader({}, 0);
-                if (ec != http::error::need_more) return OnHeader(ec, 0);
-            }
-            const size_t room = beast::read_size(_buffer, chunkBytes);
-            if (room == 0) return OnHeader(http::error::buffer_overflow, 0);
+        if (_buffer.size() > 0) {
             beast::error_code ec;
-            const size_t got = _stream.read_some(_buffer.prepare(room), ec);
-            if (ec == asio::error::would_block || ec == asio::error::try_again) return AwaitHeader();
-            if (ec == asio::error::eof)
-                ec = _parser->got_some() ? http::error::partial_message : http::error::end_of_stream;
-            if (ec) return OnHeader(ec, 0);
-            _buffer.commit(got);
+            const size_t used = _parser->put(_buffer.data(), ec);
+            _buffer.consume(used);
+            if (_parser->is_header_done()) return OnHeader({}, 0);
+            if (ec != http::error::need_more) return OnHeader(ec, 0);
         }
-    }
-
-    void AwaitHeader() {
-        _stream.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+        const size_t room = beast::read_size(_buffer, chunkBytes);
+        if (room == 0) return OnHeader(http::error::buffer_overflow, 0);
+        _stream.async_read_some(_buffer.prepare(room), [self = shared_from_this()](beast::error_code ec, size_t got) {
             self->_inlineAnswers = 0;
+            self->_buffer.commit(got);
+            if (ec == asio::error::eof)
+                ec = self->_parser->got_some() ? http::error::partial_message : http::error::end_of_stream;
             if (ec) return self->OnHeader(ec, 0);
             self->ParseHeader();
         });
