@@ -43,7 +43,7 @@ constexpr int64_t lingerMs = 10000;
 // re-armed per request, which costs a system call per request.
 constexpr int64_t sweepMs = 250;
 constexpr int64_t never = INT64_MAX;
-constexpr int maxInlineAnswers = 16;
+constexpr int maxInlineAnswers = 8;
 
 // A byte range of an open file, in the shape Beast's file body reads from.
 class SliceFile {
