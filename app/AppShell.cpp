@@ -37,8 +37,8 @@
 #include <filesystem>
 
 #include "app/QuoteDocument.h"
-#include "artracker/MarkerSheet.h"
-#include "artracker/VideoCaptureFrameSource.h"
+#include "platform/ar/ArTrackerLoader.h"
+#include "platform/ar/ArTrackerModule.h"
 #endif
 #include "ar/ARButton.h"
 #include "ar/SkarvoMarker.h"
@@ -131,9 +131,16 @@ void AppShell::UseArSource() {
     std::string source = _options.arSource;
     std::error_code ec;
     if (source.empty() && std::filesystem::exists("/dev/video0", ec)) source = "0";
+    // The tracker's OpenCV module is loaded when AR is first switched on, not at start.
+    if (!MarkerTracking::detectorFactory())
+        MarkerTracking::detectorFactory() = [](std::string& error) -> std::unique_ptr<IMarkerDetector> {
+            const ArTrackerModule* module = ArTrackerLoader::Shared().Load(error);
+            return module ? module->createDetector() : nullptr;
+        };
     MarkerTracking::sourceFactory() = [source]() -> std::unique_ptr<IFrameSource> {
-        if (source.empty()) return nullptr;
-        return std::make_unique<VideoCaptureFrameSource>(source);
+        std::string error;
+        const ArTrackerModule* module = source.empty() ? nullptr : ArTrackerLoader::Shared().Load(error);
+        return module ? module->openSource(source) : nullptr;
     };
 #endif
     _arStartPending = !_options.arSource.empty();
@@ -160,7 +167,7 @@ int AppShell::PrintMarkers() {
         std::fprintf(stderr, "skarvo: cannot load scene %s: %s\n", _options.scene.c_str(), error.c_str());
         return 1;
     }
-    std::vector<MarkerSheet::Entry> entries;
+    std::vector<PrintedMarker> entries;
     for (SkarvoMarker* m : _world->FindObjectsOfType<SkarvoMarker>()) {
         auto* target = m->gameObject()->GetComponent<MarkerTarget>();
         if (!target) continue;
@@ -170,7 +177,8 @@ int AppShell::PrintMarkers() {
         if (!m->dealer.empty()) purpose += "; dealer " + m->dealer;
         entries.push_back({target->markerId, target->printedSize, m->gameObject()->name + ": " + purpose});
     }
-    if (!MarkerSheet::Write(_options.printMarkersPath, entries, error)) {
+    const ArTrackerModule* module = ArTrackerLoader::Shared().Load(error);
+    if (!module || !module->writeMarkerSheet(_options.printMarkersPath, entries, error)) {
         std::fprintf(stderr, "skarvo: cannot print the markers: %s\n", error.c_str());
         return 1;
     }

@@ -25,13 +25,15 @@ SKARVO_DEFINE_TYPE(ControlsHint)
 namespace {
 constexpr int kFontSize = 15;
 constexpr int kPadding = 8;
-constexpr int kBottom = 24;
+constexpr float kNarrowBottom = 24;
 }  // namespace
 
 void ControlsHint::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("text", text);
     r.Field("fadeSeconds", fadeSeconds);
+    r.Field("roomLeft", roomLeft);
+    r.Field("bottom", bottom);
 }
 
 void ControlsHint::Start() {
@@ -48,8 +50,6 @@ void ControlsHint::Start() {
     label->SetFontSize(kFontSize);
     label->color = Color(0.122f, 0.137f, 0.157f, 1);  // #1f2328
     label->depth = 2;
-    label->SetText(DVar::GetString("CONTROLS_HINT", text));
-    Vector2 size = label->printedSize();
 
     // A near-white plate behind it keeps the text readable over any part of the room.
     GameObject* plateObject = world.CreateGameObject("Plate", root->transform());
@@ -59,18 +59,44 @@ void ControlsHint::Start() {
     plate->SetImage(image);
     plate->pivot = UIWidget::Pivot::Bottom;
     plate->depth = 1;
-    plate->SetDimensions(static_cast<int>(size.x) + 4 * kPadding, static_cast<int>(size.y) + 2 * kPadding);
     _label = label;
     _plate = plate;
+    ApplyText();
     Place();
+    // The texts of the chosen language arrive after the room is made.
+    Ref<ControlsHint> self(this);
+    _textListener = DVar::onDataLoaded().AddListener([self] {
+        if (ControlsHint* hint = self.get()) hint->ApplyText();
+    });
+}
+
+void ControlsHint::OnDestroy() {
+    if (_textListener) DVar::onDataLoaded().RemoveListener(_textListener);
+    _textListener = 0;
+}
+
+void ControlsHint::ApplyText() {
+    UILabel* label = _label.get();
+    UITexture* plate = _plate.get();
+    if (!label || !plate) return;
+    label->SetText(DVar::GetString("CONTROLS_HINT", text));
+    Vector2 size = label->printedSize();
+    plate->SetDimensions(static_cast<int>(size.x) + 4 * kPadding, static_cast<int>(size.y) + 2 * kPadding);
 }
 
 void ControlsHint::Place() {
-    // Centred on the window's width, whatever it is now.
-    if (UILabel* l = _label.get())
-        l->transform()->SetPosition({Screen::width() * 0.5f, static_cast<float>(kBottom + kPadding), 0});
-    if (UITexture* p = _plate.get())
-        p->transform()->SetPosition({Screen::width() * 0.5f, static_cast<float>(kBottom), 0});
+    UILabel* label = _label.get();
+    UITexture* plate = _plate.get();
+    if (!label || !plate) return;
+    // Centred over the room above its buttons; in a window too narrow for that, low
+    // across the window's middle, where it covers the least of the room.
+    const float width = static_cast<float>(Screen::width());
+    const float roomWidth = width - roomLeft;
+    const bool fits = plate->width() <= roomWidth;
+    const float x = fits ? roomLeft + roomWidth * 0.5f : width * 0.5f;
+    const float y = fits ? bottom : kNarrowBottom;
+    label->transform()->SetPosition({x, y + kPadding, 0});
+    plate->transform()->SetPosition({x, y, 0});
 }
 
 // Anything drawn over the room that the hint must not cover.

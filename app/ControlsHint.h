@@ -8,9 +8,9 @@ class UILabel;
 class UIPanel;
 class UITexture;
 
-// A short line on how the room is used, at the bottom of the window, until
-// the first interaction (a press, the wheel, a key); then it fades out. It
-// waits while anything is open over the room.
+// A short line on how the room is used, low over the room, until the first
+// interaction (a press, the wheel, a key); then it fades out. It waits while
+// anything is open over the room.
 class ControlsHint : public Component {
     SKARVO_TYPE(ControlsHint, Component)
 
@@ -19,10 +19,15 @@ public:
         "Drag a product to move it  \xC2\xB7  right-drag to turn the view  \xC2\xB7  wheel to zoom  \xC2\xB7  "
         "Ctrl+Z undo  \xC2\xB7  Ctrl+Delete removes  \xC2\xB7  Esc closes";
     float fadeSeconds = 0.2f;
+    // Window pixels: where the room starts right of the left menu, and the
+    // hint's distance from the bottom, above the room's own buttons there.
+    float roomLeft = 280;
+    float bottom = 116;
 
     void Reflect(Reflector& r) override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     bool dismissed() const { return _dismissed; }
 
@@ -30,11 +35,14 @@ public:
     static bool Covered();
 
 private:
+    // The text of the chosen language, and the plate sized to it.
+    void ApplyText();
     void Place();
 
     Ref<UIPanel> _panel;
     Ref<UILabel> _label;
     Ref<UITexture> _plate;
+    int _textListener = 0;
     bool _dismissed = false;
     bool _covered = false;
     float _fade = 1;

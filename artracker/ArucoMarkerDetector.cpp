@@ -136,11 +136,11 @@ std::vector<MarkerObservation> ArucoMarkerDetector::Detect(const ArFrame& frame,
 }
 
 namespace {
-// The tracking package finds its detector here once this library is loaded.
-const bool g_registered = (
-    MarkerTracking::detectorFactory() =
-        [] {
-            return std::make_unique<ArucoMarkerDetector>();
-        },
-    true);
+// Programs linking this library directly get their detector here. A program
+// that loads it at run time has already set a factory (the one loading it).
+const bool g_registered = [] {
+    if (MarkerTracking::detectorFactory()) return false;
+    MarkerTracking::detectorFactory() = [](std::string&) { return std::make_unique<ArucoMarkerDetector>(); };
+    return true;
+}();
 }  // namespace

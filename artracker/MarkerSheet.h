@@ -2,15 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ar/PrintedMarker.h"
+
 // A printable page (A4 at 150 dpi, PNG) of markers at their true printed
 // size, each captioned with its id, size and what it is for.
 class MarkerSheet {
 public:
-    struct Entry {
-        int markerId = 0;
-        double printedSize = 0.15;  // metres
-        std::string purpose;
-    };
+    using Entry = PrintedMarker;
 
     static bool Write(const std::string& path, const std::vector<Entry>& markers, std::string& error);
 

@@ -105,9 +105,10 @@ void MarkerTracking::SetSource(std::unique_ptr<IFrameSource> source) {
 
 bool MarkerTracking::Initialise() {
     if (_tracker) return true;
-    std::unique_ptr<IMarkerDetector> detector = detectorFactory() ? detectorFactory()() : nullptr;
+    std::string why = "no marker detector in this build";
+    std::unique_ptr<IMarkerDetector> detector = detectorFactory() ? detectorFactory()(why) : nullptr;
     if (!detector) {
-        Log::Error("AR tracker unavailable: no marker detector in this build", this);
+        Log::Error("AR tracker unavailable: " + why, this);
         return false;
     }
     _tracker = std::make_unique<MarkerTracker>(std::move(detector));

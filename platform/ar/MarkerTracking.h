@@ -25,7 +25,8 @@ class MarkerTracking : public Component {
     SKARVO_TYPE(MarkerTracking, Component)
 
 public:
-    using DetectorFactory = std::function<std::unique_ptr<IMarkerDetector>()>;
+    // A factory that gives no detector says why in `error`.
+    using DetectorFactory = std::function<std::unique_ptr<IMarkerDetector>(std::string& error)>;
     using SourceFactory = std::function<std::unique_ptr<IFrameSource>()>;
 
     // Set by the tracker implementation's library and by the app (camera or file).

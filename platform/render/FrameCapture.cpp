@@ -23,8 +23,12 @@ bool FrameCapture::SaveToFile(const std::string& path, int width, int height, st
         error = "nothing could be rendered";
         return false;
     }
-    std::vector<uint8_t> bytes = ImageCodec::IsJpegPath(path) ? ImageCodec::EncodeJpeg(width, height, 4, rgba.data(), jpegQuality)
-                                                              : ImageCodec::EncodePng(width, height, 4, rgba.data());
+    if (!ImageCodec::IsJpegPath(path)) {
+        if (ImageCodec::WritePngFile(path, width, height, 4, rgba.data())) return true;
+        error = "cannot write " + path;
+        return false;
+    }
+    std::vector<uint8_t> bytes = ImageCodec::EncodeJpeg(width, height, 4, rgba.data(), jpegQuality);
     if (bytes.empty()) {
         error = "encoding failed";
         return false;

@@ -9,7 +9,7 @@
 // shadow maps. Doubles as the backend data of a RenderTarget.
 class GLFramebuffer final : public GpuResource {
 public:
-    enum class Kind { ColorDepth, ColorTexture, DepthTexture, NormalDepth };
+    enum class Kind { ColorDepth, ColorTexture, DepthTexture, NormalDepth, MaskTexture };
 
     explicit GLFramebuffer(std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {}
     ~GLFramebuffer() override;
@@ -18,6 +18,7 @@ public:
     // ColorTexture: an RGBA8 texture, plus a depth renderbuffer when `depth`.
     // DepthTexture: a 24-bit depth texture set up for shadow comparison.
     // NormalDepth: RGBA8 colour and 24-bit depth textures, both sampleable.
+    // MaskTexture: a single-channel (R8) texture, for values such as occlusion.
     bool Create(Kind kind, int width, int height, int samples, bool depth, std::string& error);
     void Release();
 

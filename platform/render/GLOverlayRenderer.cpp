@@ -18,7 +18,8 @@ constexpr int kFloatsPerVertex = 8;  // position 2, uv 2, colour 4
 constexpr long kForgetAfterFrames = 300;
 }  // namespace
 
-GLOverlayRenderer::GLOverlayRenderer(std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {}
+GLOverlayRenderer::GLOverlayRenderer(std::shared_ptr<bool> contextAlive) : _alive(std::move(contextAlive)) {
+}
 
 GLOverlayRenderer::~GLOverlayRenderer() {
     _textures.clear();
@@ -83,7 +84,7 @@ void GLOverlayRenderer::Flush(int first, int count) {
 }
 
 void GLOverlayRenderer::Draw(const UIDrawList& list, int width, int height, unsigned whiteTexture,
-                             const AssetTexture& assetTexture, RenderStats& stats) {
+                             const AssetTexture& assetTexture, RenderStats& stats, int originY) {
     ++_frame;
     if (list.quads.empty()) return;
     // Vertices of every quad first; bindings per quad decide the batches.
@@ -99,8 +100,8 @@ void GLOverlayRenderer::Draw(const UIDrawList& list, int width, int height, unsi
         // uv is top-left based; pictures stored bottom row first flip it.
         float u0 = q.uv.x, u1 = q.uv.xMax();
         float vTop = b.bottomUp ? 1 - q.uv.y : q.uv.y, vBottom = b.bottomUp ? 1 - q.uv.yMax() : q.uv.yMax();
-        const float corners[6][4] = {{x0, y1, u0, vTop},    {x1, y1, u1, vTop}, {x1, y0, u1, vBottom},
-                                     {x0, y1, u0, vTop},    {x1, y0, u1, vBottom}, {x0, y0, u0, vBottom}};
+        const float corners[6][4] = {{x0, y1, u0, vTop}, {x1, y1, u1, vTop},    {x1, y0, u1, vBottom},
+                                     {x0, y1, u0, vTop}, {x1, y0, u1, vBottom}, {x0, y0, u0, vBottom}};
         for (const auto& c : corners) {
             *v++ = c[0];
             *v++ = c[1];
@@ -117,7 +118,7 @@ void GLOverlayRenderer::Draw(const UIDrawList& list, int width, int height, unsi
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
                  GL_STREAM_DRAW);
 
-    glViewport(0, 0, width, height);
+    glViewport(0, -originY, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -144,7 +145,7 @@ void GLOverlayRenderer::Draw(const UIDrawList& list, int width, int height, unsi
                 glEnable(GL_SCISSOR_TEST);
                 int x0 = static_cast<int>(std::floor(q.clip.x)), y0 = static_cast<int>(std::floor(q.clip.y));
                 int x1 = static_cast<int>(std::ceil(q.clip.xMax())), y1 = static_cast<int>(std::ceil(q.clip.yMax()));
-                glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+                glScissor(x0, y0 - originY, std::max(0, x1 - x0), std::max(0, y1 - y0));
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }

@@ -24,8 +24,9 @@ public:
     ~GLOverlayRenderer();
     bool Init(std::string& error);
 
+    // `originY`: the output row at the bottom of the bound buffer, which may hold a band of the output only.
     void Draw(const UIDrawList& list, int width, int height, unsigned whiteTexture, const AssetTexture& assetTexture,
-              RenderStats& stats);
+              RenderStats& stats, int originY = 0);
 
 private:
     struct Entry {

@@ -26,6 +26,7 @@
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Texture2D.h"
 #include "platform/system/Log.h"
+#include "platform/ui/UIDrawList.h"
 
 #if SKARVO_HAS_GL
 
@@ -201,13 +202,13 @@ bool GLRenderBackend::Init(std::string& error) {
     return true;
 }
 
-GLFramebuffer* GLRenderBackend::Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height,
-                                       int samples) {
+GLFramebuffer* GLRenderBackend::Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height, int samples,
+                                       bool depth) {
     auto k = static_cast<GLFramebuffer::Kind>(kind);
     if (fb && fb->Matches(k, width, height, samples)) return fb.get();
     fb = std::make_unique<GLFramebuffer>(_alive);
     std::string error;
-    if (!fb->Create(k, width, height, samples, true, error)) {
+    if (!fb->Create(k, width, height, samples, depth, error)) {
         Log::Error("OpenGL: " + error);
         fb.reset();
         return nullptr;
@@ -265,12 +266,26 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
     _sceneHeight = std::max(1, static_cast<int>(std::lround(_height * scale)));
     _postProcess = !target && (_sceneWidth != _width || _sceneHeight != _height || options.smoothEdges);
     _resolved = nullptr;
+    _bandDraws.clear();
+    _bandRows = 0;
+#ifndef __EMSCRIPTEN__
+    // WebGL resolves a multisampled buffer only to the same rectangle, which bands cannot do.
+    if (samples > 1 && !_postProcess && options.bandBytes > 0) {
+        int64_t rowBytes = static_cast<int64_t>(_width) * samples * 8;  // RGBA8 and 24-bit depth per sample
+        int rows = static_cast<int>(std::max<int64_t>(16, options.bandBytes / rowBytes));
+        if (rows < _height) {
+            int bands = (_height + rows - 1) / rows;
+            _bandRows = (_height + bands - 1) / bands;  // bands of even height
+        }
+    }
+#endif
     // Without multisampling the colour is a texture, which the post-process reads without a copy.
     auto kind = samples > 1 ? GLFramebuffer::Kind::ColorDepth : GLFramebuffer::Kind::ColorTexture;
-    _inFrame = Ensure(_scene, static_cast<int>(kind), _sceneWidth, _sceneHeight, samples) != nullptr;
+    _inFrame =
+        Ensure(_scene, static_cast<int>(kind), _sceneWidth, _bandRows ? _bandRows : _sceneHeight, samples) != nullptr;
     if (!_inFrame) return;
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
-    glViewport(0, 0, _sceneWidth, _sceneHeight);
+    glViewport(0, 0, _sceneWidth, _scene->height());
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -341,8 +356,9 @@ bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
     const GLFramebuffer* before = _groundContact.get();
     if (!Ensure(_groundHeight, static_cast<int>(GLFramebuffer::Kind::NormalDepth), kHeightSize, kHeightSize, 1))
         return false;
-    if (!Ensure(_groundContact, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1) ||
-        !Ensure(_groundBlur, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1))
+    if (!Ensure(_groundContact, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1,
+                false) ||
+        !Ensure(_groundBlur, static_cast<int>(GLFramebuffer::Kind::ColorTexture), kContactSize, kContactSize, 1, false))
         return false;
     if (_groundContact.get() != before) _contactDigest = 0;
     _groundMin = mn;
@@ -403,8 +419,27 @@ bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
 
 bool GLRenderBackend::RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height) {
     if (!Ensure(_normalDepth, static_cast<int>(GLFramebuffer::Kind::NormalDepth), width, height, 1)) return false;
-    if (!Ensure(_aoA, static_cast<int>(GLFramebuffer::Kind::ColorTexture), width, height, 1)) return false;
-    if (!Ensure(_aoB, static_cast<int>(GLFramebuffer::Kind::ColorTexture), width, height, 1)) return false;
+    const GLFramebuffer* before = _aoA.get();
+    // Occlusion is one value a pixel, and its passes need no depth buffer of their own.
+    if (!Ensure(_aoA, static_cast<int>(GLFramebuffer::Kind::MaskTexture), width, height, 1, false)) return false;
+    if (!Ensure(_aoB, static_cast<int>(GLFramebuffer::Kind::MaskTexture), width, height, 1, false)) return false;
+    // Every band of a banded frame, and a still view drawn again, finds the map made already.
+    Digest64 d;
+    d.Add(view.view);
+    d.Add(view.projection);
+    d.Add(width);
+    d.Add(height);
+    d.Add(options.aoRadius);
+    d.Add(options.aoStrength);
+    for (const auto& item : list.opaque) {
+        d.Add(MeshFor(*item.mesh)->serial());
+        d.Add(item.localToWorld);
+        d.Add(item.material->isUnlit());
+        d.Add(item.material->doubleSided);
+    }
+    uint64_t digest = d.value() ? d.value() : 1;
+    if (_aoA.get() == before && digest == _occlusionDigest) return true;
+    _occlusionDigest = digest;
 
     // View-space normals and depth of the opaque surfaces.
     BeginDepthPass(_normalDepth->fbo(), width, height);
@@ -609,6 +644,19 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
                                RenderStats& stats) {
     if (!_inFrame) return;
     if (_resolved) return;  // the overlay is drawn already
+    if (_bandRows) {
+        // The caller reuses its list for the next view: the band passes draw from copies.
+        _bandDraws.push_back([this, view, list, lighting, &stats](bool first) {
+            RenderStats unused;
+            DrawViewNow(view, list, lighting, first ? stats : unused);
+        });
+        return;
+    }
+    DrawViewNow(view, list, lighting, stats);
+}
+
+void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, const SceneLighting& lighting,
+                                  RenderStats& stats) {
     float sx = static_cast<float>(_sceneWidth) / _width, sy = static_cast<float>(_sceneHeight) / _height;
     PixelRect vp =
         Round(Rect(view.viewport.x * sx, view.viewport.y * sy, view.viewport.width * sx, view.viewport.height * sy));
@@ -628,6 +676,8 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     bool contact = options.contactShadows && options.ambientOcclusion && lighting.ambientOcclusion > 0 &&
                    RenderGroundContact(list);
 
+    // A band holds the output's rows from _bandY up: the view is drawn that much lower.
+    vp.y -= _bandY;
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     glViewport(vp.x, vp.y, vp.w, vp.h);
     glEnable(GL_SCISSOR_TEST);
@@ -653,6 +703,7 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
     _lit->Set("uAmbientGround", Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
     _lit->Set("uReflection", lighting.reflectionIntensity);
     _lit->Set("uExposure", lighting.exposure);
+    _lit->Set("uPixelOrigin", 0.0f, static_cast<float>(_bandY));  // the same noise in every band
 
     PackLights(lighting);
 
@@ -708,6 +759,17 @@ void GLRenderBackend::DrawView(const RenderView& view, const DrawList& list, con
 
 void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
     if (!_inFrame) return;
+    if (_bandRows) {
+        _bandDraws.push_back([this, list, &stats](bool first) {
+            RenderStats unused;
+            DrawOverlayNow(list, first ? stats : unused);
+        });
+        return;
+    }
+    DrawOverlayNow(list, stats);
+}
+
+void GLRenderBackend::DrawOverlayNow(const UIDrawList& list, RenderStats& stats) {
     // Widgets stay sharp at a lower scene resolution: drawn at full size after the resolve.
     if (_postProcess) {
         GLFramebuffer* out = Resolve();
@@ -716,18 +778,46 @@ void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     }
-    glViewport(0, 0, _width, _height);
     _overlay->Draw(
-        list, _width, _height, _white->id(), [this](Texture2D* t) { return TextureFor(t, _white->id()); }, stats);
+        list, _width, _height, _white->id(), [this](Texture2D* t) { return TextureFor(t, _white->id()); }, stats,
+        _bandY);
+}
+
+void GLRenderBackend::DrawBands(GLFramebuffer& out) {
+    std::vector<std::function<void(bool)>> draws;
+    draws.swap(_bandDraws);
+    for (int y0 = 0; y0 < _height; y0 += _bandRows) {
+        int rows = std::min(_bandRows, _height - y0);
+        _bandY = y0;
+        glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
+        glViewport(0, 0, _sceneWidth, _scene->height());
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (auto& draw : draws)
+            draw(y0 == 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.fbo());
+        glBlitFramebuffer(0, 0, _width, rows, 0, y0, _width, y0 + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    _bandY = 0;
 }
 
 GLFramebuffer* GLRenderBackend::Resolve() {
     if (_resolved) return _resolved;
     GLFramebuffer* out =
         _target ? TargetFramebuffer(*_target)
-                : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1);
+                : Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1, false);
     if (!out) return nullptr;
     glDisable(GL_SCISSOR_TEST);
+    if (_bandRows) {
+        DrawBands(*out);
+        _resolved = out;
+        return out;
+    }
     bool drawn = _postProcess && _post->Apply(*_scene, _sceneWidth, _sceneHeight, out->fbo(), out->width(),
                                               out->height(), options.smoothEdges, _emptyVao);
     if (!drawn) {
@@ -749,7 +839,7 @@ void GLRenderBackend::EndFrame() {
     // WebGL resolves a multisampled buffer only into one of the very same format.
     const bool inScene = false;
 #else
-    const bool inScene = !_target && !_postProcess && !_noDirectResolve;
+    const bool inScene = !_target && !_postProcess && !_noDirectResolve && !_bandRows;
 #endif
     GLFramebuffer* out = inScene ? _scene.get() : Resolve();
     _resolved = nullptr;
@@ -793,7 +883,8 @@ void GLRenderBackend::EndFrame() {
 
 void GLRenderBackend::KeepScreenCopy() {
     _screenInScene = false;
-    GLFramebuffer* copy = Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1);
+    GLFramebuffer* copy =
+        Ensure(_screenCopy, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1, false);
     if (!copy) {
         _screenValid = false;
         return;
@@ -830,7 +921,7 @@ bool GLRenderBackend::ReadPixels(const RenderTarget* target, int x, int y, int w
         // A multisampled frame is resolved a band of rows at a time, into a buffer of one band.
         constexpr int kBand = 64;
         GLFramebuffer* band =
-            Ensure(_readBand, static_cast<int>(GLFramebuffer::Kind::ColorTexture), fb->width(), kBand, 1);
+            Ensure(_readBand, static_cast<int>(GLFramebuffer::Kind::ColorTexture), fb->width(), kBand, 1, false);
         if (!band) return false;
         glDisable(GL_SCISSOR_TEST);
         for (int y0 = y; y0 < y + height; y0 += kBand) {

@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math/Matrix4x4.h"
 #include "platform/render/RenderBackend.h"
@@ -43,6 +45,11 @@ public:
         // pass (cheap anti-aliasing where multisampling costs too much).
         float renderScale = 1.0f;
         bool smoothEdges = false;
+        // A multisampled frame whose buffer would take more than this is drawn in bands of rows
+        // through one buffer of about this size, each band resolved into the full-size output
+        // (at 1920x1080 the 4x buffer alone takes 63 MB). Smaller bands also keep the software
+        // rasteriser's per-frame bins small, at no measurable cost in time. 0 draws every frame at once.
+        int bandBytes = 6 << 20;
     };
 
     // Null with the reason when the context cannot run the shaders.
@@ -66,7 +73,8 @@ public:
 private:
     explicit GLRenderBackend(const Options& o);
     bool Init(std::string& error);
-    GLFramebuffer* Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height, int samples);
+    GLFramebuffer* Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height, int samples,
+                          bool depth = true);
     GLFramebuffer* TargetFramebuffer(const RenderTarget& target);
     const GLMesh* MeshFor(const Mesh& mesh);
     unsigned TextureFor(Texture2D* texture, unsigned fallback);
@@ -79,6 +87,11 @@ private:
     // What the caster passes draw: the upload of each caster's mesh, where it stands, and the projection.
     uint64_t CastersDigest(const DrawList& list, const Matrix4x4& viewProj);
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
+    void DrawViewNow(const RenderView& view, const DrawList& list, const SceneLighting& lighting, RenderStats& stats);
+    void DrawOverlayNow(const UIDrawList& list, RenderStats& stats);
+    // A banded frame: every band cleared, the frame's views and overlays drawn into it, and
+    // the band resolved into its rows of `out`.
+    void DrawBands(GLFramebuffer& out);
     void DrawItems(const std::vector<DrawList::Item>& items, bool blended);
     void PackLights(const SceneLighting& lighting);
     void ApplyLights(const Bounds& bounds);
@@ -95,6 +108,7 @@ private:
         _groundBlur, _groundContact;
     Vector3 _groundMin, _groundMax;                  // world box the ground maps cover
     uint64_t _shadowDigest = 0, _contactDigest = 0;  // of what the shadow and ground maps hold
+    uint64_t _occlusionDigest = 0;                   // of the view and surfaces the occlusion map holds
     std::unique_ptr<GLTexture> _white;
     std::unique_ptr<GLOverlayRenderer> _overlay;
     std::unique_ptr<GLPostProcess> _post;
@@ -116,6 +130,11 @@ private:
     RenderTarget* _target = nullptr;
     int _width = 0, _height = 0;
     int _sceneWidth = 0, _sceneHeight = 0;  // the scene buffer: the output, scaled
+    int _bandRows = 0;                      // rows of a band in a banded frame, else 0
+    int _bandY = 0;                         // the output row the band being drawn starts at
+    // A banded frame's views and overlays, drawn again for every band at the end of the frame;
+    // the flag marks the first band, which alone counts into the frame's figures.
+    std::vector<std::function<void(bool first)>> _bandDraws;
     bool _postProcess = false;
     GLFramebuffer* _resolved = nullptr;
     bool _inFrame = false;

@@ -24,8 +24,10 @@ float NdcDepth(vec2 uv) { return texture(uDepth, uv).r * 2.0 - 1.0; }
 // An angle per pixel from interleaved gradient noise, to turn sample patterns
 // so that they blur into soft edges instead of bands.
 const char* const kPixelAngle = R"GLSL(
+uniform vec2 uPixelOrigin;  // where the bound buffer's first pixel is on the output
 float PixelAngle() {
-    return 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec2 p = gl_FragCoord.xy + uPixelOrigin;
+    return 6.2831853 * fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715))));
 }
 )GLSL";
 }  // namespace

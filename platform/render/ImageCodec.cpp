@@ -165,9 +165,26 @@ bool ImageCodec::DecodeFile(const std::string& path, int& width, int& height, st
 std::vector<uint8_t> ImageCodec::EncodePng(int width, int height, int channels, const uint8_t* pixels) {
     std::vector<uint8_t> out;
     if (!pixels || !ValidSize(width, height, channels)) return out;
-    std::vector<uint8_t> rows = TopDown(width, height, channels, pixels, channels);
-    stbi_write_png_to_func(&AppendBytes, &out, width, height, channels, rows.data(), width * channels);
+    // From the top row down through a negative stride: no flipped copy of the picture.
+    int stride = width * channels;
+    const uint8_t* top = pixels + static_cast<size_t>(height - 1) * stride;
+    stbi_write_png_to_func(&AppendBytes, &out, width, height, channels, top, -stride);
     return out;
+}
+
+bool ImageCodec::WritePngFile(const std::string& path, int width, int height, int channels, const uint8_t* pixels) {
+    if (!pixels || !ValidSize(width, height, channels)) return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    // Straight from the encoder's buffer into the file: a full frame's PNG is megabytes.
+    auto write = [](void* context, void* data, int size) {
+        static_cast<std::ofstream*>(context)->write(static_cast<const char*>(data), size);
+    };
+    int stride = width * channels;
+    const uint8_t* top = pixels + static_cast<size_t>(height - 1) * stride;
+    if (!stbi_write_png_to_func(write, &file, width, height, channels, top, -stride)) return false;
+    file.close();
+    return static_cast<bool>(file);
 }
 
 std::vector<uint8_t> ImageCodec::EncodeJpeg(int width, int height, int channels, const uint8_t* pixels, int quality) {
@@ -208,9 +225,7 @@ bool ImageCodec::WriteFile(const std::string& path, const std::vector<uint8_t>& 
 
 bool ImageCodec::IsJpegPath(const std::string& path) {
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-        return std::tolower(c);
-    });
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     auto endsWith = [&](const char* s) {
         size_t n = std::strlen(s);
         return lower.size() >= n && lower.compare(lower.size() - n, n, s) == 0;

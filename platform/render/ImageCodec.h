@@ -19,6 +19,8 @@ public:
 
     // `channels` 3 (RGB) or 4 (RGBA), rows bottom-up. Empty on bad arguments.
     static std::vector<uint8_t> EncodePng(int width, int height, int channels, const uint8_t* pixels);
+    // EncodePng into a file; false when it cannot be written.
+    static bool WritePngFile(const std::string& path, int width, int height, int channels, const uint8_t* pixels);
     // Quality 1..100; alpha is dropped.
     static std::vector<uint8_t> EncodeJpeg(int width, int height, int channels, const uint8_t* pixels,
                                            int quality = 90);

@@ -16,7 +16,9 @@ RenderQuality RenderQuality::For(Level level) {
             break;
         case Level::Low:
             // A dragged product's shadow is drawn again every frame: at a quarter of the texels.
-            q.moving = Frame{1, false, 0.5f, true, 1024};
+            // Fragment work grows with the scene's pixels: at 0.4 of the size a software
+            // rasteriser keeps up with a drag even when other programs take some of its cores.
+            q.moving = Frame{1, false, 0.4f, true, 1024};
             break;
     }
     return q;

@@ -29,7 +29,9 @@ TEST(FrameSchedulerTest, CheapWhileMovingFullOnceStillNothingWhenIdle) {
         SCOPED_TRACE(t.at);
         FrameScheduler::Decision d = s.Next(t.at, t.signature, false, t.holding);
         EXPECT_EQ(d.render, t.render);
-        if (d.render) EXPECT_EQ(d.moving, t.moving);
+        if (d.render) {
+            EXPECT_EQ(d.moving, t.moving);
+        }
     }
     EXPECT_EQ(s.WaitSeconds(5.0), FrameScheduler::kIdleWait);
     // The window system asking for a redraw gets one, at full quality when idle.

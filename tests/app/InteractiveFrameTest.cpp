@@ -3,6 +3,7 @@
 // full frame, only softer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -78,6 +79,36 @@ TEST_F(InteractiveFrameTest, ScreenFrameReadsBackTheSameAfterAPictureIsDrawn) {
     ASSERT_EQ(corner.size(), 50u * 80 * 4);
     for (int y = 0; y < 80; y += 13)
         EXPECT_EQ(corner[(y * 50 + 7) * 4], full[((100 + y) * kWidth + 17) * 4]) << "row " << y;
+}
+
+// A still frame too big for one multisampled buffer is drawn in bands of rows: put together it
+// must be the frame drawn at once, with no seam, shift or gap at the band borders. The smallest
+// bands (16 rows, the last one of 8) make every fault show.
+TEST_F(InteractiveFrameTest, BandedFrameMatchesTheFrameDrawnAtOnce) {
+    ASSERT_TRUE(LoadRoom());
+    auto* gl = dynamic_cast<GLRenderBackend*>(&Graphics::backend());
+    auto compare = [](const std::vector<uint8_t>& whole, const std::vector<uint8_t>& banded, const char* what) {
+        ASSERT_EQ(whole.size(), banded.size()) << what;
+        int off = 0, borderOff = 0;
+        for (size_t p = 0; p < whole.size() / 4; ++p) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(whole[p * 4 + c] - banded[p * 4 + c]));
+            int row = static_cast<int>(p / kWidth);
+            if (d > 8) ++off;
+            if (d > 8 && (row % 16 == 0 || row % 16 == 15)) ++borderOff;
+        }
+        EXPECT_LT(off, kWidth * kHeight / 1000) << what;
+        EXPECT_LT(borderOff, kWidth / 4) << what;
+    };
+    gl->options.bandBytes = 0;
+    std::vector<uint8_t> whole = ScreenFrame(1.0f, false, 4), picture;
+    ASSERT_TRUE(FrameCapture::Capture(kWidth, kHeight, picture));
+    gl->options.bandBytes = 1;
+    compare(whole, ScreenFrame(1.0f, false, 4), "screen");
+    std::vector<uint8_t> bandedPicture;
+    ASSERT_TRUE(FrameCapture::Capture(kWidth, kHeight, bandedPicture));
+    compare(picture, bandedPicture, "picture");
 }
 
 }  // namespace

@@ -166,24 +166,14 @@ protected:
     }
 
     Bill PricedBill() {
-        SkarvoProductOverview overview(
-            SkarvoProductOverview::PricedProducts(),
-            [](SkarvoProduct* p) {
-                return p->GetVarenr();
-            },
-            [this](SkarvoProduct* p) {
-                return prices.count(p->GetVarenr()) ? prices[p->GetVarenr()] : -1;
-            },
-            [](SkarvoProduct* p) {
-                return p->GetBundleCount();
-            },
-            CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
+        auto overview = SkarvoProductOverview::OfRoom(
+            [this](SkarvoProduct* p) { return prices.count(p->GetVarenr()) ? prices[p->GetVarenr()] : -1; });
         Bill bill;
-        for (const auto& line : overview.products)
+        for (const auto& line : overview->products)
             bill.emplace_back(line.id, line.count, line.singlePrice);
         // Lines follow the order products were made in, which a rebuilt room does not keep.
         std::sort(bill.begin(), bill.end());
-        bill.emplace_back("total", overview.GetTotalPrice(), 0);
+        bill.emplace_back("total", overview->GetTotalPrice(), 0);
         return bill;
     }
 

@@ -10,9 +10,9 @@
 #include "artracker/SyntheticMarkerScene.h"
 
 namespace {
-std::string RunApp(const std::string& args, int& status) {
+std::string RunApp(const std::string& args, int& status, const std::string& environment = "") {
     std::string command =
-        std::string(SKARVO_APP_EXE) + " --content " + SKARVO_SOURCE_DIR + "/content " + args + " 2>&1";
+        environment + " " + SKARVO_APP_EXE + " --content " + SKARVO_SOURCE_DIR + "/content " + args + " 2>&1";
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[4096];
@@ -47,6 +47,41 @@ TEST(ArSourceRunTest, RecordedVideoStartsTheArViewAndMarkersPrint) {
     EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("wrote 2 markers"), std::string::npos) << log;
     EXPECT_GT(std::filesystem::file_size(sheet), 1000u);
+    std::filesystem::remove_all(dir);
+}
+
+// A tracker module that cannot be used leaves the app running without AR:
+// the AR start is refused with the reason logged, the marker sheet fails.
+TEST(ArSourceRunTest, UnusableTrackerModuleIsReportedNotFatal) {
+    auto dir = std::filesystem::temp_directory_path() / ("ar-module-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string garbage = (dir / "libartracker.so").string();
+    std::ofstream(garbage) << "not a shared library";
+    const std::string missing = (dir / "missing.so").string();
+    const std::string noEntry = std::string(SKARVO_BINARY_DIR) + "/ar/libar.so";
+    struct Case {
+        std::string module, reason;
+    } cases[] = {
+        {missing, "no tracker module libartracker.so at " + missing},
+        {garbage, "cannot load " + garbage + ": "},
+        {noEntry, noEntry + " has no skarvo_artracker_module"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string log =
+            RunApp("--print-markers " + (dir / "m.png").string(), status, "SKARVO_ARTRACKER_MODULE=" + c.module);
+        EXPECT_NE(status, 0) << log;
+        EXPECT_NE(log.find("cannot print the markers: " + c.reason), std::string::npos) << log;
+    }
+
+    const std::string take = (dir / "%04d.png").string();
+    const std::string shot = (dir / "shot.png").string();
+    int status = -1;
+    std::string log = RunApp("--demo-room --size 640x360 --ar-source " + take + " --screenshot " + shot, status,
+                             "SKARVO_ARTRACKER_MODULE=" + missing);
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("AR tracker unavailable: no tracker module"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << log;
     std::filesystem::remove_all(dir);
 }
 #endif

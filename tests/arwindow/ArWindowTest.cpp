@@ -53,64 +53,32 @@ protected:
     }
 
     // The app in the room of the first series (through the splash), its stored country the United Kingdom.
-    void StartInRoom(std::vector<std::string> args) {
+    void StartInRoom(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.end(), {"--country", "2"});
         session.UseService(service.baseAddress());
         WindowSession::Options options;
         options.appArgs = args;
+        options.env = env;
         std::string error;
         ASSERT_TRUE(session.Start(error, options)) << error;
-        ASSERT_TRUE(WaitForLog("start-up step \"splash\"")) << Log();
+        ASSERT_TRUE(session.WaitForLog("start-up step \"splash\"")) << session.Log();
         // A press the busy software renderer missed is made again.
-        for (int attempt = 0; attempt < 3 && !Logged("start-up step \"room\""); ++attempt) {
+        for (int attempt = 0; attempt < 3 && !session.Logged("start-up step \"room\""); ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the splash has faded in
             ASSERT_TRUE(session.Click(kSplashStart));
-            WaitForLog("start-up step \"room\"", 20);
+            session.WaitForLog("start-up step \"room\"", 20);
         }
-        ASSERT_TRUE(Logged("start-up step \"room\"")) << Log();
+        ASSERT_TRUE(session.Logged("start-up step \"room\"")) << session.Log();
     }
 
-    std::string Log() const {
-        std::ifstream in(session.folder() + "/skarvo.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
-    bool WaitForLog(const std::string& line, int seconds = 120) const {
-        for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
-            if (Logged(line)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
-    // Where the dump says a shown button is (by the end of its object path), else `fallback`.
-    static Vector2 ButtonAt(const Json& dump, const std::string& path, Vector2 fallback) {
-        if (dump.is_object() && dump["buttons"].is_object())
-            for (const auto& [name, at] : dump["buttons"].items())
-                if (name.size() >= path.size() && name.compare(name.size() - path.size(), path.size(), path) == 0)
-                    return Point(at);
-        return fallback;
-    }
     // Dumps until `done` holds for the AR part (a minute at most); the last one read.
     Json WaitForAr(const std::function<bool(const Json&)>& done, int seconds = 60) {
-        Json last;
-        for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
-            last = session.Dump();
-            if (last.is_object() && done(last["ar"])) return last;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        return last;
+        return session.DumpUntil([&](const Json& d) { return d.contains("ar") && done(d["ar"]); }, seconds);
     }
     // A click, made again while the AR part has not changed as it should.
     Json ClickFor(Vector2 at, const std::function<bool(const Json&)>& done) {
-        Json now;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!session.Click(at)) return Json();
-            now = WaitForAr(done);
-            if (now.is_object() && done(now["ar"])) return now;
-        }
-        return now;
+        return session.ClickUntil(
+            at, [&](const Json& d) { return d.contains("ar") && done(d["ar"]); }, 60);
     }
     // Pixels of the view with colour, away from the bars: the video is grey, the furniture is not.
     int ColouredPixels(const std::string& shot) {
@@ -146,13 +114,13 @@ TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeTakesOver) {
     // It starts in the AR view on the recording, with the stored room's furniture.
     Json dump =
         WaitForAr([](const Json& ar) { return ar["on"] == true && Has(ar["tracked"], "Marker series 1 and 2"); });
-    ASSERT_TRUE(dump.is_object()) << Log();
-    ASSERT_EQ(dump["ar"]["on"], true) << dump["ar"].dump() << Log();
-    ASSERT_TRUE(WaitForLog("Opened " + hall)) << Log();
+    ASSERT_TRUE(dump.is_object()) << session.Log();
+    ASSERT_EQ(dump["ar"]["on"], true) << dump["ar"].dump() << session.Log();
+    ASSERT_TRUE(session.WaitForLog("Opened " + hall)) << session.Log();
     // Its lights bring the LED driver notice once the room shows: it is answered first.
     dump = WaitForAr([](const Json& ar) { return !ar["popup"].is_null(); }, 20);
     for (int attempt = 0; attempt < 3 && dump.is_object() && !dump["ar"]["popup"].is_null(); ++attempt) {
-        ASSERT_TRUE(session.Click(ButtonAt(dump, "Popup/Card/Ok", {})));
+        ASSERT_TRUE(session.Click(Point(ButtonAt(dump, "Popup/Card/Ok"))));
         dump = WaitForAr([](const Json& ar) { return ar["popup"].is_null(); }, 20);
     }
     ASSERT_TRUE(dump["ar"]["popup"].is_null()) << dump["ar"].dump();
@@ -163,7 +131,7 @@ TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeTakesOver) {
     EXPECT_EQ(dump["ar"]["furnitureDrawn"], false);
     ASSERT_FALSE(dump["products"].empty());
     dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == true && ar["furnitureDrawn"] == true; });
-    ASSERT_EQ(dump["ar"]["furnitureDrawn"], true) << dump["ar"].dump() << Log();
+    ASSERT_EQ(dump["ar"]["furnitureDrawn"], true) << dump["ar"].dump() << session.Log();
     EXPECT_TRUE(Has(dump["ar"]["tracked"], "Marker series 1 and 2"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a few frames drawn on the video
     const int furniture = ColouredPixels("ar-view");
@@ -191,9 +159,23 @@ TEST_F(ArWindowTest, NoCameraSaysSo) {
     ASSERT_TRUE(dump.is_object());
     EXPECT_EQ(dump["ar"]["popup"], "AR unavailable") << dump["ar"].dump();
     EXPECT_EQ(dump["ar"]["on"], false);
-    EXPECT_TRUE(Logged("AR camera unavailable: no camera")) << Log();
+    EXPECT_TRUE(session.Logged("AR camera unavailable: no camera")) << session.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
     EXPECT_TRUE(session.Screenshot("ar-no-camera", rgba, w, h));
+}
+
+// A tracker module that cannot be loaded takes the same way: the toggle says
+// AR is unavailable, the room view stays and the log says why.
+TEST_F(ArWindowTest, MissingTrackerModuleSaysSo) {
+    const std::string missing = (folder / "libartracker.so").string();
+    StartInRoom({}, {"SKARVO_ARTRACKER_MODULE=" + missing});
+    Json dump = ClickFor(kArToggle, [](const Json& ar) { return !ar["popup"].is_null(); });
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(dump["ar"]["popup"], "AR unavailable") << dump["ar"].dump();
+    EXPECT_EQ(dump["ar"]["on"], false);
+    EXPECT_TRUE(session.Logged("AR tracker unavailable: no tracker module libartracker.so at " + missing))
+        << session.Log();
+    EXPECT_TRUE(session.Dump().is_object()) << "the app stopped answering";
 }

@@ -59,26 +59,16 @@ protected:
     // Bill lines by item number, priced from the downloaded list; every line has its price.
     Counts Bill() {
         Pricelist* prices = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
-        SkarvoProductOverview bill(
-            SkarvoProductOverview::PricedProducts(),
-            [](SkarvoProduct* p) {
-                return p->GetVarenr();
-            },
-            [prices](SkarvoProduct* p) {
-                return prices->GetPrice(p->GetVarenr());
-            },
-            [](SkarvoProduct* p) {
-                return p->GetBundleCount();
-            },
-            CatalogueServices::FindProduct("LED_DRIVER"), CatalogueServices::FindProduct("LED_FADER"));
+        auto bill =
+            SkarvoProductOverview::OfRoom([prices](SkarvoProduct* p) { return prices->GetPrice(p->GetVarenr()); });
         Counts out;
         int sum = 0;
-        for (const auto& line : bill.products) {
+        for (const auto& line : bill->products) {
             out[line.id] += line.count;
             EXPECT_GT(line.singlePrice, 0) << line.id;
             sum += line.count * line.singlePrice;
         }
-        EXPECT_EQ(bill.GetTotalPrice(), sum);
+        EXPECT_EQ(bill->GetTotalPrice(), sum);
         return out;
     }
     static std::string Number(SkarvoProduct* p) { return p->GetVarenr(); }

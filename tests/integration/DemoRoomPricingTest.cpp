@@ -42,6 +42,7 @@
 
 namespace {
 
+using Ombrix::ServerUtilities::ServerDataDownloader;
 using StandardConfigurator::ClickManager;
 using StandardConfigurator::Draggable;
 using StandardConfigurator::Product;
@@ -49,7 +50,6 @@ using StandardConfigurator::ProductSpawner;
 using StandardConfigurator::RuntimeUndo;
 using StandardConfigurator::SnapPoint;
 using StandardConfigurator::Surface;
-using Ombrix::ServerUtilities::ServerDataDownloader;
 
 using Counts = std::map<std::string, int>;
 
@@ -177,15 +177,12 @@ protected:
     // ---- the bill, as the price list window builds it
     std::unique_ptr<SkarvoProductOverview> Bill() {
         world.Tick();
-        return std::make_unique<SkarvoProductOverview>(
-            SkarvoProductOverview::PricedProducts(), [](SkarvoProduct* p) { return p->GetVarenr(); },
-            [this](SkarvoProduct* p) { return pricelist->GetPrice(p->GetVarenr()); },
-            [](SkarvoProduct* p) { return p->GetBundleCount(); }, CatalogueServices::FindProduct("LED_DRIVER"),
-            CatalogueServices::FindProduct("LED_FADER"));
+        return SkarvoProductOverview::OfRoom([this](SkarvoProduct* p) { return pricelist->GetPrice(p->GetVarenr()); });
     }
     static Counts CountsOf(const SkarvoProductOverview& bill) {
         Counts out;
-        for (const auto& line : bill.products) out[line.id] += line.count;
+        for (const auto& line : bill.products)
+            out[line.id] += line.count;
         return out;
     }
     // Every line has a row in the downloaded list and its price, which is the
@@ -251,7 +248,8 @@ TEST_F(DemoRoomPricingTest, RoomBuiltByDraggingIsPricedLineByLine) {
     OntoPoint("DOOR_35", floorModule, 11);
     OntoPoint("DOOR_35", right, 11);
     // Five legs, which come in packs of four.
-    for (int id : {40, 41, 42, 43}) OntoPoint("LEG", right, id);
+    for (int id : {40, 41, 42, 43})
+        OntoPoint("LEG", right, id);
     OntoPoint("LEG", left, 40);
     // A light under the top of the left wall module, which brings the driver and fader lines.
     OntoPoint("LED_LIGHT_70", left, 30);
@@ -287,12 +285,9 @@ TEST_F(DemoRoomPricingTest, RoomBuiltByDraggingIsPricedLineByLine) {
     for (SkarvoProduct* module : {floorModule, left, right})
         module->ChangeMaterial(CatalogueServices::FindMaterial("16"), true);
     auto oak = Bill();
-    EXPECT_EQ(CountsOf(*oak), (Counts{{"31162070", 1},
-                                      {"31166170", 1},
-                                      {"31161070", 2},
-                                      {"31163070", 1},
-                                      {"31164035", 2},
-                                      {"39816010", 2}}));
+    EXPECT_EQ(
+        CountsOf(*oak),
+        (Counts{{"31162070", 1}, {"31166170", 1}, {"31161070", 2}, {"31163070", 1}, {"31164035", 2}, {"39816010", 2}}));
     ExpectFullyPriced(*oak);
     EXPECT_GT(oak->totalPrice, dark->totalPrice);
 }

@@ -37,6 +37,21 @@ std::vector<json> LoadFolder(const char* name)
     return docs;
 }
 
+// Display-text keys the interface's text binders name.
+void BoundKeys(const json& node, std::set<std::string>& keys)
+{
+    if (node.is_object()) {
+        const json& type = node.contains("type") ? node["type"] : json();
+        if (type == "DVarLabel" || type == "DVarColor" || type == "DVarTexture")
+            keys.insert(node.value("key", ""));
+        for (auto& [name, child] : node.items())
+            BoundKeys(child, keys);
+    } else if (node.is_array()) {
+        for (auto& child : node)
+            BoundKeys(child, keys);
+    }
+}
+
 // What the item-number components of each product can answer.
 std::set<std::string> ProducibleNumbers()
 {
@@ -116,7 +131,8 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "FADERINFO", "EMAIL_SENDBTN", "EMAIL_SENDING", "EMAIL_ERROR", "EMAIL_DONE",
                                   "EMAIL_PRE_TABLE", "EMAIL_TOTAL_PRICE", "EMAIL_POST_TABLE",
                                   "BLOCKED_POSITION_TITLE", "BLOCKED_POSITION", "BLOCKED_POSITION_OK",
-                                  "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT"};
+                                  "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT", "CONTROLS_HINT"};
+    BoundKeys(Load(catalogue.parent_path() / "ui" / "interface.json"), keys);
     json productsDoc = Load(catalogue / "products.json");
     json materialsDoc = Load(catalogue / "materials.json");
     json seriesDoc = Load(catalogue / "series.json");
@@ -134,11 +150,16 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
         }
     auto languages = LoadFolder("texts");
     ASSERT_GE(languages.size(), 2u);
+    std::set<std::string> first;
     for (auto& table : languages) {
         std::set<std::string> present;
         for (auto& v : table["variables"])
             present.insert(v["key"].get<std::string>());
         for (auto& k : keys)
             EXPECT_TRUE(present.count(k)) << "language " << table["languageID"] << " lacks " << k;
+        // A key only some languages have shows another language's placeholder in the rest.
+        if (first.empty())
+            first = present;
+        EXPECT_EQ(present, first) << "language " << table["languageID"] << " lists other keys than the first";
     }
 }

@@ -17,26 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The middle of the shown button whose object path ends in `suffix`, or null.
-Json Button(const Json& dump, const std::string& suffix) {
-    if (!dump.is_object() || !dump.contains("buttons")) return Json();
-    for (const auto& [path, at] : dump["buttons"].items())
-        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return at;
-    return Json();
-}
-
-// Dumps of the running app until `done` says yes (or `seconds` pass); the last one.
-Json DumpUntil(WindowSession& session, const std::function<bool(const Json&)>& done, int seconds) {
-    Json dump;
-    for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
-        dump = session.Dump();
-        if (done(dump)) return dump;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return dump;
-}
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -86,25 +66,19 @@ TEST(ShopWindowTest, ShopButtonHandsTheBasketToTheBrowser) {
     const char* priceList = "/RoomButtons/PriceListButton";
     const char* shopButton = "/ShopButtons/Shop";
     // The room once the stored scene is in it (the bill is made when the price list opens).
-    const std::string log = session.folder() + "/skarvo.log";
-    for (auto until = Clock::now() + std::chrono::seconds(180);
-         ReadFile(log).find("Opened " SKARVO_SOURCE_DIR "/content/catalogue/scenes/living.json") ==
-         std::string::npos;) {
-        ASSERT_LT(Clock::now(), until) << ReadFile(log);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    Json room = DumpUntil(
-        session, [&](const Json& d) { return !Button(d, priceList).is_null() && !d["products"].empty(); }, 60);
-    ASSERT_FALSE(Button(room, priceList).is_null()) << ReadFile(log);
+    ASSERT_TRUE(session.WaitForLog("Opened " SKARVO_SOURCE_DIR "/content/catalogue/scenes/living.json", 180))
+        << session.Log();
+    Json room =
+        session.DumpUntil([&](const Json& d) { return !ButtonAt(d, priceList).is_null() && !d["products"].empty(); });
+    ASSERT_FALSE(ButtonAt(room, priceList).is_null()) << session.Log();
 
     // A press a loaded machine missed is made again.
     Json open;
-    for (int attempt = 0; attempt < 3 && Button(open, shopButton).is_null(); ++attempt) {
-        ASSERT_TRUE(session.Click(Point(Button(room, priceList))));
-        open = DumpUntil(
-            session, [&](const Json& d) { return !Button(d, shopButton).is_null(); }, 20);
+    for (int attempt = 0; attempt < 3 && ButtonAt(open, shopButton).is_null(); ++attempt) {
+        ASSERT_TRUE(session.Click(Point(ButtonAt(room, priceList))));
+        open = session.DumpUntil([&](const Json& d) { return !ButtonAt(d, shopButton).is_null(); }, 20);
     }
-    ASSERT_FALSE(Button(open, shopButton).is_null()) << "the price list did not open with the shop button";
+    ASSERT_FALSE(ButtonAt(open, shopButton).is_null()) << "the price list did not open with the shop button";
 
     std::string basket;
     for (const auto& line : open["bill"])
@@ -113,7 +87,7 @@ TEST(ShopWindowTest, ShopButtonHandsTheBasketToTheBrowser) {
                       std::to_string(line["count"].get<int>());
     ASSERT_FALSE(basket.empty());
     for (int attempt = 0; attempt < 3 && !fs::exists(opened); ++attempt) {
-        ASSERT_TRUE(session.Click(Point(Button(open, shopButton))));
+        ASSERT_TRUE(session.Click(Point(ButtonAt(open, shopButton))));
         for (auto until = Clock::now() + std::chrono::seconds(20); !fs::exists(opened) && Clock::now() < until;)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "MenusFixture.h"
 #include "app/ClickedProductEraser.h"
@@ -11,9 +13,15 @@
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
 #include "data/server/Dealer.h"
+#include "data/text/DVar.h"
+#include "data/text/DVarContainer.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
+#include "platform/math/Rect.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGrid.h"
@@ -372,6 +380,48 @@ TEST_F(ControlsHintTest, WaitsWhileSomethingIsOpenOverTheRoom) {
     Run(0.5f);
     EXPECT_TRUE(hint->dismissed());
     EXPECT_FALSE(root->activeSelf());
+}
+
+// It covers none of the room's buttons nor the left menu, and speaks the
+// language of the texts that arrive after it was made.
+TEST_F(ControlsHintTest, SitsOverTheRoomClearOfItsButtonsInTheChosenLanguage) {
+    ASSERT_TRUE(Build());
+    GameObject* root = Named("Controls hint");
+    ASSERT_NE(root, nullptr);
+    UIWidget* plate = Named("Plate", root)->GetComponent<UIWidget>();
+    GameObject* menu = Named("LeftMenu");
+    ASSERT_NE(menu, nullptr);
+    auto expectClear = [&] {
+        const Rect hint = plate->worldRect();
+        for (const char* name : {"Panel", "MeasureButton", "WallButton", "ReturnToSeries"}) {
+            GameObject* other = Named(name, menu);
+            ASSERT_NE(other, nullptr) << name;
+            const Rect r = other->GetComponent<UIWidget>()->worldRect();
+            EXPECT_FALSE(hint.Overlaps(r))
+                << name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height << "; hint at " << hint.x
+                << "," << hint.y << " " << hint.width << "x" << hint.height;
+        }
+    };
+    expectClear();
+
+    std::ifstream in(SKARVO_SOURCE_DIR "/content/catalogue/texts/1.json");
+    Json danish = Json::parse(in);
+    danish["success"] = true;
+    danish["status"] = "OK";
+    service.On("/danishTexts", [&](const HttpRequest&) { return HttpResponse::Ok(danish.dump()); });
+    auto* texts = world.assets().Create<DVarContainer>("danish texts");
+    texts->runtimeDataURL = "http://127.0.0.1:9/danishTexts";
+    DVar::SetContainer(texts);
+    int state = 0;
+    texts->Download([&](const std::string&) { state = 2; }, [&] { state = 1; });
+    TickUntil(world, [&] { return state != 0; });
+    ASSERT_EQ(state, 1);
+    UILabel* label = Named("Text", root)->GetComponent<UILabel>();
+    EXPECT_EQ(label->text(), DVar::GetString("CONTROLS_HINT", ""));
+    EXPECT_EQ(label->text().rfind("Træk", 0), 0u) << label->text();
+    Run(0.1f);
+    expectClear();
+    DVar::SetContainer(nullptr);
 }
 
 }  // namespace

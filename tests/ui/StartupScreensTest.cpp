@@ -16,6 +16,7 @@
 #include "ui/DealerSplash.h"
 #include "ui/GenericPopup.h"
 #include "ui/LoadingScreen.h"
+#include "ui/PricelistWindow.h"
 #include "ui/StartupState.h"
 
 namespace {
@@ -40,9 +41,7 @@ protected:
     StartupScreensTest() {
         service.OnJson("/app/getCountries.aspx", kCountries);
         service.OnJson("/app/getLanguages.aspx", kOk);
-        service.On("/app/getDealer.aspx", [this](const HttpRequest&) {
-            return HttpResponse::Ok(dealerAnswer);
-        });
+        service.On("/app/getDealer.aspx", [this](const HttpRequest&) { return HttpResponse::Ok(dealerAnswer); });
         service.On("/app/getPricelist.aspx", [this](const HttpRequest&) {
             return pricesDown ? HttpResponse::Failure("Connection refused") : HttpResponse::Ok(kOk);
         });
@@ -54,9 +53,7 @@ protected:
     LoadingScreen* loading() { return LoadingScreen::instance(); }
     CountrySelector* selector() { return world.FindObjectOfType<CountrySelector>(true); }
     bool Reach(StartupState::Step step) {
-        return TickUntil(world, [step] {
-            return StartupState::Current() == step;
-        });
+        return TickUntil(world, [step] { return StartupState::Current() == step; });
     }
     std::vector<std::string> Requests() {
         std::vector<std::string> out;
@@ -105,6 +102,27 @@ TEST_F(StartupScreensTest, FirstRunAsksForTheCountryAndAConfirmedChoiceLoadsIt) 
         if (service.received()[i].url.find("getDealer") != std::string::npos)
             EXPECT_EQ(service.Field(i, "dealerEmail"), "stockholm@skarvo.example");
     EXPECT_TRUE(log.Has(Log::Level::Info, "Select country 45"));
+}
+
+// The price list and gallery buttons wait for the room: pressed over the
+// country selector they would close it and strand the start-up flow.
+TEST_F(StartupScreensTest, RoomButtonsTakeNoPressUntilTheRoomShows) {
+    AddInterface();
+    ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
+    Frames(15);
+    for (const char* button : {"RoomButtons/PriceListButton", "RoomButtons/GalleryButton"}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        EXPECT_TRUE(selector()->open());
+        EXPECT_EQ(StartupState::Current(), StartupState::Step::CountrySelector);
+    }
+    Click(selector()->buttons()[0]->gameObject());
+    Click("CountrySelector/Card/Confirm/ConfirmButton");
+    ASSERT_TRUE(Reach(StartupState::Step::Splash));
+    Click("DealerSplash/Card/Start");
+    ASSERT_TRUE(Reach(StartupState::Step::Room));
+    Click("RoomButtons/PriceListButton");
+    EXPECT_TRUE(PricelistWindow::instance()->open());
 }
 
 TEST_F(StartupScreensTest, SelectorListsEachCountryOnceWhenReopened) {
@@ -179,12 +197,8 @@ TEST_F(StartupScreensTest, ActionButtonRunsOnceAndIsReplacedNotAdded) {
     AddInterface();
     Frames(1);
     int first = 0, second = 0;
-    loading()->SetCustomButton("Back to the room", [&] {
-        ++first;
-    });
-    loading()->SetCustomButton("Open the gallery", [&] {
-        ++second;
-    });
+    loading()->SetCustomButton("Back to the room", [&] { ++first; });
+    loading()->SetCustomButton("Open the gallery", [&] { ++second; });
     GameObject* action = Find("LoadingScreen/Card/Action");
     ASSERT_TRUE(action->activeSelf());
     EXPECT_EQ(Path(action, "Caption")->GetComponent<UILabel>()->text(), "Open the gallery");
@@ -205,9 +219,7 @@ TEST_F(StartupScreensTest, PopupButtonsThroughTheWidgetKit) {
     GameObject* ok = Find("Popup/Card/Ok");
     int confirmed = 0;
 
-    popup->ShowPopup("Return to the series?", "The room is emptied.", "Cancel", "Return", [&] {
-        ++confirmed;
-    });
+    popup->ShowPopup("Return to the series?", "The room is emptied.", "Cancel", "Return", [&] { ++confirmed; });
     Frames(15);
     EXPECT_TRUE(cancel->activeSelf());
     Click(cancel);
@@ -221,9 +233,7 @@ TEST_F(StartupScreensTest, PopupButtonsThroughTheWidgetKit) {
     Click(ok);  // no callback: only hides
     EXPECT_FALSE(popup->visible());
 
-    popup->ShowPopup("Again", "Two buttons.", "No", "Yes", [&] {
-        ++confirmed;
-    });
+    popup->ShowPopup("Again", "Two buttons.", "No", "Yes", [&] { ++confirmed; });
     Frames(15);
     EXPECT_TRUE(cancel->activeSelf());
     Click(ok);

@@ -36,28 +36,7 @@ protected:
         ASSERT_TRUE(session.Start(error)) << error;
     }
 
-    // Dumps until `done` accepts one; the last dump (null when none came).
-    Json Await(const std::function<bool(const Json&)>& done, int seconds = 60) {
-        Json d;
-        for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
-            d = session.Dump();
-            if (!d.is_null() && done(d)) return d;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        return d;
-    }
-    // Clicks until the dump shows the outcome: a loaded machine may draw a frame only every
-    // second or so and miss a quick press.
-    Json ClickUntil(Vector2 at, const std::function<bool(const Json&)>& done) {
-        Json d;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            EXPECT_TRUE(session.Click(at));
-            d = Await(done, 15);
-            if (!d.is_null() && done(d)) return d;
-        }
-        return d;
-    }
-    static Vector2 ButtonAt(const Json& d, const char* name) { return Point(d["tools"]["buttons"][name]); }
+    static Vector2 ToolButton(const Json& d, const char* name) { return Point(d["tools"]["buttons"][name]); }
     static bool Shows(const Json& d, const char* name) { return d["tools"]["buttons"].contains(name); }
     static double Centimetres(const Json& d, const char* line) {
         return std::atof(d["tools"]["measurer"]["labels"].value(line, "0").c_str());
@@ -68,9 +47,9 @@ protected:
 };
 
 TEST_F(RoomToolsWindowTest, MeasureToggleAndDuplicatorArrowWithRealInput) {
-    Json d = Await([](const Json& j) { return j.value("step", "") == "splash"; }, 120);
+    Json d = session.DumpUntil([](const Json& j) { return j.value("step", "") == "splash"; }, 120);
     ASSERT_EQ(d.value("step", ""), "splash") << d.dump();
-    d = ClickUntil(kSplashStart, [](const Json& j) { return j.value("step", "") == "room"; });
+    d = session.ClickUntil(kSplashStart, [](const Json& j) { return j.value("step", "") == "room"; });
     ASSERT_EQ(d.value("step", ""), "room");
     ASSERT_TRUE(Shows(d, "MeasureButton")) << d["tools"].dump();
     EXPECT_FALSE(Shows(d, "DuplicateRight"));
@@ -82,7 +61,7 @@ TEST_F(RoomToolsWindowTest, MeasureToggleAndDuplicatorArrowWithRealInput) {
     int module = -1;
     for (int attempt = 0; attempt < 3 && module < 0; ++attempt) {
         ASSERT_TRUE(session.Drag(kThirdTile, kDrop));
-        d = Await([](const Json& j) { return !j["products"].empty(); }, 15);
+        d = session.DumpUntil([](const Json& j) { return !j["products"].empty(); }, 15);
         // A slow machine may still be sliding the tiles in: any floor module will do.
         for (const Json& p : d["products"])
             if (p.value("key", "").rfind("FLOOR_MODULE", 0) == 0 && p["carrier"].is_null())
@@ -93,20 +72,21 @@ TEST_F(RoomToolsWindowTest, MeasureToggleAndDuplicatorArrowWithRealInput) {
     }
     ASSERT_GE(module, 0) << d.dump();
     const size_t one = d["products"].size();
-    d = ClickUntil(Point(d["products"][module]["grip"]),
-                   [](const Json& j) { return j["tools"]["buttons"].contains("DuplicateRight"); });
+    d = session.ClickUntil(Point(d["products"][module]["grip"]),
+                           [](const Json& j) { return j["tools"]["buttons"].contains("DuplicateRight"); });
     ASSERT_TRUE(Shows(d, "DuplicateRight")) << d["tools"].dump();
 
     // The measure toggle labels the one module...
-    d = ClickUntil(ButtonAt(d, "MeasureButton"),
-                   [](const Json& j) { return j["tools"]["measurer"].value("on", false); });
+    d = session.ClickUntil(ToolButton(d, "MeasureButton"),
+                           [](const Json& j) { return j["tools"]["measurer"].value("on", false); });
     ASSERT_TRUE(d["tools"]["measurer"].value("on", false)) << d["tools"].dump();
     const double width = Centimetres(d, "top");
     EXPECT_GT(width, 30) << d["tools"].dump();
     EXPECT_GT(Centimetres(d, "left"), 40);
 
     // ... and the arrow's copy stands beside it: twice the products, twice the width.
-    d = ClickUntil(ButtonAt(d, "DuplicateRight"), [one](const Json& j) { return j["products"].size() == 2 * one; });
+    d = session.ClickUntil(ToolButton(d, "DuplicateRight"),
+                           [one](const Json& j) { return j["products"].size() == 2 * one; });
     ASSERT_EQ(d["products"].size(), 2 * one);
     EXPECT_NE(d["selection"], module);
     EXPECT_NEAR(Centimetres(d, "top"), 2 * width, 0.5) << d["tools"].dump();

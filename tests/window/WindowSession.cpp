@@ -89,6 +89,14 @@ Vector2 Point(const Json& pair) {
     return {pair[0].get<float>(), pair[1].get<float>()};
 }
 
+Json ButtonAt(const Json& dump, const std::string& suffix) {
+    if (!dump.is_object() || !dump.contains("buttons") || !dump["buttons"].is_object()) return Json();
+    for (const auto& [path, at] : dump["buttons"].items())
+        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return at;
+    return Json();
+}
+
 std::string WindowSession::MissingTools() {
     std::string missing;
     for (const char* tool : {"Xvfb", "xdotool", "import"})
@@ -206,8 +214,8 @@ bool WindowSession::Start(std::string& error, const Options& options, int width,
         "low"};
     if (_service.empty())
         app.push_back("--demo-room");
-    else
-        app.insert(app.end(), {"--country", "1"});
+    else if (options.country > 0)
+        app.insert(app.end(), {"--country", std::to_string(options.country)});
     // Later arguments win: a test's own choices come last.
     app.insert(app.end(), options.appArgs.begin(), options.appArgs.end());
     _app = Spawn(app);
@@ -264,6 +272,41 @@ Json WindowSession::Dump() {
         Sleep(50);
     }
     return Json();
+}
+
+Json WindowSession::DumpUntil(const std::function<bool(const Json&)>& done, int seconds) {
+    Json dump;
+    for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
+        dump = Dump();
+        if (!dump.is_null() && done(dump)) return dump;
+        Sleep(300);
+    }
+    return dump;
+}
+
+Json WindowSession::ClickUntil(Vector2 at, const std::function<bool(const Json&)>& done, int secondsEach) {
+    Json dump;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!Click(at)) return Json();
+        dump = DumpUntil(done, secondsEach);
+        if (!dump.is_null() && done(dump)) return dump;
+    }
+    return dump;
+}
+
+std::string WindowSession::Log() const {
+    std::ifstream in(_folder + "/skarvo.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WindowSession::WaitForLog(const std::string& text, int seconds) const {
+    for (auto until = Clock::now() + std::chrono::seconds(seconds); Clock::now() < until;) {
+        if (Logged(text)) return true;
+        Sleep(200);
+    }
+    return false;
 }
 
 bool WindowSession::Xdo(const std::vector<std::string>& args) {

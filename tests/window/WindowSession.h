@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     struct Options {
         std::vector<std::string> appArgs;
         std::vector<std::string> env;
+        // With a service: the country chosen up front; 0 leaves the choice to the user, as on a first run.
+        int country = 1;
     };
 
     WindowSession() = default;
@@ -37,6 +40,15 @@ public:
 
     // The room as the app sees it now; null on failure.
     Json Dump();
+    // Dumps until `done` says yes or `seconds` pass; the last one.
+    Json DumpUntil(const std::function<bool(const Json&)>& done, int seconds = 60);
+    // Clicks (three times at most) until the dump shows the outcome: a loaded
+    // machine may draw a frame only every second or so and miss a quick press.
+    Json ClickUntil(Vector2 at, const std::function<bool(const Json&)>& done, int secondsEach = 15);
+    // What the app has written to its output so far.
+    std::string Log() const;
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    bool WaitForLog(const std::string& text, int seconds = 120) const;
     // Runs xdotool with `args` on this display; false when it fails.
     bool Xdo(const std::vector<std::string>& args);
     // Left (1), middle (2) or right (3) button drag in `steps` moves of `stepMs` each, at a human pace.
@@ -67,3 +79,5 @@ private:
 
 // Pixels of a Json [x, y] pair.
 Vector2 Point(const Json& pair);
+// The middle of the shown button in a dump whose object path ends in `suffix`, or null.
+Json ButtonAt(const Json& dump, const std::string& suffix);
