@@ -43,6 +43,7 @@ constexpr int64_t lingerMs = 10000;
 // re-armed per request, which costs a system call per request.
 constexpr int64_t sweepMs = 250;
 constexpr int64_t never = INT64_MAX;
+constexpr int maxInlineAnswers = 8;
 
 // A byte range of an open file, in the shape Beast's file body reads from.
 class SliceFile {
@@ -260,9 +261,17 @@ public:
         _stream.close(ignored);
     }
 
-    void Start() { ReadHeader(); }
+    // Both run on the connection's own loop: answers are written directly
+    // from its handlers, which is safe only there.
+    void Start() {
+        beast::error_code ignored;
+        _stream.non_blocking(true, ignored);
+        ReadHeader();
+    }
 
     void RefuseConnection() {
+        beast::error_code ignored;
+        _stream.non_blocking(true, ignored);
         _close = true;
         SendReply(_shared.routes.Refusal(503, "Too many connections"));
     }
@@ -276,8 +285,30 @@ private:
         _close = false;
         int seconds = _requests == 0 ? _shared.options.headerTimeoutSeconds : _shared.options.keepAliveSeconds;
         ExpiresAfter(seconds * 1000LL);
-        http::async_read_header(_stream, _buffer, *_parser,
-                                beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+        ParseHeader();
+    }
+
+    // Parses what the buffer holds and reads on only while the header is
+    // incomplete: a pipelined request already buffered costs no system call,
+    // and none costs a composed read operation.
+    void ParseHeader() {
+        if (_buffer.size() > 0) {
+            beast::error_code ec;
+            const size_t used = _parser->put(_buffer.data(), ec);
+            _buffer.consume(used);
+            if (_parser->is_header_done()) return OnHeader({}, 0);
+            if (ec != http::error::need_more) return OnHeader(ec, 0);
+        }
+        const size_t room = beast::read_size(_buffer, chunkBytes);
+        if (room == 0) return OnHeader(http::error::buffer_overflow, 0);
+        _stream.async_read_some(_buffer.prepare(room), [self = shared_from_this()](beast::error_code ec, size_t got) {
+            self->_inlineAnswers = 0;
+            self->_buffer.commit(got);
+            if (ec == asio::error::eof)
+                ec = self->_parser->got_some() ? http::error::partial_message : http::error::end_of_stream;
+            if (ec) return self->OnHeader(ec, 0);
+            self->ParseHeader();
+        });
     }
 
     void OnHeader(beast::error_code ec, std::size_t) {
@@ -555,7 +586,23 @@ private:
         std::array<asio::const_buffer, 2> buffers = {asio::buffer(_headBytes),
                                                      asio::buffer(_keepBody ? _keepBody->data() : nullptr, sent)};
         ExpiresAfter(WriteTimeMs(size));
-        asio::async_write(_stream, buffers, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+        // Most answers fit the socket's send buffer: written at once, with
+        // no round through the loop; only the rest waits for room.
+        beast::error_code ec;
+        const size_t wrote = _stream.write_some(buffers, ec);
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return AfterWrite(ec, close);
+        if (!ec && wrote == asio::buffer_size(buffers)) {
+            // Pipelined requests are answered inline a few at a time, then
+            // the loop gets its turn and the stack unwinds.
+            if (++_inlineAnswers < maxInlineAnswers) return AfterWrite({}, close);
+            _inlineAnswers = 0;
+            return asio::post(_stream.get_executor(),
+                              [self = shared_from_this(), close] { self->AfterWrite({}, close); });
+        }
+        beast::buffers_suffix<decltype(buffers)> rest(buffers);
+        rest.consume(ec ? 0 : wrote);
+        asio::async_write(_stream, rest, [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+            self->_inlineAnswers = 0;
             self->AfterWrite(ec, close);
         });
     }
@@ -627,6 +674,7 @@ private:
     std::atomic<int64_t> _deadlineMs{never};
     std::string _headBytes;
     int _requests = 0;
+    int _inlineAnswers = 0;
     unsigned _version = 11;
     bool _keepAlive = true;
     bool _close = false;
@@ -690,10 +738,13 @@ struct HttpServer::Impl {
                 auto session = std::make_shared<Session>(std::move(socket), shared, loop, std::move(client),
                                                          admission == Admission::Admitted);
                 session->Watch();
-                if (admission == Admission::Admitted)
-                    session->Start();
-                else
-                    session->RefuseConnection();
+                const bool admitted = admission == Admission::Admitted;
+                asio::post(*shared.loops[loop], [session = std::move(session), admitted] {
+                    if (admitted)
+                        session->Start();
+                    else
+                        session->RefuseConnection();
+                });
             }
         }
         Accept();
@@ -763,9 +814,7 @@ void HttpServer::Run() {
     asio::post(_impl->acceptor.get_executor(), [impl = _impl.get()] { impl->Accept(); });
     auto& loops = _impl->shared.loops;
     for (size_t i = 0; i < loops.size(); ++i)
-        asio::post(*loops[i], [impl = _impl.get(), i] {
-            impl->Sweep(i);
-        });
+        asio::post(*loops[i], [impl = _impl.get(), i] { impl->Sweep(i); });
     std::vector<std::thread> threads;
     // Idle loops keep running until Stop().
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;

@@ -25,7 +25,7 @@ struct ServiceSettings {
     std::string staticDir;
     std::string pictureBaseUrl;
     std::string catalogueDir;
-    int threads = 0;  // event-loop threads; 0: one per core (2 to 64)
+    int threads = 0;  // event-loop threads; 0: one per two cores (2 to 64)
     int saveThreads = 0;
     long long maxBodyBytes = 0;
     long long bodyBudgetBytes = 0;

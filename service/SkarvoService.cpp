@@ -93,9 +93,11 @@ constexpr int64_t catalogueCheckMs = 250;
 
 int EventThreads(int configured) {
     if (configured > 0) return configured;
-    // One loop per core, as many as a static file server would run workers.
+    // One loop per two cores: a loop with more connections sleeps and wakes
+    // less per request, which wins at a few dozen keep-alive clients and
+    // loses nothing at hundreds (bench/service).
     int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 2, 64);
+    return std::clamp(cores / 2, 2, 64);
 }
 
 }  // namespace

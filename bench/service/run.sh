@@ -151,13 +151,18 @@ done
 
 requests_per_second() { awk '/Requests\/sec/ { print $2 }' "$1"; }
 problems() { grep -h "Non-2xx\|Socket errors" "$1" | tr -s ' ' || true; }
+# Requests/s over two runs of the same length.
+mean_rate() { awk '/Requests\/sec/ { sum += $2; n++ } END { printf "%.2f", sum / n }' "$@"; }
+halves() { awk '/Requests\/sec/ { printf "%s%.0f", sep, $2; sep = ", " }' "$@"; }
 
 # One endpoint against nginx serving its answer as a static file:
 #   compare LABEL FILE URL LUA
+# The two take turns, nginx, service, service, nginx, each for half the time,
+# so a change in the machine's load during the run weighs on both alike.
 compare() {
-  local label="$1" file="$2" url="$3" lua="$4"
+  local label="$1" file="$2" url="$3" lua="$4" half=$(( seconds > 1 ? seconds / 2 : 1 ))
   for connections in 64 512; do
-    wrk -t"$threads" -c"$connections" -d"${seconds}s" "http://127.0.0.1:$nginx_port/$file" > "$work/nginx.wrk"
+    wrk -t"$threads" -c"$connections" -d"${half}s" "http://127.0.0.1:$nginx_port/$file" > "$work/nginx1.wrk"
     # Peak resident memory of the service, sampled while wrk runs.
     rm -f "$work/rss.peak"
     ( peak=0
@@ -167,23 +172,27 @@ compare() {
         sleep 0.2
       done ) &
     sampler_pid=$!
-    wrk -t"$threads" -c"$connections" -d"${seconds}s" -s "$lua" "$url" > "$work/service.wrk"
+    wrk -t"$threads" -c"$connections" -d"${half}s" -s "$lua" "$url" > "$work/service1.wrk"
+    wrk -t"$threads" -c"$connections" -d"${half}s" -s "$lua" "$url" > "$work/service2.wrk"
     kill "$sampler_pid" 2> /dev/null || true
     wait "$sampler_pid" 2> /dev/null || true
     sampler_pid=""
+    wrk -t"$threads" -c"$connections" -d"${half}s" "http://127.0.0.1:$nginx_port/$file" > "$work/nginx2.wrk"
     rss_peak="$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss.peak" 2> /dev/null || rss_mb)"
-    nginx_rps="$(requests_per_second "$work/nginx.wrk")"
-    service_rps="$(requests_per_second "$work/service.wrk")"
-    echo "-c$connections nginx static file      : $nginx_rps requests/s $(problems "$work/nginx.wrk")"
-    echo "-c$connections service $label : $service_rps requests/s $(problems "$work/service.wrk")"
-    [ -z "$(problems "$work/service.wrk")" ] || failed=1
+    nginx_rps="$(mean_rate "$work/nginx1.wrk" "$work/nginx2.wrk")"
+    service_rps="$(mean_rate "$work/service1.wrk" "$work/service2.wrk")"
+    nginx_problems="$(problems "$work/nginx1.wrk")$(problems "$work/nginx2.wrk")"
+    service_problems="$(problems "$work/service1.wrk")$(problems "$work/service2.wrk")"
+    echo "-c$connections nginx static file      : $nginx_rps requests/s (halves $(halves "$work/nginx1.wrk" "$work/nginx2.wrk")) $nginx_problems"
+    echo "-c$connections service $label : $service_rps requests/s (halves $(halves "$work/service1.wrk" "$work/service2.wrk")) $service_problems"
+    [ -z "$service_problems" ] || failed=1
     awk -v s="$service_rps" -v n="$nginx_rps" -v c="$connections" -v l="$label" \
       'BEGIN { printf "-c%s %s ratio service / nginx: %.2f (target >= 0.90)\n", c, l, s / n }'
     echo "-c$connections service resident memory: $rss_peak MB peak (target <= 100 MB)"
   done
 }
 
-echo "answer bodies: getPricelist $answer_bytes bytes, getScene $scene_bytes bytes; wrk -t$threads -d${seconds}s; $(nproc) cores; service at $rss_start MB after start"
+echo "answer bodies: getPricelist $answer_bytes bytes, getScene $scene_bytes bytes; wrk -t$threads, ${seconds} s each in two halves; $(nproc) cores; service at $rss_start MB after start"
 failed=0
 compare "getPricelist" pricelist.json "$service_url" "$work/post.lua"
 compare "getScene    " scene.json "$scene_url" "$work/scene.lua"

@@ -170,6 +170,15 @@ TEST(ServiceAttack, ContinueRequestsChunkedBodiesAndPipelinedRequestsAreServed) 
     pipelined.Send(one + one + one);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pipelined.Read(3000).status, 200) << i;
+
+    // More small requests in one read than the event loop answers in one turn.
+    RawConnection flood(service.port());
+    std::string requests;
+    for (int i = 0; i < 40; ++i)
+        requests += "GET /missing HTTP/1.1\r\nHost: x\r\n\r\n";
+    flood.Send(requests);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(flood.Read(3000).status, 404) << i;
 }
 
 TEST(ServiceAttack, AnswersAreFramedForTheRequestsVersionAndConnection) {
