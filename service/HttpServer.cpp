@@ -1,6 +1,7 @@
 #include "service/HttpServer.h"
 
 #include "platform/system/Log.h"
+#include "platform/system/TimeText.h"
 #include "service/ByteRange.h"
 #include "service/FormDecoder.h"
 #include "service/HttpRoutes.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -205,14 +207,28 @@ bool IsQuietEnd(const beast::error_code& ec) {
            ec == asio::error::broken_pipe || ec == asio::error::bad_descriptor;
 }
 
-// "HTTP/1.1 200 OK\r\n" and the field every answer of the service has.
+// The Date field of answers, formatted once a second on each loop's thread.
+const std::string& HttpDate() {
+    thread_local std::time_t shown = 0;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != shown) {
+        shown = now;
+        text = TimeText::HttpDateNow();
+    }
+    return text;
+}
+
+// "HTTP/1.1 200 OK\r\n" and the fields every answer of the service has.
 void AppendStatusLine(std::string& out, unsigned version, int status) {
     out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
     out += std::to_string(status);
     out += ' ';
     auto reason = http::obsolete_reason(static_cast<http::status>(status));
     out.append(reason.data(), reason.size());
-    out += "\r\nServer: skarvo-service\r\n";
+    out += "\r\nServer: skarvo-service\r\nDate: ";
+    out += HttpDate();
+    out += "\r\n";
 }
 
 void AppendField(std::string& out, std::string_view name, std::string_view value) {
@@ -511,6 +527,7 @@ private:
             ::close(file.fd);
             auto res = std::make_shared<http::response<http::empty_body>>(http::status::not_modified, _version);
             res->set(http::field::server, "skarvo-service");
+            res->set(http::field::date, HttpDate());
             for (auto& [name, value] : headers)
                 res->set(name, value);
             res->keep_alive(!ShouldClose());
@@ -536,6 +553,7 @@ private:
         auto status = partial ? http::status::partial_content : http::status::ok;
         auto fill = [&](auto& res) {
             res.set(http::field::server, "skarvo-service");
+            res.set(http::field::date, HttpDate());
             res.set(http::field::content_type, file.contentType);
             for (auto& [name, value] : headers)
                 res.set(name, value);

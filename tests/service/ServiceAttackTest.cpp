@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -204,6 +205,8 @@ TEST(ServiceAttack, AnswersAreFramedForTheRequestsVersionAndConnection) {
         {post("/app/nothing.aspx", "HTTP/1.1", ""), 404, "close", false},
         {"GET /nothing.json HTTP/1.1\r\nHost: x\r\n\r\n", 404, "", true},
     };
+    const std::regex imfDate("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] [A-Z][a-z]{2} [0-9]{4} "
+                             "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
     for (const auto& c : cases) {
         RawConnection connection(service.port());
         ASSERT_TRUE(connection.Send(c.request));
@@ -211,6 +214,7 @@ TEST(ServiceAttack, AnswersAreFramedForTheRequestsVersionAndConnection) {
         EXPECT_EQ(reply.status, c.status) << c.request;
         EXPECT_EQ(reply.Header("Connection"), c.connection) << c.request;
         EXPECT_EQ(reply.Header("Content-Length"), std::to_string(reply.body.size())) << c.request;
+        EXPECT_TRUE(std::regex_match(reply.Header("Date"), imfDate)) << reply.Header("Date");
         EXPECT_NE(reply.body.find("\"success\":" + std::string(c.status == 200 ? "true" : "false")), std::string::npos)
             << reply.body;
         EXPECT_EQ(connection.ClosedWithin(300), !c.staysOpen) << c.request;
