@@ -17,6 +17,7 @@
 #include "platform/ui/UITexture.h"
 #include "ui/DealerSplash.h"
 #include "ui/GenericPopup.h"
+#include "ui/LeftMenu.h"
 #include "ui/LoadingScreen.h"
 #include "ui/WindowBase.h"
 
@@ -25,7 +26,9 @@ SKARVO_DEFINE_TYPE(ControlsHint)
 namespace {
 constexpr int kFontSize = 15;
 constexpr int kPadding = 8;
-constexpr float kNarrowBottom = 24;
+constexpr int kMargin = 8;       // from the room's edges
+constexpr int kNarrowest = 400;  // lines over the room, in pixels
+constexpr float kLowBottom = 24;
 }  // namespace
 
 void ControlsHint::Reflect(Reflector& r) {
@@ -76,10 +79,14 @@ void ControlsHint::OnDestroy() {
 }
 
 void ControlsHint::ApplyText() {
+    if (UILabel* label = _label.get()) label->SetText(DVar::GetString("CONTROLS_HINT", text));
+    FitPlate();
+}
+
+void ControlsHint::FitPlate() {
     UILabel* label = _label.get();
     UITexture* plate = _plate.get();
     if (!label || !plate) return;
-    label->SetText(DVar::GetString("CONTROLS_HINT", text));
     Vector2 size = label->printedSize();
     plate->SetDimensions(static_cast<int>(size.x) + 4 * kPadding, static_cast<int>(size.y) + 2 * kPadding);
 }
@@ -88,13 +95,21 @@ void ControlsHint::Place() {
     UILabel* label = _label.get();
     UITexture* plate = _plate.get();
     if (!label || !plate) return;
-    // Centred over the room above its buttons; in a window too narrow for that, low
-    // across the window's middle, where it covers the least of the room.
+    // Centred over the room, above the left menu's buttons at the room's foot while the menu
+    // shows, in as many lines as the room's width needs; in a window too small for that, one
+    // line low across the window.
     const float width = static_cast<float>(Screen::width());
-    const float roomWidth = width - roomLeft;
-    const bool fits = plate->width() <= roomWidth;
-    const float x = fits ? roomLeft + roomWidth * 0.5f : width * 0.5f;
-    const float y = fits ? bottom : kNarrowBottom;
+    const LeftMenu* menu = LeftMenu::instance();
+    const bool menuShown = menu && menu->panel && menu->panel->alpha > 0.5f;
+    const float left = menuShown ? roomLeft : 0.0f;
+    const int fit = static_cast<int>(width - left) - 2 * kMargin - 4 * kPadding;
+    const bool overRoom = fit >= kNarrowest;
+    if ((overRoom ? fit : 0) != label->maxWidth()) {
+        label->SetMaxWidth(overRoom ? fit : 0);
+        FitPlate();
+    }
+    const float x = overRoom ? left + (width - left) * 0.5f : width * 0.5f;
+    const float y = overRoom && menuShown ? bottom : kLowBottom;
     label->transform()->SetPosition({x, y + kPadding, 0});
     plate->transform()->SetPosition({x, y, 0});
 }

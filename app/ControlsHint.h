@@ -19,8 +19,8 @@ public:
         "Drag a product to move it  \xC2\xB7  right-drag to turn the view  \xC2\xB7  wheel to zoom  \xC2\xB7  "
         "Ctrl+Z undo  \xC2\xB7  Ctrl+Delete removes  \xC2\xB7  Esc closes";
     float fadeSeconds = 0.2f;
-    // Window pixels: where the room starts right of the left menu, and the
-    // hint's distance from the bottom, above the room's own buttons there.
+    // Window pixels: where the room starts right of the left menu while that
+    // shows, and the hint's distance from the bottom, above the room's own buttons.
     float roomLeft = 280;
     float bottom = 116;
 
@@ -37,6 +37,7 @@ public:
 private:
     // The text of the chosen language, and the plate sized to it.
     void ApplyText();
+    void FitPlate();
     void Place();
 
     Ref<UIPanel> _panel;

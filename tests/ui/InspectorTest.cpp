@@ -17,6 +17,7 @@
 #include "data/text/DVarContainer.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
+#include "platform/input/Screen.h"
 #include "platform/math/Rect.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/scene/AssetStore.h"
@@ -403,6 +404,14 @@ TEST_F(ControlsHintTest, SitsOverTheRoomClearOfItsButtonsInTheChosenLanguage) {
         }
     };
     expectClear();
+    // A smaller window wraps the line to the room's width.
+    const int width = Screen::width(), height = Screen::height();
+    const float dpi = Screen::dpi();
+    Screen::Set(960, 540, 96);
+    Run(0.1f);
+    expectClear();
+    Screen::Set(width, height, dpi);
+    Run(0.1f);
 
     std::ifstream in(SKARVO_SOURCE_DIR "/content/catalogue/texts/1.json");
     Json danish = Json::parse(in);
