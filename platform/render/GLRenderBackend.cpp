@@ -284,6 +284,10 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
     _inFrame =
         Ensure(_scene, static_cast<int>(kind), _sceneWidth, _bandRows ? _bandRows : _sceneHeight, samples) != nullptr;
     if (!_inFrame) return;
+    ClearScene();
+}
+
+void GLRenderBackend::ClearScene() {
     glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
     glViewport(0, 0, _sceneWidth, _scene->height());
     glDisable(GL_SCISSOR_TEST);
@@ -789,13 +793,7 @@ void GLRenderBackend::DrawBands(GLFramebuffer& out) {
     for (int y0 = 0; y0 < _height; y0 += _bandRows) {
         int rows = std::min(_bandRows, _height - y0);
         _bandY = y0;
-        glBindFramebuffer(GL_FRAMEBUFFER, _scene->fbo());
-        glViewport(0, 0, _sceneWidth, _scene->height());
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ClearScene();
         for (auto& draw : draws)
             draw(y0 == 0);
         glDisable(GL_SCISSOR_TEST);
