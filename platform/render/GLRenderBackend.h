@@ -89,10 +89,10 @@ private:
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
     void DrawViewNow(const RenderView& view, const DrawList& list, const SceneLighting& lighting, RenderStats& stats);
     void DrawOverlayNow(const UIDrawList& list, RenderStats& stats);
-    // A banded frame: every band cleared, the frame's views and overlays drawn into it, and
-    // the band resolved into its rows of `out`.
     // Binds the scene buffer, all of it, and clears its colour and depth.
     void ClearScene();
+    // A banded frame: every band cleared, the frame's views and overlays drawn into it, and
+    // the band resolved into its rows of `out`.
     void DrawBands(GLFramebuffer& out);
     void DrawItems(const std::vector<DrawList::Item>& items, bool blended);
     void PackLights(const SceneLighting& lighting);
