@@ -53,6 +53,16 @@ protected:
         return nullptr;
     }
 
+    // The light-oak cabinet on legs, with free floor line on one side.
+    SkarvoProduct* OakCabinetOnLegs() {
+        SkarvoProduct* cabinet = nullptr;
+        for (Product* p : arrangement->cabinets())
+            if (auto* s = dynamic_cast<SkarvoProduct*>(p);
+                s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() && s->GetHMaterial()->id == "31")
+                cabinet = s;
+        return cabinet;
+    }
+
     World world{std::string(SKARVO_SOURCE_DIR) + "/content"};
     DemoArrangement* arrangement = nullptr;
     ClickedProductEraser* eraser = nullptr;
@@ -105,12 +115,7 @@ TEST_F(ShowroomEditTest, ProductsLockedToTheirParentAreNotErased) {
 }
 
 TEST_F(ShowroomEditTest, DraggingACabinetSlidesItAlongTheFloorLineAsOneUndoStep) {
-    // The light-oak cabinet on legs, with free floor line on one side.
-    SkarvoProduct* cabinet = nullptr;
-    for (Product* p : arrangement->cabinets())
-        if (auto* s = dynamic_cast<SkarvoProduct*>(p);
-            s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() && s->GetHMaterial()->id == "31")
-            cabinet = s;
+    SkarvoProduct* cabinet = OakCabinetOnLegs();
     ASSERT_NE(cabinet, nullptr);
     SurfaceCollider* col = cabinet->surfaceCollider();
     const Vector2 start = col->localPos();
@@ -144,11 +149,7 @@ namespace {
 // release) arrives while one frame is drawn; the cabinet still goes where
 // the pointer went.
 TEST_F(ShowroomEditTest, ADragFedDuringOneSlowFrameStillMovesTheCabinet) {
-    SkarvoProduct* cabinet = nullptr;
-    for (Product* p : arrangement->cabinets())
-        if (auto* s = dynamic_cast<SkarvoProduct*>(p);
-            s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() && s->GetHMaterial()->id == "31")
-            cabinet = s;
+    SkarvoProduct* cabinet = OakCabinetOnLegs();
     ASSERT_NE(cabinet, nullptr);
     SurfaceCollider* col = cabinet->surfaceCollider();
     const Vector2 start = col->localPos();
@@ -169,11 +170,7 @@ TEST_F(ShowroomEditTest, ADragFedDuringOneSlowFrameStillMovesTheCabinet) {
 // Touches reach Input through its touch entry (as the page's touch input feeds it), and the
 // first finger is the primary pointer: a one-finger drag moves a cabinet as the mouse does.
 TEST_F(ShowroomEditTest, AOneFingerDragMovesTheCabinetAsTheMouseDoes) {
-    SkarvoProduct* cabinet = nullptr;
-    for (Product* p : arrangement->cabinets())
-        if (auto* s = dynamic_cast<SkarvoProduct*>(p);
-            s && s->GetKey() == "FLOOR_MODULE_70" && s->GetHMaterial() && s->GetHMaterial()->id == "31")
-            cabinet = s;
+    SkarvoProduct* cabinet = OakCabinetOnLegs();
     ASSERT_NE(cabinet, nullptr);
     SurfaceCollider* col = cabinet->surfaceCollider();
     const Vector2 start = col->localPos();

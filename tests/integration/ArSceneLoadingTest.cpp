@@ -15,8 +15,6 @@
 #include "data/server/Gallery.h"
 #include "platform/ar/MarkerTracking.h"
 #include "platform/ar/SyntheticFrameSource.h"
-#include "platform/net/CurlTransport.h"
-#include "platform/net/HttpClient.h"
 #include "platform/render/Camera.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UIPanel.h"
@@ -58,7 +56,6 @@ protected:
         std::string error;
         ASSERT_TRUE(service.Start(error)) << error;
     }
-    void TearDown() override { HttpClient::Current().SetTransport(std::make_unique<CurlTransport>()); }
 
     void EnterRoom() {
         StoredSettings::SetInt(LoadingScreen::kCountryKey, 2);

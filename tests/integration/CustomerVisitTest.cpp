@@ -17,8 +17,6 @@
 #include "data/server/Dealer.h"
 #include "data/server/Pricelist.h"
 #include "platform/input/Screen.h"
-#include "platform/net/CurlTransport.h"
-#include "platform/net/HttpClient.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/MeshRenderer.h"
@@ -45,8 +43,6 @@ protected:
         std::string error;
         ASSERT_TRUE(service.Start(error)) << error;
     }
-    // Kept-alive connections would hold the service's shutdown.
-    void TearDown() override { HttpClient::Current().SetTransport(std::make_unique<CurlTransport>()); }
 
     // ---- the room
     static Counts ProductsInRoom() {

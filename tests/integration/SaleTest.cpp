@@ -24,8 +24,6 @@
 #include "data/server/Gallery.h"
 #include "data/server/Pricelist.h"
 #include "data/text/DVar.h"
-#include "platform/net/CurlTransport.h"
-#include "platform/net/HttpClient.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/system/Clipboard.h"
@@ -63,7 +61,6 @@ protected:
     void TearDown() override {
         SkarvoProductOverview::SetDriverCountOffset(0);
         SkarvoProductOverview::SetFaderCountOffset(0);
-        HttpClient::Current().SetTransport(std::make_unique<CurlTransport>());
     }
 
     // Through the country choice and the splash into the room, with the menus found.

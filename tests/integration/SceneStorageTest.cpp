@@ -15,8 +15,6 @@
 #include "data/server/Gallery.h"
 #include "data/server/ServerConfig.h"
 #include "data/server/WWWFormPlus.h"
-#include "platform/net/CurlTransport.h"
-#include "platform/net/HttpClient.h"
 #include "platform/scene/GameObject.h"
 #include "platform/system/Base64Encoding.h"
 #include "platform/system/Settings.h"
@@ -38,8 +36,6 @@ protected:
         AddRoom();
     }
     void TearDown() override {
-        // The service stops without waiting for this client's idle connections.
-        HttpClient::Current().SetTransport(std::make_unique<CurlTransport>());
         SkarvoProductOverview::SetDriverCountOffset(0);
         SkarvoProductOverview::SetFaderCountOffset(0);
     }

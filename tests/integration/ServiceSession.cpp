@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpClient.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
@@ -14,6 +16,8 @@
 
 ServiceSession::~ServiceSession() {
     if (!_started) return;
+    // Kept-alive connections would hold the service's shutdown.
+    HttpClient::Current().SetTransport(std::make_unique<CurlTransport>());
     Settings::App().Remove("serviceBaseAddress");
     Settings::App().Remove("textAddress");
 }

@@ -10,7 +10,8 @@ class GameObject;
 class World;
 
 // The reference service started for one test, with the app's settings
-// pointing at it for as long as the session lives.
+// pointing at it for as long as the session lives; the app's HTTP client
+// gets a fresh transport when it goes.
 class ServiceSession {
 public:
     ServiceSession() = default;

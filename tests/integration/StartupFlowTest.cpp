@@ -9,8 +9,6 @@
 #include "data/text/DVar.h"
 #include "data/text/DVarContainer.h"
 #include "platform/input/Input.h"
-#include "platform/net/CurlTransport.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
@@ -44,8 +42,6 @@ protected:
         std::string error;
         ASSERT_TRUE(service.Start(error)) << error;
     }
-    // Kept-alive connections would hold the service's shutdown.
-    void TearDown() override { HttpClient::Current().SetTransport(std::make_unique<CurlTransport>()); }
 
     bool Reach(StartupState::Step step) { return ServiceSession::Reach(world, step); }
     CountrySelector* selector() { return world.FindObjectOfType<CountrySelector>(true); }
