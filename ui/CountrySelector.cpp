@@ -16,6 +16,20 @@
 
 SKARVO_DEFINE_TYPE(CountrySelector)
 
+void CountrySelector::Awake() {
+    Ref<CountrySelector> self(this);
+    // Choosing a country loads the texts of its language.
+    _textListener = DVar::onDataLoaded().AddListener([self] {
+        if (CountrySelector* s = self.get()) s->ApplyNotice();
+    });
+    ApplyNotice();
+}
+
+void CountrySelector::OnDestroy() {
+    if (_textListener) DVar::onDataLoaded().RemoveListener(_textListener);
+    _textListener = 0;
+}
+
 void CountrySelector::Open() {
     Setup();
     BackToList();
@@ -68,6 +82,7 @@ void CountrySelector::OnSelectCountry(int32_t countryID, int32_t languageID, con
 
 void CountrySelector::OnConfirmCountry() {
     StoredSettings::SetInt(LoadingScreen::kCountryKey, _countryID);
+    ClearNotice();
     Close();
     if (LoadingScreen* l = loadingScreen.get()) l->Begin();
 }
@@ -82,6 +97,27 @@ void CountrySelector::ClearCountry() {
     Log::Info(std::string("Deleted the stored key ") + LoadingScreen::kCountryKey, this);
 }
 
+void CountrySelector::ShowNotice(const std::string& key, const std::string& fallback) {
+    _noticeKey = key;
+    _noticeFallback = fallback;
+    ApplyNotice();
+}
+
+void CountrySelector::ClearNotice() {
+    _noticeKey.clear();
+    _noticeFallback.clear();
+    ApplyNotice();
+}
+
+void CountrySelector::ApplyNotice() {
+    const bool shown = noticeShown();
+    if (UILabel* l = notice.get()) {
+        if (shown) l->SetText(DVar::GetString(_noticeKey, _noticeFallback));
+        l->gameObject()->SetActive(shown);
+    }
+    if (GameObject* i = intro.get()) i->SetActive(!shown);
+}
+
 void CountrySelector::Reflect(Reflector& r) {
     WindowBase::Reflect(r);
     r.Field("countries", countries);
@@ -90,6 +126,8 @@ void CountrySelector::Reflect(Reflector& r) {
     r.Field("loadingScreen", loadingScreen);
     r.Field("popup", popup);
     r.Field("popupCountryLabel", popupCountryLabel);
+    r.Field("intro", intro);
+    r.Field("notice", notice);
     r.Method("Setup", &CountrySelector::Setup);
     r.Method("OnConfirmCountry", &CountrySelector::OnConfirmCountry);
     r.Method("BackToList", &CountrySelector::BackToList);

@@ -19,6 +19,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIWidget.h"
+#include "ui/CountrySelector.h"
 #include "ui/StartupState.h"
 #include "ui/WindowBase.h"
 
@@ -95,11 +96,8 @@ void LoadingScreen::DealerCheck() {
     dealer->SetEmail(id);
     Ref<LoadingScreen> self(this);
     dealer->Download(
-        [self](const std::string&) {
-            if (LoadingScreen* s = self.get()) {
-                Log::Warning("Dealer failed download.", s);
-                s->Load();
-            }
+        [self](const std::string& error) {
+            if (LoadingScreen* s = self.get()) s->DealerFailed(error);
         },
         [self] {
             LoadingScreen* s = self.get();
@@ -112,6 +110,40 @@ void LoadingScreen::DealerCheck() {
             s->pricelist->countryId = country;
             s->Run(s->serverDataDownloader.get());
         });
+}
+
+void LoadingScreen::DealerFailed(const std::string& error) {
+    Log::Warning("Dealer failed download.", this);
+    if (DropPageDealer(error)) {
+        ChooseCountryInstead();
+        return;
+    }
+    Load();
+}
+
+bool LoadingScreen::DropPageDealer(const std::string& error) {
+    if (ExternalSceneIDLoader::dealerID.empty()) return false;
+    const std::string dropped = ExternalSceneIDLoader::dealerID;
+    ExternalSceneIDLoader::ClearDealerIfStringContains(error);
+    if (!ExternalSceneIDLoader::dealerID.empty()) return false;
+    Log::Warning("The page's dealer " + dropped + " is not known (" + error + "); the country's dealer is used");
+    return true;
+}
+
+void LoadingScreen::ChooseCountryInstead() {
+    if (!pricelist || !dealer) {
+        Log::Error("The loading screen has no price list or dealer data set", this);
+        return;
+    }
+    if (auto* selector = dynamic_cast<CountrySelector*>(countrySelect.get()))
+        selector->ShowNotice(kUnknownDealerKey, kUnknownDealerText);
+    SetStatus("LOADING", "Loading");
+    // The texts of the country chosen before, if any, while the choice is made again.
+    int32_t country = countryOverride;
+    if (country <= 0 && StoredSettings::HasKey(kCountryKey)) country = StoredSettings::GetInt(kCountryKey);
+    pricelist->countryId = country > 0 ? country : 1;
+    dealer->SetEmail("");
+    Run(serverDataDownloaderFirst.get());
 }
 
 void LoadingScreen::LoadDealer() {
@@ -166,6 +198,11 @@ void LoadingScreen::SetProgress(float value) {
 
 void LoadingScreen::ShowError(const std::string& error) {
     Log::Warning("Start-up download failed: " + error, this);
+    // Retrying cannot help a dealer the service does not know.
+    if (DropPageDealer(error)) {
+        ChooseCountryInstead();
+        return;
+    }
     if (_errorShown) return;
     _errorShown = true;
     SetStatus("LOADING_ERROR", "The data could not be loaded. Check the connection and try again.");
@@ -223,6 +260,7 @@ void LoadingScreen::Reflect(Reflector& r) {
     r.Method("SetProgress", &LoadingScreen::SetProgress);
     r.Method("ShowError", &LoadingScreen::ShowError);
     r.Method("Retry", &LoadingScreen::Retry);
+    r.Method("ChooseCountryInstead", &LoadingScreen::ChooseCountryInstead);
     r.Method("Finish", &LoadingScreen::Finish);
     r.Method("Show", &LoadingScreen::Show);
     r.Method("Hide", &LoadingScreen::Hide);

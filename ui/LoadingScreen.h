@@ -20,7 +20,9 @@ class ServerDataDownloader;
 
 // The screen shown while the start-up downloads run: it starts the first-run
 // downloads (no country chosen yet) or the main ones, shows their progress,
-// and when one fails says so in plain words with a Retry button.
+// and when one fails says so in plain words with a Retry button. A dealer
+// named by the page that the service does not know is dropped: the country
+// choice follows, saying so, and the country's own dealer is used.
 class LoadingScreen : public Component {
     SKARVO_TYPE(LoadingScreen, Component)
 
@@ -66,6 +68,8 @@ public:
     // A start-up download failed: the cause goes to the log, the screen says what to do.
     void ShowError(const std::string& error);
     void Retry();
+    // The page's dealer is unknown: it is dropped and the country choice asked for, with a notice.
+    void ChooseCountryInstead();
     // The downloads are done: the room view shows.
     void Finish();
     void Show();
@@ -80,8 +84,15 @@ public:
     void OnDestroy() override;
     void Reflect(Reflector& r) override;
 
+    static constexpr const char* kUnknownDealerKey = "DEALER_NOT_FOUND";
+    static constexpr const char* kUnknownDealerText =
+        "The dealer in your link was not found. Choose your country to go on with its dealer.";
+
 private:
     void Run(Downloader* downloader);
+    void DealerFailed(const std::string& error);
+    // Drops the page's dealer when `error` is about it; true when it was dropped.
+    static bool DropPageDealer(const std::string& error);
     // The status text by display-text key; it follows each new text table.
     void SetStatus(const std::string& key, const std::string& fallback);
     void ApplyStatus();

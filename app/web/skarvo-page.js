@@ -60,11 +60,13 @@
 
   var loaderObject = "ExternalSceneIDLoader";
 
+  // Sent once, also when the address names nothing: the app then goes on at
+  // once with the country choice. The page never gives up on its own address,
+  // so it sends no time-out.
   function handOverAttributes() {
     var text = attributeText();
     page.attributes = text;
-    if (text) send(loaderObject, "GetAttributes", text);
-    else send(loaderObject, "GetAttributesTimeout", "0");
+    send(loaderObject, "GetAttributes", text);
   }
 
   // The app's log: its level tag picks the console method; the further lines

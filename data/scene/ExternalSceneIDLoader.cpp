@@ -54,7 +54,8 @@ void ExternalSceneIDLoader::OnDestroy() {
 }
 
 void ExternalSceneIDLoader::LoadFromWeb(std::function<void()> finished) {
-    if (busy || receivedAttribs) {
+    // The page answers once: a wait after its answer (a time-out too) would never end.
+    if (busy || receivedAttribs || _answered) {
         if (finished) finished();
         return;
     }
@@ -84,11 +85,13 @@ void ExternalSceneIDLoader::GetAttributes(const std::string& param) {
             if (!pair[1].empty()) dealerID = pair[1];
         }
     }
+    _answered = true;
     Finish();
 }
 
 void ExternalSceneIDLoader::GetAttributesTimeout(int8_t id) {
     if (receivedAttribs) return;
+    _answered = true;
     Log::Warning("Load sceneID " + std::to_string(id) + " failed with message: GetAttributes Timeout", this);
     Finish();
 }

@@ -12,7 +12,8 @@ class UILabel;
 // Start-up attributes from the page that embeds the web build: a scene id
 // and a dealer id ("id=...&dealer=..."), received as host-page messages
 // "GetAttributes" and "GetAttributesTimeout" addressed to this object. It
-// waits at most once. Without a host page the messages never arrive.
+// waits at most once: once the page has answered (attributes, none, or a
+// time-out) later waits end at once. Without a host page the messages never arrive.
 class ExternalSceneIDLoader : public Component {
     SKARVO_TYPE(ExternalSceneIDLoader, Component)
 
@@ -31,6 +32,8 @@ public:
     static void ClearDealerIfStringContains(const std::string& errorMessage);
 
     bool receivedAttributes() const { return receivedAttribs; }
+    // The page has sent its attributes (possibly none) or given up.
+    bool answered() const { return _answered; }
     bool isBusy() const { return busy; }
 
     void Awake() override;
@@ -44,6 +47,7 @@ private:
     bool receivedAttribs = false;
     std::function<void()> onFinished;
     bool busy = false;
+    bool _answered = false;
     int _attributesOp = 0;
     int _timeoutOp = 0;
 };

@@ -60,12 +60,38 @@ TEST_F(ExternalSceneIDLoaderTest, EmptyDealerValueCountsAsReceived) {
     EXPECT_EQ(finished, 1);
 }
 
-TEST_F(ExternalSceneIDLoaderTest, TimeoutFinishesTheWait) {
-    Wait();
-    Send("GetAttributesTimeout", "-5");
-    EXPECT_EQ(finished, 1);
-    EXPECT_TRUE(log.HasWarning("Load sceneID -5 failed with message: GetAttributes Timeout"));
-    EXPECT_FALSE(loader->receivedAttributes());
+// However the page answered, a later wait (the loading screen starting again
+// after the country choice) ends at once instead of waiting for good.
+TEST_F(ExternalSceneIDLoaderTest, AnAnswerEndsEveryLaterWait) {
+    struct Case {
+        const char* operation;
+        const char* argument;
+        bool sentBeforeTheWait;
+        bool warns;
+    };
+    const Case cases[] = {{"GetAttributesTimeout", "-5", false, true},
+                          {"GetAttributesTimeout", "0", true, true},
+                          {"GetAttributes", "", false, false},
+                          {"GetAttributes", "", true, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + "(" + c.argument + ")" + (c.sentBeforeTheWait ? " first" : ""));
+        const std::string name = "Page" + std::to_string(++n);
+        auto* page = world.CreateGameObject(name)->AddComponent<ExternalSceneIDLoader>();
+        auto send = [&] { EXPECT_TRUE(HostPage::Deliver(name, c.operation, c.argument)); };
+        int done = 0;
+        log.Clear();
+        if (c.sentBeforeTheWait) send();
+        page->LoadFromWeb([&done] { ++done; });
+        if (!c.sentBeforeTheWait) send();
+        EXPECT_EQ(done, 1);
+        EXPECT_TRUE(page->answered());
+        EXPECT_FALSE(page->receivedAttributes());
+        EXPECT_EQ(log.Contains(Log::Level::Warning, "failed with message: GetAttributes Timeout"), c.warns);
+        page->LoadFromWeb([&done] { ++done; });
+        EXPECT_EQ(done, 2);
+        EXPECT_FALSE(page->isBusy());
+    }
 }
 
 TEST_F(ExternalSceneIDLoaderTest, DealerErrorsDropTheDealerId) {

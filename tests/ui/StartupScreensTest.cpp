@@ -8,6 +8,7 @@
 #include "data/text/DVarContainer.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/render/Camera.h"
+#include "platform/system/HostPage.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
@@ -41,7 +42,13 @@ protected:
     StartupScreensTest() {
         service.OnJson("/app/getCountries.aspx", kCountries);
         service.OnJson("/app/getLanguages.aspx", kOk);
-        service.On("/app/getDealer.aspx", [this](const HttpRequest&) { return HttpResponse::Ok(dealerAnswer); });
+        service.On("/app/getDealer.aspx", [this](const HttpRequest& r) {
+            if (dealersDown) return HttpResponse::Failure("Connection refused");
+            const HttpFormField* email = r.form() ? r.form()->Find("dealerEmail") : nullptr;
+            if (email && email->text == kUnknownDealer)
+                return HttpResponse::Ok(R"({"success": false, "status": "Unknown dealer"})");
+            return HttpResponse::Ok(dealerAnswer);
+        });
         service.On("/app/getPricelist.aspx", [this](const HttpRequest&) {
             return pricesDown ? HttpResponse::Failure("Connection refused") : HttpResponse::Ok(kOk);
         });
@@ -62,10 +69,39 @@ protected:
         return out;
     }
 
+    // The dealer e-mail of each dealer request so far.
+    std::vector<std::string> DealersAsked() {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < service.received().size(); ++i)
+            if (service.received()[i].url.find("getDealer") != std::string::npos)
+                out.push_back(service.Field(i, "dealerEmail"));
+        return out;
+    }
+    // The page's answer with its address attributes, as the web build's page sends it.
+    void PageSends(const std::string& attributes) {
+        ASSERT_TRUE(HostPage::Deliver("ExternalSceneIDLoader", "GetAttributes", attributes));
+    }
+
+    static constexpr const char* kUnknownDealer = "gone@dealer.example";
     LogCapture log;
     FakeService service;
     std::string dealerAnswer = DealerAnswer(true);
     bool pricesDown = false;
+    bool dealersDown = false;
+};
+
+// The app inside a page: the page's messages and calls, without a browser.
+class PageStartupTest : public StartupScreensTest {
+protected:
+    struct QuietPage : IHostPageBridge {
+        void CallFunction(const std::string&, const std::string&) override {}
+        void RunScript(const std::string&) override {}
+    };
+    PageStartupTest() { HostPage::SetBridge(std::make_unique<QuietPage>()); }
+    ~PageStartupTest() override {
+        HostPage::SetBridge(nullptr);
+        ExternalSceneIDLoader::dealerID.clear();
+    }
 };
 
 TEST_F(StartupScreensTest, FirstRunAsksForTheCountryAndAConfirmedChoiceLoadsIt) {
@@ -98,9 +134,7 @@ TEST_F(StartupScreensTest, FirstRunAsksForTheCountryAndAConfirmedChoiceLoadsIt) 
     auto* pricelist = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
     EXPECT_EQ(pricelist->countryId, 45);
     // The main run sends the country's dealer, set by the country list.
-    for (size_t i = 0; i < service.received().size(); ++i)
-        if (service.received()[i].url.find("getDealer") != std::string::npos)
-            EXPECT_EQ(service.Field(i, "dealerEmail"), "stockholm@skarvo.example");
+    EXPECT_EQ(DealersAsked(), std::vector<std::string>{"stockholm@skarvo.example"});
     EXPECT_TRUE(log.Has(Log::Level::Info, "Select country 45"));
 }
 
@@ -264,6 +298,61 @@ TEST_F(StartupScreensTest, WindowResizeKeepsTheSelectorInsideAndCentred) {
         }
     }
     EXPECT_NEAR(card->GetComponent<UIWidget>()->worldRect().height, 528 * 2, 2);  // 192 dpi: twice the size
+}
+
+// A first visit without a link: the page says so once, at its first frame; the
+// loading screen starts again after the country choice and must not wait for
+// the page a second time.
+TEST_F(PageStartupTest, FirstVisitWithoutALinkReachesTheRoomAfterTheCountryChoice) {
+    AddInterface();
+    Frames(1);
+    PageSends("");
+    ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
+    Frames(15);
+    Click(selector()->buttons()[1]->gameObject());
+    Click("CountrySelector/Card/Confirm/ConfirmButton");
+    ASSERT_TRUE(Reach(StartupState::Step::Splash)) << StartupState::Name(StartupState::Current());
+    EXPECT_EQ(DealersAsked(), std::vector<std::string>{"london@nordic.example"});
+    EXPECT_FALSE(log.Contains(Log::Level::Warning, "GetAttributes Timeout"));
+}
+
+// A dealer the service does not know cannot be retried into existence: the
+// customer chooses a country, is told why, and gets that country's dealer.
+TEST_F(PageStartupTest, UnknownDealerFallsBackToTheCountryChoiceWithANotice) {
+    StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);
+    AddInterface();
+    Frames(1);
+    PageSends(std::string("dealer=") + kUnknownDealer);
+    ASSERT_TRUE(Reach(StartupState::Step::CountrySelector)) << StartupState::Name(StartupState::Current());
+    Frames(15);
+    EXPECT_TRUE(ExternalSceneIDLoader::dealerID.empty());
+    GameObject* notice = Find("CountrySelector/Card/Notice");
+    ASSERT_TRUE(notice->activeInHierarchy());
+    EXPECT_EQ(notice->GetComponent<UILabel>()->text(), LoadingScreen::kUnknownDealerText);
+    EXPECT_FALSE(Find("CountrySelector/Card/Text")->activeSelf());
+    EXPECT_TRUE(log.Contains(Log::Level::Warning, kUnknownDealer));
+
+    Click(selector()->buttons()[1]->gameObject());
+    Click("CountrySelector/Card/Confirm/ConfirmButton");
+    ASSERT_TRUE(Reach(StartupState::Step::Splash)) << StartupState::Name(StartupState::Current());
+    EXPECT_EQ(DealersAsked(), (std::vector<std::string>{kUnknownDealer, "london@nordic.example"}));
+    EXPECT_EQ(Dealer::instance()->email(), "london@nordic.example");
+    EXPECT_FALSE(notice->activeSelf());
+}
+
+// A connection failure keeps the page's dealer: Retry asks for it again.
+TEST_F(PageStartupTest, RetryAfterAConnectionFailureKeepsThePageDealer) {
+    StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);
+    dealersDown = true;
+    AddInterface();
+    Frames(1);
+    PageSends("dealer=page@dealer.example");
+    ASSERT_TRUE(Reach(StartupState::Step::Error));
+    EXPECT_EQ(ExternalSceneIDLoader::dealerID, "page@dealer.example");
+    dealersDown = false;
+    Click("LoadingScreen/Card/Retry");
+    ASSERT_TRUE(Reach(StartupState::Step::Splash)) << StartupState::Name(StartupState::Current());
+    EXPECT_EQ(Dealer::instance()->email(), "page@dealer.example");
 }
 
 }  // namespace
