@@ -268,18 +268,74 @@ describe("the configurator page with a dealer in its address", () => {
   });
 });
 
-test("a first visit without attributes sends the timeout and asks for the country", async () => {
+// Where a press lands on the shown button whose object path ends in `suffix`, from the app's own dump.
+async function buttonAt(page, suffix) {
+  const { buttons } = await roomDump(page);
+  const path = Object.keys(buttons).find((p) => p.endsWith(suffix));
+  assert.ok(path, `no button ${suffix} on screen: ${Object.keys(buttons).join(", ")}`);
+  return { x: buttons[path][0], y: buttons[path][1] };
+}
+
+// Chooses a country from the selector with the mouse and confirms it.
+async function chooseCountry(page, name) {
+  const country = await buttonAt(page, `/Grid/${name}`);
+  await page.mouse.click(country.x, country.y);
+  await settle(page, 4);
+  const confirm = await buttonAt(page, "Confirm/ConfirmButton");
+  await page.mouse.click(confirm.x, confirm.y);
+}
+
+// The country selector's notice line, above the list: dark red text on the white card.
+const noticeBox = box(300, 90, 660, 130);
+
+test("a first visit without a link goes from the country choice to the room", async () => {
   const page = await newPage(browser, { viewport: view });
   try {
     await page.goto(service.url + "/");
     await waitForStep(page, "country-selector");
     await settle(page, 3);
     await shot(page, "11-first-visit");
-    assert.deepEqual(await page.evaluate(() => window.skarvoPage.sent), [
-      ["ExternalSceneIDLoader", "GetAttributesTimeout", "0"],
-    ]);
-    assert.ok(page.logLines.some((l) => l.includes("failed with message: GetAttributes Timeout")));
-    assert.ok(page.logLines.some((l) => l.includes("No dealer. Continuing load as normal")));
+    assert.deepEqual(await page.evaluate(() => window.skarvoPage.sent), [["ExternalSceneIDLoader", "GetAttributes", ""]]);
+    await chooseCountry(page, "United Kingdom");
+    await waitForStep(page, "splash", 60000);
+    await page.mouse.click(splashStart.x, splashStart.y);
+    await waitForStep(page, "room");
+    await settle(page, 4);
+    await page.waitForTimeout(800);  // the splash fades out
+    // The left menu offers the series' products: a tile dragged from it stands in the room.
+    await page.mouse.click(floorModules.x, floorModules.y);
+    await settle(page, 4);
+    await page.waitForTimeout(1500);
+    await settle(page, 2);
+    await shot(page, "11b-first-visit-menu");
+    const before = (await roomDump(page)).products.length;
+    await drag(page, moduleTile, dropPoint);
+    const after = await roomDump(page);
+    assert.equal(after.products.filter((p) => p.key === "FLOOR_MODULE_70").length, 1, JSON.stringify(after.products));
+    assert.ok(after.products.length > before);
+    assert.ok(!page.logLines.some((l) => /GetAttributes Timeout|failed with message/.test(l)), page.logLines.join("\n"));
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.context().close();
+  }
+});
+
+test("an unknown dealer in the link leads to the country choice, which says why", async () => {
+  const page = await newPage(browser, { viewport: view });
+  try {
+    await rememberCountry(page, 1);
+    await page.goto(`${service.url}/?dealer=nobody@unknown.example`);
+    await waitForStep(page, "country-selector");
+    await settle(page, 3);
+    const { png } = await shot(page, "11c-unknown-dealer");
+    assert.ok(page.logLines.some((l) => l.includes("nobody@unknown.example is not known")), page.logLines.slice(-20).join("\n"));
+    // The notice stands where the introduction was, in the warning colour.
+    const notice = regionStats(png, noticeBox);
+    assert.ok(notice.warmth > 4 && notice.spread > 10, `notice ${JSON.stringify(notice)}`);
+    await chooseCountry(page, "United Kingdom");
+    await waitForStep(page, "splash", 60000);
+    assert.ok(page.logLines.some((l) => l.includes("Downloads finished without errors")));
+    assert.ok(!page.logLines.some((l) => l.includes("Start-up download failed")));
     assert.deepEqual(page.errors, []);
   } finally {
     await page.context().close();
