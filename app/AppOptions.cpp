@@ -58,10 +58,11 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 error = "--size expects WIDTHxHEIGHT, for example 1280x720, not \"" + size + "\"";
                 return false;
             }
-        } else if (arg == "--dump-room") {
-            if (!value(dumpRoomPath)) return false;
-            if (dumpRoomPath.empty()) {
-                error = "--dump-room needs a file name";
+        } else if (arg == "--dump-room" || arg == "--frame-log") {
+            std::string& target = arg == "--dump-room" ? dumpRoomPath : frameLogPath;
+            if (!value(target)) return false;
+            if (target.empty()) {
+                error = arg + " needs a file name";
                 return false;
             }
         } else if (arg == "--quality") {
@@ -133,7 +134,7 @@ std::string AppOptions::Usage(const std::string& program) {
            " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
            " [--screenshot FILE] [--quote FILE.pdf] [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
-           "       [--dump-room FILE] [--quality low|medium|high|auto]\n"
+           "       [--dump-room FILE] [--frame-log FILE] [--quality low|medium|high|auto]\n"
            "       [--print-markers FILE.png] [--ar-source DEVICE|FILE]\n"
            "  --content DIR       content root (default: ./content)\n"
            "  --room PATH         scene to open, relative to the content root (default: room/room.json)\n"
@@ -155,6 +156,8 @@ std::string AppOptions::Usage(const std::string& program) {
            "                      dealer-login, splash, room; ready: it waits for the user)\n"
            "  --timeout SECONDS   longest wait for --after (default: 30)\n"
            "  --dump-room FILE    on exit (and on SIGUSR1) write the room as JSON to FILE\n"
+           "  --frame-log FILE    write every turn of the window loop to FILE: its time in ms, what it did\n"
+           "                      and the start-up step (for measuring start-up smoothness)\n"
            "  --quality NAME      rendering quality: low, medium, high or auto (default: renderQuality of the\n"
            "                      settings file, else auto: low on a software renderer, else high)\n";
 }

@@ -18,6 +18,7 @@
 //                            the start-up flow reaches STEP ("ready": waits for the user)
 //   --timeout SECONDS        longest wait for --after STEP (default 30)
 //   --dump-room FILE         write the room as JSON to FILE on exit (and on SIGUSR1)
+//   --frame-log FILE         write one line per turn of the window loop (its time, the start-up step) to FILE
 //   --quality NAME           low, medium, high or auto (default: the settings file's "renderQuality", else auto)
 //   --print-markers FILE     write a printable sheet of the AR markers (PNG) and exit
 //   --ar-source DEVICE|FILE  AR camera frames from a device or a recorded video; starts in AR
@@ -40,6 +41,7 @@ struct AppOptions {
     float afterSeconds = -1;
     float timeout = 30;
     std::string dumpRoomPath;
+    std::string frameLogPath;
     std::string quality;  // empty: from the settings
     std::string printMarkersPath;
     std::string arSource;

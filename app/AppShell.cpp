@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/DemoArrangement.h"
+#include "app/FrameLog.h"
 #include "app/FrameScheduler.h"
 #include "app/MouseCameraControl.h"
 #include "app/RoomDump.h"
@@ -23,13 +24,17 @@
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
+#include "platform/render/ObjectPicture.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/render/ShaderWarmUp.h"
+#include "platform/render/Texture2D.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/window/GlfwWindow.h"
+#include "platform/window/WindowContextLoan.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -47,6 +52,7 @@
 #include "platform/ar/MarkerTracking.h"
 #include "ui/DealerSplash.h"
 #include "ui/LoadingScreen.h"
+#include "ui/ProductPictures.h"
 #include "ui/StartupState.h"
 
 namespace {
@@ -98,6 +104,7 @@ AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
 }
 
 AppShell::~AppShell() {
+    EndShaderWarmUp();
     // The world's meshes and textures release their GL objects while the backend still exists.
     _world.reset();
     Graphics::SetBackend(nullptr);
@@ -272,12 +279,13 @@ int AppShell::Run() {
         std::fprintf(stderr, "skarvo: cannot render in the window: %s\n", error.c_str());
         return 1;
     }
-    _gl = backend.get();
+    _gl = _drawing = backend.get();
     Graphics::SetBackend(std::move(backend));
     int code = StartWorld() ? RunWindow() : 1;
 #ifdef __EMSCRIPTEN__
     if (code == 0) return 0;  // the page keeps the window and the world
 #endif
+    EndShaderWarmUp();
     EndWorld();
     _world.reset();
     Graphics::SetBackend(nullptr);
@@ -303,10 +311,17 @@ int AppShell::RunWindow() {
     Log::Info(std::string("Render quality: ") + RenderQuality::Name(quality.level) + " on " + _gl->rendererName());
     _scheduler = std::make_unique<FrameScheduler>(quality);
     _startSeconds = NowSeconds();
+    if (!_options.frameLogPath.empty()) {
+        _frameLog = std::make_unique<FrameLog>();
+        std::string error;
+        if (!_frameLog->Open(_options.frameLogPath, error)) Log::Error(error);
+    }
     // A software renderer compiles its shaders for each kind of frame on first use, which can take
     // seconds: both kinds are drawn once now, before the room is shown, not in the middle of a drag.
     if (_options.frames <= 0) {
+        const double begin = NowSeconds();
         Tick(1.0f / 60);
+        const double ticked = NowSeconds();
         if (quality.adapts()) {
             ApplyFrame(*_gl, quality.moving);
             Graphics::RenderFrame();
@@ -314,6 +329,8 @@ int AppShell::RunWindow() {
         ApplyFrame(*_gl, quality.still);
         Graphics::RenderFrame();
         _window->SwapBuffers();
+        if (!_options.demoRoom && RenderQuality::Software(_gl->rendererName())) StartShaderWarmUp(quality);
+        LogFrame(_frameIndex++, begin, ticked - begin, NowSeconds() - ticked, "still");
     }
 #ifdef __EMSCRIPTEN__
     emscripten_set_main_loop_arg([](void* self) { static_cast<AppShell*>(self)->WindowFrame(); }, this, 0, false);
@@ -328,6 +345,8 @@ int AppShell::RunWindow() {
 }
 
 void AppShell::WindowFrame() {
+    if (_warmUp && _warmUp->done()) EndShaderWarmUp();
+    if (_warmUp) LoadPictures();
     const bool counted = _options.frames > 0;
     // Input already waiting (a release held back from a slow frame) is taken at once, in a frame
     // with a physics step, so the drop is judged by contacts at the place it was dragged to.
@@ -346,15 +365,17 @@ void AppShell::WindowFrame() {
     if (pending) dt = std::max(dt, _world->fixedDeltaTime);
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
+    const double ticked = NowSeconds();
     bool forced = _window->TakeRedrawRequest() | Graphics::TakeRedrawRequest();
     FrameScheduler::Decision d =
         _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};
     if (d.render) {
-        ApplyFrame(*_gl, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);
+        ApplyFrame(*_drawing, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);
         Graphics::RenderFrame();
         _window->SwapBuffers();
     }
+    LogFrame(_frameIndex++, now, ticked - now, NowSeconds() - ticked, !d.render ? "-" : d.moving ? "moving" : "still");
     // A dump asked for now describes the room after the input sent before the
     // request, which the next turn reads: written once a turn has run since
     // and no input is waiting any more.
@@ -374,6 +395,92 @@ RenderQuality AppShell::ChooseQuality(const AppOptions& options, const std::stri
         RenderQuality::Parse("auto", renderer, quality);
     }
     return quality;
+}
+
+void AppShell::StartShaderWarmUp(const RenderQuality& quality) {
+#ifndef __EMSCRIPTEN__
+    std::string error;
+    std::unique_ptr<WindowContextLoan> loan = WindowContextLoan::Begin(*_window, error);
+    std::unique_ptr<GLRenderBackend> standIn = loan ? GLRenderBackend::Create(_gl->options, error) : nullptr;
+    if (!standIn) {
+        loan.reset();
+        Log::Warning("The room's shaders are compiled as they are first drawn: " + error);
+        return;
+    }
+    // The window's two kinds of frames, and product pictures drawn after either.
+    std::vector<ShaderWarmUp::Frame> frames;
+    for (const RenderQuality::Frame* f : {&quality.still, &quality.moving}) {
+        ShaderWarmUp::Frame frame;
+        ApplyFrame(*_gl, *f);
+        frame.options = _gl->options;
+        frame.width = _options.width;
+        frame.height = _options.height;
+        Graphics::GatherLighting(*_world, frame.lighting);
+        frames.push_back(frame);
+        frame.picture = true;
+        frame.width = frame.height = 192;
+        frame.lighting = ObjectPicture::Lighting();
+        frames.push_back(frame);
+    }
+    std::vector<ShaderWarmUp::Look> looks = ShaderWarmUp::LooksOf(*_world);
+    // The stand-in draws the window from now on; its own shaders are compiled here, in the first frame.
+    _drawing = standIn.get();
+    _ownBackend = Graphics::ExchangeBackend(std::move(standIn));
+    for (const RenderQuality::Frame* f : {&quality.moving, &quality.still}) {
+        ApplyFrame(*_drawing, *f);
+        Graphics::RenderFrame();
+    }
+    _window->SwapBuffers();
+    _loan = std::move(loan);
+    _warmUp = std::make_unique<ShaderWarmUp>();
+    WindowContextLoan* lent = _loan.get();
+    _warmUp->Start(
+        *_gl, [lent] { return lent->Take(); }, [lent] { lent->Return(); }, frames, looks);
+    ShaderWarmUp* warmUp = _warmUp.get();
+    // Done only once the window's own backend draws again (the next turn after the last frame).
+    _drawing->SetPreparation([warmUp] { return std::min(warmUp->progress(), 0.99f); });
+    Log::Info("Preparing the shaders of " + std::to_string(looks.size()) + " kinds of surfaces in " +
+              std::to_string(frames.size()) + " kinds of frames");
+#else
+    (void)quality;
+#endif
+}
+
+void AppShell::EndShaderWarmUp() {
+    if (!_warmUp) return;
+    _warmUp->Stop();
+    _warmUp.reset();
+    if (!_ownBackend) return;
+    // The stand-in goes while its context is current, then the window's own takes over again.
+    _drawing = _gl;
+    Graphics::ExchangeBackend(std::move(_ownBackend)).reset();
+    _loan.reset();
+}
+
+void AppShell::LoadPictures() {
+    constexpr double kBudget = 0.008;
+    const double until = NowSeconds() + kBudget;
+    for (Texture2D* t : _world->assets().FindAll<Texture2D>()) {
+        if (t->isLoaded()) continue;
+        t->pixels();
+        if (NowSeconds() > until) return;
+    }
+}
+
+void AppShell::LogFrame(int frame, double begin, double tickSeconds, double renderSeconds, const char* drawn) {
+    if (!_frameLog) return;
+    FrameLog::Line line;
+    line.frame = frame;
+    line.atMs = (begin - _startSeconds) * 1000;
+    line.tickMs = tickSeconds * 1000;
+    line.renderMs = renderSeconds * 1000;
+    line.drawn = drawn;
+    line.step = _options.demoRoom ? "none" : StartupState::Name(StartupState::Current());
+    if (LoadingScreen* loading = LoadingScreen::instance()) line.progress = loading->progress();
+    line.prepared = Graphics::backend().PreparationProgress();
+    line.pictures = ProductPictures::counts().rendered - _picturesLogged;
+    _picturesLogged = ProductPictures::counts().rendered;
+    _frameLog->Write(line);
 }
 
 void AppShell::DumpRoom() {

@@ -6,11 +6,15 @@
 #include "app/AppOptions.h"
 
 class World;
+class FrameLog;
 class FrameScheduler;
 class GlfwWindow;
 class GLRenderBackend;
 class HeadlessContext;
 class RenderQuality;
+class RenderBackend;
+class ShaderWarmUp;
+class WindowContextLoan;
 
 // Runs the app: loads the content and the scene into a world, then either
 // opens the desktop window and runs the frame loop (input, World::Tick,
@@ -60,6 +64,15 @@ private:
     void WindowFrame();
     // The room to --dump-room, when asked for.
     void DumpRoom();
+    // On a software rasteriser: the room's shaders compiled off the main thread while the start-up flow runs.
+    void StartShaderWarmUp(const RenderQuality& quality);
+    void EndShaderWarmUp();
+    // While the warm-up runs: material pictures made (patterns drawn, files decoded) a few a turn,
+    // so the room's first frame only uploads them.
+    void LoadPictures();
+    // A line of --frame-log for the turn whose work began at `begin` (seconds).
+    // `drawn`: "moving", "still" or "-".
+    void LogFrame(int frame, double begin, double tickSeconds, double renderSeconds, const char* drawn);
     int RunHeadless(const std::string& path);
     // A quote is of the room: the dealer's welcome is passed as a person would.
     void PassSplash();
@@ -76,6 +89,14 @@ private:
     double _lastFrameSeconds = -1;
     GLRenderBackend* _gl = nullptr;  // owned by Graphics
     std::unique_ptr<FrameScheduler> _scheduler;
+    std::unique_ptr<FrameLog> _frameLog;
+    // While the warm-up has the window's backend and context: the stand-in draws the window.
+    std::unique_ptr<ShaderWarmUp> _warmUp;
+    std::unique_ptr<WindowContextLoan> _loan;
+    std::unique_ptr<RenderBackend> _ownBackend;
+    GLRenderBackend* _drawing = nullptr;  // the backend drawing the window now
+    int _frameIndex = 0;
+    int _picturesLogged = 0;
     double _startSeconds = 0;
     bool _dumpDue = false;
 };

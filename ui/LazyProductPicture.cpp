@@ -11,6 +11,7 @@ SKARVO_DEFINE_TYPE(LazyProductPicture)
 void LazyProductPicture::Update() {
     // A category folding shut at start shows its tiles for a moment: not yet.
     if (auto* list = gameObject()->GetComponentInParent<ExpandableList>(); list && !list->open()) return;
+    if (!ProductPictures::Ready(product.get()) && !ProductPictures::TakeRenderTurn()) return;
     SetEnabled(false);
     if (UITexture* t = texture.get())
         if (auto picture = ProductPictures::Get(product.get())) t->SetImage(picture);

@@ -7,7 +7,8 @@ class UITexture;
 
 // Puts a product's picture (ProductPictures) on a menu tile once the tile is
 // shown in an open category, so a menu of many products costs no renders
-// until a category is opened.
+// until a category is opened; the pictures still to draw then come one a
+// frame, so opening a category never stalls the window.
 class LazyProductPicture : public Component {
     SKARVO_TYPE(LazyProductPicture, Component)
 

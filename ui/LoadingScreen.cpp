@@ -8,6 +8,7 @@
 #include "data/server/Pricelist.h"
 #include "data/server/ServerDataDownloader.h"
 #include "data/text/DVar.h"
+#include "platform/render/Graphics.h"
 #include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -191,9 +192,22 @@ void LoadingScreen::HideCustomButton() {
 
 void LoadingScreen::SetProgress(float value) {
     _progress = std::clamp(value, 0.0f, 1.0f);
+    ShowProgress();
+}
+
+void LoadingScreen::ShowProgress() {
+    const float shown = std::min(_progress, Graphics::backend().PreparationProgress());
+    if (shown == _shownProgress) return;
+    _shownProgress = shown;
     UIWidget* fill = progressFill.get();
     UIWidget* track = progressBar.get();
-    if (fill && track) fill->SetWidth(std::max(1, static_cast<int>(track->width() * _progress + 0.5f)));
+    if (fill && track) fill->SetWidth(std::max(1, static_cast<int>(track->width() * shown + 0.5f)));
+}
+
+void LoadingScreen::Update() {
+    if (!visible()) return;
+    ShowProgress();
+    if (_hideWhenPrepared && Graphics::backend().PreparationProgress() >= 1) Hide();
 }
 
 void LoadingScreen::ShowError(const std::string& error) {
@@ -226,10 +240,14 @@ void LoadingScreen::Finish() {
 }
 
 void LoadingScreen::Show() {
+    _hideWhenPrepared = false;
     if (UIPanel* p = panel.get()) p->alpha = 1;
 }
 
 void LoadingScreen::Hide() {
+    // A software rasteriser would stall the room's first frames for seconds compiling shaders.
+    _hideWhenPrepared = Graphics::backend().PreparationProgress() < 1;
+    if (_hideWhenPrepared) return;
     if (UIPanel* p = panel.get()) p->alpha = 0;
 }
 

@@ -64,6 +64,7 @@ public:
     void SetStatusText(const std::string& key, const std::string& fallback) { SetStatus(key, fallback); }
     void HideCustomButton();
 
+    // The downloads' progress; the bar shows the lesser of it and the renderer's preparation.
     void SetProgress(float progress);
     // A start-up download failed: the cause goes to the log, the screen says what to do.
     void ShowError(const std::string& error);
@@ -73,6 +74,7 @@ public:
     // The downloads are done: the room view shows.
     void Finish();
     void Show();
+    // Hidden once the renderer has prepared the room's first frames (it stays until then).
     void Hide();
 
     bool visible() const;
@@ -81,6 +83,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
     void Reflect(Reflector& r) override;
 
@@ -96,6 +99,7 @@ private:
     // The status text by display-text key; it follows each new text table.
     void SetStatus(const std::string& key, const std::string& fallback);
     void ApplyStatus();
+    void ShowProgress();
 
     Ref<UILabel> customButtonLabel;
     Ref<UIButton> customButtonTrigger;
@@ -104,5 +108,7 @@ private:
     std::string _statusFallback = "Loading";
     int _textListener = 0;
     bool _errorShown = false;
+    bool _hideWhenPrepared = false;
     float _progress = 0;
+    float _shownProgress = -1;
 };

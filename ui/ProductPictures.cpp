@@ -18,6 +18,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Digest.h"
 #include "platform/system/Log.h"
+#include "platform/system/Time.h"
 #include "platform/ui/UIImage.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,17 @@ GameObject* GroupCopy(World& world, const SkarvoProduct& entry) {
     return made.empty() ? nullptr : made.front();
 }
 
+// SHA-256 of a file's bytes; "" when it cannot be read.
+std::string FileDigest(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    if (file.empty() || !ImageCodec::ReadFile(file, bytes)) return "";
+    return Digest::Sha256Hex(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string PathOf(const std::string& digest, int size) {
+    return ProductPictures::CacheFolder() + "/" + digest + "-" + std::to_string(size) + "-" + kStyle + ".png";
+}
+
 std::string TemplateFile(SkarvoProduct* templ) {
     World* world = templ->gameObject()->world();
     if (!world) return "";
@@ -101,19 +113,44 @@ std::string ProductPictures::CacheFolder() {
 }
 
 std::string ProductPictures::CachePath(const std::string& templateFile, int size) {
-    std::vector<uint8_t> bytes;
-    if (templateFile.empty() || !ImageCodec::ReadFile(templateFile, bytes)) return "";
-    std::string digest = Digest::Sha256Hex(std::string(bytes.begin(), bytes.end()));
-    return CacheFolder() + "/" + digest + "-" + std::to_string(size) + "-" + kStyle + ".png";
+    const std::string digest = FileDigest(templateFile);
+    return digest.empty() ? "" : PathOf(digest, size);
 }
 
 void ProductPictures::ClearMemory() {
     Memory().clear();
+    _turnFrame = -1;
+}
+
+std::string ProductPictures::PathFor(SkarvoProduct* templ, int size) {
+    // The template files stay as they are during a run: each is read and digested once.
+    static std::map<std::string, std::string> digests;
+    const std::string file = TemplateFile(templ);
+    auto it = digests.find(file);
+    if (it == digests.end()) it = digests.emplace(file, FileDigest(file)).first;
+    return it->second.empty() ? "" : PathOf(it->second, size);
+}
+
+bool ProductPictures::Ready(SkarvoProduct* templ, int size) {
+    if (!templ) return true;
+    const std::string path = PathFor(templ, size);
+    std::error_code ec;
+    return path.empty() || Memory().count(path) || fs::exists(path, ec);
+}
+
+bool ProductPictures::TakeRenderTurn() {
+    if (Time::frameCount() != _turnFrame) {
+        _turnFrame = Time::frameCount();
+        _turnsLeft = kRendersPerFrame;
+    }
+    if (_turnsLeft <= 0) return false;
+    --_turnsLeft;
+    return true;
 }
 
 std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int size) {
     if (!templ) return nullptr;
-    const std::string path = CachePath(TemplateFile(templ), size);
+    const std::string path = PathFor(templ, size);
     if (path.empty()) {
         Log::Warning("No template file for the picture of " + templ->gameObject()->name, templ);
         return nullptr;

@@ -16,6 +16,12 @@ public:
 
     // The picture of `templ`, or null when none can be made (no renderer, nothing to draw).
     static std::shared_ptr<const UIImage> Get(SkarvoProduct* templ, int size = kSize);
+    // Whether Get answers without drawing: the picture is in memory or in the cache folder.
+    static bool Ready(SkarvoProduct* templ, int size = kSize);
+    // A picture drawn takes a tenth of a second and more on a software rasteriser: callers
+    // that can wait draw at most kRendersPerFrame a frame. True when this frame has a turn left (and takes it).
+    static bool TakeRenderTurn();
+    static constexpr int kRendersPerFrame = 1;
 
     // $SKARVO_CACHE_DIR, else $XDG_CACHE_HOME/skarvo, else ~/.cache/skarvo; pictures go in "product-pictures".
     static std::string CacheFolder();
@@ -33,5 +39,9 @@ public:
 
 private:
     static std::shared_ptr<UIImage> Render(SkarvoProduct* templ, int size);
+    // CachePath of a template, worked out once a run.
+    static std::string PathFor(SkarvoProduct* templ, int size);
     static Counts _counts;
+    static inline int _turnFrame = -1;
+    static inline int _turnsLeft = 0;
 };

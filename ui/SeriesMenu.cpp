@@ -82,8 +82,7 @@ void SeriesMenu::Close() {
 }
 
 void SeriesMenu::HideLoadingPanel() {
-    if (LoadingScreen* screen = loadingScreen.get())
-        if (UIPanel* panel = screen->panel.get()) panel->alpha = 0;
+    if (LoadingScreen* screen = loadingScreen.get()) screen->Hide();
 }
 
 void SeriesMenu::OnSelectSeries(int index) {
@@ -130,7 +129,7 @@ Routine SeriesMenu::FirstLoad(int index) {
     Close();
     if (LoadingScreen* screen = loadingScreen.get()) {
         screen->SetStatusText("LOADING_PRODUCTS", "Loading products");
-        if (UIPanel* panel = screen->panel.get()) panel->alpha = 1;
+        screen->Show();
     }
     co_await Wait::Seconds(kLabelWait);
     ResourceLookup::Initialize();

@@ -1,5 +1,6 @@
 #include "platform/render/GLMesh.h"
 
+#include <atomic>
 #include <vector>
 
 #include "platform/render/GLHeaders.h"
@@ -8,7 +9,8 @@
 #if SKARVO_HAS_GL
 
 namespace {
-uint64_t g_uploads = 0;
+// Backends on other threads (ShaderWarmUp) upload meshes too.
+std::atomic<uint64_t> g_uploads{0};
 }  // namespace
 
 GLMesh::GLMesh(const Mesh& mesh, std::shared_ptr<bool> contextAlive)

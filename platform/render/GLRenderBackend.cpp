@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/math/Mathf.h"
 #include "platform/render/Digest64.h"
@@ -126,6 +127,10 @@ GLRenderBackend::~GLRenderBackend() {
     _aoA.reset();
     _aoB.reset();
     _white.reset();
+    _noPicture.reset();
+    _noOcclusionMap.reset();
+    _noOcclusion.reset();
+    _noContact.reset();
     _overlay.reset();
     _post.reset();
     _highlight.reset();
@@ -198,8 +203,21 @@ bool GLRenderBackend::Init(std::string& error) {
     // on thin boards (one UV axis nearly flat): single draws then took seconds, whole frames a minute
     // at some window sizes. Trilinear filtering is what it falls back to.
     if (RenderQuality::Software(_rendererName)) _maxAnisotropy = 1;
-    Log::Info(std::string("OpenGL renderer: ") + version + ", " + _rendererName);
+    MakeStandIns();
+    if (!options.quiet) Log::Info(std::string("OpenGL renderer: ") + version + ", " + _rendererName);
     return true;
+}
+
+void GLRenderBackend::MakeStandIns() {
+    const std::vector<unsigned char> white(4 * 4 * 4, 255);
+    // White pictures made the way material pictures are: mipmapped, repeated, filtered, a power of two.
+    GLTexture::Sampling colour, data;
+    data.linear = true;
+    _noPicture = std::make_unique<GLTexture>(4, 4, false, white.data(), colour, _alive, _maxAnisotropy);
+    _noOcclusionMap = std::make_unique<GLTexture>(4, 4, false, white.data(), data, _alive, _maxAnisotropy);
+    // Like the occlusion buffer (one channel, a size that is no power of two) and the contact map.
+    _noOcclusion = std::make_unique<GLTexture>(3, 3, 1, white.data(), _alive);
+    _noContact = std::make_unique<GLTexture>(4, 4, 4, white.data(), _alive);
 }
 
 GLFramebuffer* GLRenderBackend::Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height, int samples,
@@ -209,7 +227,7 @@ GLFramebuffer* GLRenderBackend::Ensure(std::unique_ptr<GLFramebuffer>& fb, int k
     fb = std::make_unique<GLFramebuffer>(_alive);
     std::string error;
     if (!fb->Create(k, width, height, samples, depth, error)) {
-        Log::Error("OpenGL: " + error);
+        if (!options.quiet) Log::Error("OpenGL: " + error);
         fb.reset();
         return nullptr;
     }
@@ -224,7 +242,7 @@ GLFramebuffer* GLRenderBackend::TargetFramebuffer(const RenderTarget& target) {
     auto made = std::make_unique<GLFramebuffer>(_alive);
     std::string error;
     if (!made->Create(GLFramebuffer::Kind::ColorTexture, target.width(), target.height(), 1, false, error)) {
-        Log::Error("OpenGL: render target: " + error);
+        if (!options.quiet) Log::Error("OpenGL: render target: " + error);
         return nullptr;
     }
     target.gpu.resource = std::move(made);
@@ -530,10 +548,10 @@ void GLRenderBackend::ApplyMaterial(const Material& m) {
     _lit->Set("uColor", Graphics::ToLinear(m.color));
     _lit->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
     glActiveTexture(GL_TEXTURE0 + kUnitMain);
-    glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture("_MainTex"), _white->id()));
+    glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture("_MainTex"), _noPicture->id()));
     Texture2D* occlusion = m.GetTexture("_OcclusionMap");
     glActiveTexture(GL_TEXTURE0 + kUnitOcclusion);
-    glBindTexture(GL_TEXTURE_2D, TextureFor(occlusion, _white->id()));
+    glBindTexture(GL_TEXTURE_2D, TextureFor(occlusion, _noOcclusionMap->id()));
     Vector2 os = m.GetTextureScale("_OcclusionMap"), oo = m.GetTextureOffset("_OcclusionMap");
     _lit->Set("uOcclusionST", os.x, os.y, oo.x, oo.y);
     float strength = m.HasProperty("_OcclusionStrength") ? m.GetFloat("_OcclusionStrength") : 1.0f;
@@ -723,11 +741,11 @@ void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, 
     }
     _lit->Set("uAOOn", occlusion ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitAO);
-    glBindTexture(GL_TEXTURE_2D, occlusion ? _aoA->texture() : _white->id());
+    glBindTexture(GL_TEXTURE_2D, occlusion ? _aoA->texture() : _noOcclusion->id());
     _lit->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
     _lit->Set("uContactOn", contact ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitContact);
-    glBindTexture(GL_TEXTURE_2D, contact ? _groundContact->texture() : _white->id());
+    glBindTexture(GL_TEXTURE_2D, contact ? _groundContact->texture() : _noContact->id());
     if (contact) {
         Vector3 size = _groundMax - _groundMin;
         _lit->Set("uContactRect", _groundMin.x, _groundMin.z, 1.0f / size.x, 1.0f / size.z);
@@ -757,7 +775,7 @@ void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, 
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         _reportedError = true;
-        Log::Error("OpenGL error " + std::to_string(err) + " while drawing a view");
+        if (!options.quiet) Log::Error("OpenGL error " + std::to_string(err) + " while drawing a view");
     }
 }
 

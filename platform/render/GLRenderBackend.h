@@ -50,6 +50,8 @@ public:
         // (at 1920x1080 the 4x buffer alone takes 63 MB). Smaller bands also keep the software
         // rasteriser's per-frame bins small, at no measurable cost in time. 0 draws every frame at once.
         int bandBytes = 6 << 20;
+        // Nothing to the log: a backend drawing on a thread of its own (ShaderWarmUp).
+        bool quiet = false;
     };
 
     // Null with the reason when the context cannot run the shaders.
@@ -73,6 +75,7 @@ public:
 private:
     explicit GLRenderBackend(const Options& o);
     bool Init(std::string& error);
+    void MakeStandIns();
     GLFramebuffer* Ensure(std::unique_ptr<GLFramebuffer>& fb, int kind, int width, int height, int samples,
                           bool depth = true);
     GLFramebuffer* TargetFramebuffer(const RenderTarget& target);
@@ -112,6 +115,10 @@ private:
     uint64_t _shadowDigest = 0, _contactDigest = 0;  // of what the shadow and ground maps hold
     uint64_t _occlusionDigest = 0;                   // of the view and surfaces the occlusion map holds
     std::unique_ptr<GLTexture> _white;
+    // What the lit shader samples where a surface has no picture, no occlusion map, or the
+    // frame no occlusion or floor contact: each sampled like what it stands in for, so
+    // that a software rasteriser needs one compiled shader for both (ShaderWarmUp).
+    std::unique_ptr<GLTexture> _noPicture, _noOcclusionMap, _noOcclusion, _noContact;
     std::unique_ptr<GLOverlayRenderer> _overlay;
     std::unique_ptr<GLPostProcess> _post;
     std::unique_ptr<GLHighlightPass> _highlight;

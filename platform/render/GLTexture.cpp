@@ -12,24 +12,28 @@
 #endif
 
 GLTexture::GLTexture(Texture2D& texture, std::shared_ptr<bool> contextAlive, float maxAnisotropy)
+    : GLTexture(texture.width(), texture.height(), texture.format() == TextureFormat::RGB24, texture.pixels().data(),
+                Sampling{texture.linear, texture.repeat, texture.mipmaps, texture.filter}, std::move(contextAlive),
+                maxAnisotropy) {
+}
+
+GLTexture::GLTexture(int width, int height, bool rgb, const unsigned char* pixels, const Sampling& s,
+                     std::shared_ptr<bool> contextAlive, float maxAnisotropy)
     : _alive(std::move(contextAlive)) {
-    const std::vector<uint8_t>& pixels = texture.pixels();
-    bool rgb = texture.format() == TextureFormat::RGB24;
-    GLint internal = texture.linear ? (rgb ? GL_RGB8 : GL_RGBA8) : (rgb ? GL_SRGB8 : GL_SRGB8_ALPHA8);
+    GLint internal = s.linear ? (rgb ? GL_RGB8 : GL_RGBA8) : (rgb ? GL_SRGB8 : GL_SRGB8_ALPHA8);
     glGenTextures(1, &_id);
     glBindTexture(GL_TEXTURE_2D, _id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, rgb ? GL_RGB : GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    GLint wrap = s.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (texture.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    GLint minFilter = texture.filter ? (texture.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
-                                     : (texture.mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    if (s.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    GLint minFilter = s.filter ? (s.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+                               : (s.mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.filter ? GL_LINEAR : GL_NEAREST);
-    if (maxAnisotropy > 1 && texture.filter && texture.mipmaps)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, s.filter ? GL_LINEAR : GL_NEAREST);
+    if (maxAnisotropy > 1 && s.filter && s.mipmaps)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(8.0f, maxAnisotropy));
 }
 

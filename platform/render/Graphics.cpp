@@ -61,6 +61,12 @@ void Graphics::SetBackend(std::unique_ptr<RenderBackend> backend) {
     BackendSlot() = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
+std::unique_ptr<RenderBackend> Graphics::ExchangeBackend(std::unique_ptr<RenderBackend> backend) {
+    std::unique_ptr<RenderBackend> previous = std::move(BackendSlot());
+    SetBackend(std::move(backend));
+    return previous;
+}
+
 Color Graphics::ToLinear(const Color& c) {
     return {::ToLinear(c.r), ::ToLinear(c.g), ::ToLinear(c.b), c.a};
 }

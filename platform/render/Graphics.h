@@ -25,6 +25,8 @@ public:
     static RenderBackend& backend();
     // Installs a backend (nullptr: back to the null backend).
     static void SetBackend(std::unique_ptr<RenderBackend> backend);
+    // Installs `backend` and hands back the one it replaces.
+    static std::unique_ptr<RenderBackend> ExchangeBackend(std::unique_ptr<RenderBackend> backend);
 
     // One frame of the current world into `target`, or the screen when null
     // (Screen::width() by Screen::height()). Cameras with their own

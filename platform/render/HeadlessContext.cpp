@@ -67,6 +67,10 @@ bool HeadlessContext::MakeCurrent() {
     return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
 }
 
+void HeadlessContext::Release() {
+    eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 #else
 
 std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
@@ -75,5 +79,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
 }
 HeadlessContext::~HeadlessContext() = default;
 bool HeadlessContext::MakeCurrent() { return false; }
+void HeadlessContext::Release() {
+}
 
 #endif

@@ -14,6 +14,8 @@ public:
     HeadlessContext& operator=(const HeadlessContext&) = delete;
 
     bool MakeCurrent();
+    // No context current on the calling thread (another thread may then make this one current).
+    void Release();
 
 private:
     HeadlessContext() = default;

@@ -101,7 +101,7 @@ bool ObjectPicture::Render(const GameObject& root, const Options& o, std::vector
     RenderStats stats;
     RenderBackend& backend = Graphics::backend();
     backend.BeginFrame(&target, o.width, o.height);
-    backend.DrawView(view, list, StudioLighting(), stats);
+    backend.DrawView(view, list, Lighting(), stats);
     backend.EndFrame();
     if (!target.ReadPixels(rgba) || rgba.size() < 4) return false;
     // A backend that draws nothing (the null one) leaves only the background.
@@ -109,4 +109,8 @@ bool ObjectPicture::Render(const GameObject& root, const Options& o, std::vector
         if (std::abs(rgba[i] - rgba[0]) + std::abs(rgba[i + 1] - rgba[1]) + std::abs(rgba[i + 2] - rgba[2]) > 6)
             return true;
     return false;
+}
+
+SceneLighting ObjectPicture::Lighting() {
+    return StudioLighting();
 }

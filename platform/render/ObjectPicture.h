@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/render/SceneLighting.h"
 
 class GameObject;
 
@@ -25,4 +26,6 @@ public:
     // RGBA8 pixels, rows bottom-up, through the installed backend. False when
     // the tree has nothing to draw or the picture shows only the background.
     static bool Render(const GameObject& root, const Options& options, std::vector<uint8_t>& rgba);
+    // The fixed lights pictures are drawn in.
+    static SceneLighting Lighting();
 };

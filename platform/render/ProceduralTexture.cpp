@@ -97,8 +97,12 @@ void ProceduralTexture::Settings::Reflect(Reflector& r) {
     r.Field("seed", seed);
 }
 
+int ProceduralTexture::Size(const Settings& s) {
+    return std::clamp(s.size, 4, 4096);
+}
+
 bool ProceduralTexture::Generate(const Settings& s, int& width, int& height, std::vector<uint8_t>& rgba) {
-    int n = std::clamp(s.size, 4, 4096);
+    int n = Size(s);
     width = height = n;
     // Worlds come and go (tests, scene reloads); the same pattern is made once.
     char key[256];

@@ -24,6 +24,8 @@ public:
 
     // False for an unknown kind (the pixels are then a neutral grey).
     static bool Generate(const Settings& s, int& width, int& height, std::vector<uint8_t>& rgba);
+    // The side of the square Generate makes, without making it.
+    static int Size(const Settings& s);
 
 private:
     static bool Fill(const Settings& s, int n, std::vector<uint8_t>& rgba);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/render/DrawList.h"
@@ -30,4 +31,13 @@ public:
     // rows bottom-up. False when there is nothing to read.
     virtual bool ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
                             std::vector<uint8_t>& rgba) = 0;
+
+    // Share of the work done that lets the first frames of the room draw without
+    // stalling (ShaderWarmUp); 1 when there is none or it is finished.
+    float PreparationProgress() const { return _preparation ? _preparation() : 1; }
+    // Installed by the shell that started such work; empty when it is over.
+    void SetPreparation(std::function<float()> progress) { _preparation = std::move(progress); }
+
+private:
+    std::function<float()> _preparation;
 };

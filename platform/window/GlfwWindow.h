@@ -37,6 +37,9 @@ public:
     void SwapBuffers();
     void MakeCurrent();
 
+    // The window system's window (for WindowContextLoan).
+    GLFWwindow* handle() const { return _window; }
+
     int framebufferWidth() const { return _fbWidth; }
     int framebufferHeight() const { return _fbHeight; }
     float dpi() const { return _dpi; }

@@ -38,6 +38,9 @@ TEST(AppOptionsTest, CommandLines) {
         {{"--dump-room", "room.json", "--quality", "low", "--demo-room"}, true, "", 1280, 720},
         {{"--dump-room"}, false, "", 1280, 720},
         {{"--dump-room", ""}, false, "", 1280, 720},
+        {{"--frame-log", "frames.tsv"}, true, "", 1280, 720},
+        {{"--frame-log"}, false, "", 1280, 720},
+        {{"--frame-log", ""}, false, "", 1280, 720},
         {{"--quality", "ultra"}, false, "", 1280, 720},
     };
     for (const OptionsCase& c : cases) {

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "MenusFixture.h"
 #include "core/Product.h"
@@ -12,10 +17,12 @@
 #include "platform/ui/UITexture.h"
 #include "ui/ExpandableList.h"
 #include "ui/GenericPopup.h"
+#include "ui/LazyProductPicture.h"
 #include "ui/LoadingScreen.h"
 #include "ui/PricelistItemTemplate.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
+#include "ui/ProductPictures.h"
 #include "ui/SeriesMenu.h"
 #include "ui/StartupState.h"
 #include "ui/WindowBase.h"
@@ -163,6 +170,53 @@ TEST_F(MenusTest, PriceListRowsShowTheProductPicture) {
         EXPECT_GT(picture->textureWidth(), 0);
     }
     SaveScreenshot("menus-price-list");
+}
+
+}  // namespace
+
+namespace {
+
+// Opening a category draws the pictures its tiles lack one a frame: drawn all in the
+// frame the category opened, they stalled the window for seconds on a software rasteriser.
+TEST_F(MenusTest, OpeningACategoryDrawsItsMissingPicturesOneAFrame) {
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("skarvo-menu-pictures-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cache);
+    ::setenv("SKARVO_CACHE_DIR", cache.c_str(), 1);
+    struct Restore {
+        std::filesystem::path folder;
+        ~Restore() {
+            ::unsetenv("SKARVO_CACHE_DIR");
+            std::filesystem::remove_all(folder);
+        }
+    } restore{cache};
+    ProductPictures::ClearMemory();
+    if (!Build(true)) GTEST_SKIP() << "no headless renderer";
+    GameObject* floors = Category("CATEGORY_FLOOR_MODULES");
+    ASSERT_NE(floors, nullptr);
+    std::vector<LazyProductPicture*> tiles;
+    floors->GetComponentsInChildren(tiles, true);
+    ASSERT_GE(tiles.size(), 3u);
+
+    const Vector2 at = CentreOf(Named("Title", floors));
+    pointer.MoveTo(at);
+    pointer.Down(at);
+    pointer.Up();
+    int drawn = 0, mostInAFrame = 0, frames = 0;
+    for (; frames < 200 && drawn < static_cast<int>(tiles.size()); ++frames) {
+        const int before = ProductPictures::counts().rendered;
+        Frames(1);
+        const int now = ProductPictures::counts().rendered - before;
+        mostInAFrame = std::max(mostInAFrame, now);
+        drawn += now;
+    }
+    EXPECT_EQ(drawn, static_cast<int>(tiles.size()));
+    EXPECT_EQ(mostInAFrame, ProductPictures::kRendersPerFrame);
+    for (LazyProductPicture* tile : tiles) {
+        SCOPED_TRACE(tile->gameObject()->name);
+        ASSERT_NE(tile->texture.get(), nullptr);
+        EXPECT_GT(tile->texture->textureWidth(), 0);
+    }
 }
 
 }  // namespace

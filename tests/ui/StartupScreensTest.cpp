@@ -8,6 +8,7 @@
 #include "data/text/DVarContainer.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
 #include "platform/system/HostPage.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
@@ -224,6 +225,31 @@ TEST_F(StartupScreensTest, DealerFromThePageLoadsItsOwnCountry) {
     EXPECT_EQ(world.assets().LoadAs<Pricelist>("ui/data/pricelist.json")->countryId, 45);
     EXPECT_EQ(Dealer::instance()->email(), "page@dealer.example");
     ExternalSceneIDLoader::dealerID.clear();
+}
+
+// While the renderer prepares the room's first frames (shaders compiled off the
+// main thread), the loading screen stays, its bar at the lesser of the two, and
+// the room follows once the preparation is done.
+TEST_F(StartupScreensTest, LoadingScreenStaysUntilTheRendererIsPrepared) {
+    StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);
+    dealerAnswer = DealerAnswer(false);
+    float prepared = 0.25f;
+    Graphics::backend().SetPreparation([&prepared] { return prepared; });
+    struct Restore {
+        ~Restore() { Graphics::backend().SetPreparation(nullptr); }
+    } restore;
+    AddInterface();
+    ASSERT_TRUE(TickUntil(world, [this] { return loading()->progress() >= 1; }));
+    Frames(60);
+    EXPECT_EQ(StartupState::Current(), StartupState::Step::Loading);
+    UIWidget* track = Find("LoadingScreen/Card/Progress")->GetComponent<UIWidget>();
+    UIWidget* fill = Find("LoadingScreen/Card/Progress/Fill")->GetComponent<UIWidget>();
+    EXPECT_NEAR(fill->width(), track->width() * 0.25f, 1.5f);
+    prepared = 0.75f;
+    Frames(1);
+    EXPECT_NEAR(fill->width(), track->width() * 0.75f, 1.5f);
+    prepared = 1;
+    ASSERT_TRUE(Reach(StartupState::Step::Room));
 }
 
 TEST_F(StartupScreensTest, ActionButtonRunsOnceAndIsReplacedNotAdded) {
