@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -150,6 +156,85 @@ constexpr int kFloorModules[] = {140, 178};
 constexpr int kThirdTile[] = {72, 438};
 constexpr int kDrop[] = {700, 300};
 constexpr int kCard[] = {980, 500, 1250, 680};
+
+// The app's --frame-log: one row of named columns per turn of its window loop.
+std::vector<std::map<std::string, std::string>> ReadFrameLog(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::vector<std::string> names;
+    std::vector<std::map<std::string, std::string>> rows;
+    auto split = [](const std::string& text) {
+        std::vector<std::string> parts;
+        std::stringstream cells(text);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            parts.push_back(cell);
+        return parts;
+    };
+    if (std::getline(in, line)) names = split(line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells = split(line);
+        if (cells.size() != names.size()) continue;  // a line still being written
+        std::map<std::string, std::string> row;
+        for (size_t i = 0; i < names.size(); ++i)
+            row[names[i]] = cells[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A first run from the country choice to the room. The splash's Start, pressed
+// as soon as it shows (while the room may still be getting ready behind the
+// loading screen), is not lost. The app's frame log shows the structure that
+// keeps the window responsive: the renderer prepared the room's shaders while
+// the loading bar moved, the room was first drawn once it had, and the tile
+// pictures of the category opened came one a turn.
+TEST_F(StartupWindowTest, FirstRunToTheRoomWithStartPressedAsSoonAsItShows) {
+    char pattern[] = "/tmp/skarvo-frame-log-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern, log = folder + "/frames.tsv";
+    struct Remove {
+        std::string folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } remove{folder};
+    WindowSession::Options firstRun;
+    firstRun.country = 0;
+    firstRun.appArgs = {"--frame-log", log};
+    StartApp(firstRun);
+    ASSERT_TRUE(WaitForStep("country-selector")) << session.Log();
+    ASSERT_TRUE(Click(kSecondCountry));
+    Sleep(700);
+    ASSERT_TRUE(Click(kConfirm));
+    const Json shown =
+        session.DumpUntil([](const Json& d) { return !ButtonAt(d, "DealerSplash/Card/Start").is_null(); }, 120);
+    ASSERT_FALSE(ButtonAt(shown, "DealerSplash/Card/Start").is_null()) << session.Log();
+    ASSERT_TRUE(session.Click(Point(ButtonAt(shown, "DealerSplash/Card/Start"))));
+    ASSERT_TRUE(WaitForStep("room", 120)) << session.Log();
+
+    ASSERT_TRUE(SlowClick(kFloorModules));
+    int pictures = 0;
+    for (auto until = Clock::now() + std::chrono::seconds(60); pictures < 3 && Clock::now() < until; Sleep(300)) {
+        pictures = 0;
+        for (const auto& row : ReadFrameLog(log))
+            pictures += std::stoi(row.at("pictures"));
+    }
+    const auto rows = ReadFrameLog(log);
+    ASSERT_GT(rows.size(), 10u);
+    std::set<std::string> preparedWhileLoading;
+    int firstRoomTurn = -1, mostPictures = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        if (row.at("step") == "loading" && row.at("prepared") != "1.000")
+            preparedWhileLoading.insert(row.at("prepared"));
+        if (firstRoomTurn < 0 && row.at("drawn") != "-" && (row.at("step") == "room" || row.at("step") == "splash"))
+            firstRoomTurn = static_cast<int>(i);
+        mostPictures = std::max(mostPictures, std::stoi(row.at("pictures")));
+    }
+    EXPECT_GE(preparedWhileLoading.size(), 3u) << "the bar stood still while the renderer prepared";
+    ASSERT_GE(firstRoomTurn, 0);
+    EXPECT_EQ(rows[static_cast<size_t>(firstRoomTurn)].at("prepared"), "1.000");
+    EXPECT_GE(pictures, 3);
+    EXPECT_EQ(mostPictures, 1);
+}
 
 TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     // Country 1 chosen before; the pictures are compared pixel by pixel: every frame at full

@@ -118,6 +118,16 @@ pid_t WindowSession::Spawn(const std::vector<std::string>& argv, int stdoutFd) {
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
             envStore.emplace_back(*e);
     if (_display >= 0) envStore.push_back("DISPLAY=:" + std::to_string(_display));
+    // The programs keep their settings and caches (the shader cache too) in the session's folder.
+    envStore.erase(std::remove_if(envStore.begin(), envStore.end(),
+                                  [](const std::string& v) {
+                                      return v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+                                             v.rfind("XDG_CACHE_HOME=", 0) == 0;
+                                  }),
+                   envStore.end());
+    envStore.push_back("HOME=" + _folder);
+    envStore.push_back("XDG_CONFIG_HOME=" + _folder + "/config");
+    envStore.push_back("XDG_CACHE_HOME=" + _folder + "/cache");
     envStore.push_back("SKARVO_PREFS=" + _folder + "/prefs.json");
     envStore.push_back("SKARVO_CONFIG=" + _folder + "/skarvo.conf");
     // Nothing answers there unless the test started a service: the app must reach no other.
