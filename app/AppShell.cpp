@@ -366,7 +366,9 @@ void AppShell::WindowFrame() {
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
     const double ticked = NowSeconds();
-    bool forced = _window->TakeRedrawRequest() | Graphics::TakeRedrawRequest();
+    // Both requests are taken, whichever is set.
+    bool forced = _window->TakeRedrawRequest();
+    forced = Graphics::TakeRedrawRequest() || forced;
     FrameScheduler::Decision d =
         _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};

@@ -19,6 +19,7 @@ public:
 
 private:
     HeadlessContext() = default;
-    void* _display = nullptr;
-    void* _context = nullptr;
+    // Unused where there is no EGL.
+    [[maybe_unused]] void* _display = nullptr;
+    [[maybe_unused]] void* _context = nullptr;
 };

@@ -26,8 +26,9 @@ public:
 
 private:
     WindowContextLoan() = default;
-    GlfwWindow* _window = nullptr;
-    void* _display = nullptr;
-    void* _own = nullptr;
-    void* _standIn = nullptr;
+    // Unused where there is no GLX.
+    [[maybe_unused]] GlfwWindow* _window = nullptr;
+    [[maybe_unused]] void* _display = nullptr;
+    [[maybe_unused]] void* _own = nullptr;
+    [[maybe_unused]] void* _standIn = nullptr;
 };
