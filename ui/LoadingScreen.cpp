@@ -197,8 +197,6 @@ void LoadingScreen::SetProgress(float value) {
 
 void LoadingScreen::ShowProgress() {
     const float shown = std::min(_progress, Graphics::backend().PreparationProgress());
-    if (shown == _shownProgress) return;
-    _shownProgress = shown;
     UIWidget* fill = progressFill.get();
     UIWidget* track = progressBar.get();
     if (fill && track) fill->SetWidth(std::max(1, static_cast<int>(track->width() * shown + 0.5f)));

@@ -110,5 +110,4 @@ private:
     bool _errorShown = false;
     bool _hideWhenPrepared = false;
     float _progress = 0;
-    float _shownProgress = -1;
 };
