@@ -33,6 +33,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITweener.h"
 #include "platform/ui/UIWidget.h"
 #include "ui/GenericPopup.h"
 #include "ui/PricelistWindow.h"
@@ -264,6 +265,12 @@ Json RoomDump::Build(World& world) {
         if (w && w->isVisible()) buttons[PathOf(b->gameObject())] = OnScreen(w);
     }
     root["buttons"] = buttons;
+    // Whether the interface is still sliding or fading: a press lands where the
+    // buttons are once it is not.
+    bool moving = false;
+    for (UITweener* t : world.FindObjectsOfType<UITweener>())
+        moving = moving || (t->style == UITweener::Style::Once && t->isActiveAndEnabled());
+    root["moving"] = moving;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     root["tools"] = Tools(world);
     root["step"] = StartupState::Name(StartupState::Current());
