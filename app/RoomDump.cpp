@@ -217,6 +217,12 @@ Json RoomDump::Build(World& world) {
 
     Product* selected = SelectionHighlight::Selected(world);
     root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
+    auto* highlight = world.FindObjectOfType<SelectionHighlight>();
+    root["dragBlocked"] = highlight && highlight->blocked();
+    GenericPopup* popup = GenericPopup::instance();
+    root["popup"] = popup && popup->visible() && popup->title && popup->text
+                        ? Json{{"title", popup->title->text()}, {"text", popup->text->text()}}
+                        : Json();
 
     // The bill the price list shows, when it is open: a new one would take over
     // the LED lines that the window's plus and minus buttons count on.
