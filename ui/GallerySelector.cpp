@@ -90,6 +90,8 @@ void GallerySelector::Setup() {
         }
         btns.pop_back();
     }
+    ++_setupRun;
+    _listChecked = false;
     Ref<GallerySelector> self(this);
     for (size_t i = 0; i < btns.size(); ++i) {
         ButtonTemplate* tile = btns[i].get();
@@ -109,8 +111,9 @@ void GallerySelector::Setup() {
             [picture](std::shared_ptr<UIImage> image) {
                 if (UITexture* t = picture.get()) t->SetImage(std::move(image));
             },
-            [](const std::string& message) {
+            [self, run = _setupRun](const std::string& message) {
                 Log::Warning(message);
+                if (GallerySelector* s = self.get()) s->PictureFailed(run);
             });
         if (UIButton* b = tile->button.get()) {
             const int index = static_cast<int>(i);
@@ -137,6 +140,20 @@ void GallerySelector::DownloadList() {
         [self] {
             if (GallerySelector* s = self.get()) s->Setup();
         });
+}
+
+// A picture that does not come may mean the service is gone: the list, asked
+// for once more, tells. If it comes the tile just stays without its picture.
+void GallerySelector::PictureFailed(int setupRun) {
+    Gallery* g = gallery.get();
+    if (setupRun != _setupRun || _listChecked || !g || g->IsDownloading()) return;
+    _listChecked = true;
+    Ref<GallerySelector> self(this);
+    g->Download(
+        [self](const std::string& message) {
+            if (GallerySelector* s = self.get()) s->DLFailed(message);
+        },
+        [] {});
 }
 
 Routine GallerySelector::WaitForDownload() {

@@ -52,9 +52,12 @@ private:
     void ShowRetry(bool shown);
     void DownloadList();
     void DLFailed(const std::string& message);
+    void PictureFailed(int setupRun);
     void StartRoutine(Routine routine);
     Routine WaitForDownload();
     Routine WaitAndRetry();
 
     std::vector<Ref<ButtonTemplate>> btns;
+    int _setupRun = 0;
+    bool _listChecked = false;
 };

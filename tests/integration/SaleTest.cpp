@@ -300,7 +300,7 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
 
     const std::string out = (folder / "mail").string();
     const std::string command =
-        "python3 '" SKARVO_SOURCE_DIR "/tests/integration/read_mail.py' '" + mails[0].string() + "' '" + out + "'";
+        "python3 '" SKARVO_SOURCE_DIR "/tests/support/read_mail.py' '" + mails[0].string() + "' '" + out + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string printed;
