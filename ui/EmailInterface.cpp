@@ -1,6 +1,5 @@
 #include "ui/EmailInterface.h"
 
-#include <functional>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -62,18 +61,6 @@ const char* const kRefusedTooMany = "Too many requests, try again later";
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-Routine SaveAndSend(HttpForm form, std::string url, Ref<EmailInterface> window,
-                    std::function<void(EmailInterface&, const HttpRequest&, const std::string&)> onFail,
-                    std::function<void(EmailInterface&)> onSuccess) {
-    std::shared_ptr<HttpRequest> request = HttpClient::Current().Post(url, std::move(form));
-    co_await Wait::ForRequest(request);
-    EmailInterface* w = window.get();
-    if (!w) co_return;
-    ServerUtilities::Extensions::ValidateRequest(
-        *request, [&](const std::string& message) { onFail(*w, *request, message); },
-        [&](const std::string&) { onSuccess(*w); });
 }
 
 // The form's own url-encoding comes on top; this is the body's own layer, a space written as "+".
@@ -208,12 +195,19 @@ void EmailInterface::SendMail(const std::string& address) {
     form.AddField("tekst", EscapeBody(body));
     form.AddField("image", image);
     form.AddField("email", address);
-    ServerUtilities::Extensions::RunRoutine(SaveAndSend(
-        form.ToHttpForm(), url(), Ref<EmailInterface>(this),
-        [](EmailInterface& w, const HttpRequest& request, const std::string& message) {
-            w.Failed(FailureOf(request), message);
-        },
-        [](EmailInterface& w) { w.Succeeded(); }));
+    ServerUtilities::Extensions::RunRoutine(SaveAndSend(form.ToHttpForm(), Ref<EmailInterface>(this)));
+}
+
+// The request routine of the data sets, keeping the answer at hand to tell
+// the customer why a send failed.
+Routine EmailInterface::SaveAndSend(HttpForm form, Ref<EmailInterface> window) {
+    std::shared_ptr<HttpRequest> request = HttpClient::Current().Post(url(), std::move(form));
+    co_await Wait::ForRequest(request);
+    EmailInterface* w = window.get();
+    if (!w) co_return;
+    ServerUtilities::Extensions::ValidateRequest(
+        *request, [&](const std::string& message) { w->Failed(FailureOf(*request), message); },
+        [&](const std::string&) { w->Succeeded(); });
 }
 
 // The window stays open with the address, says why and offers to try again.

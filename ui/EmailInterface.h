@@ -7,6 +7,7 @@
 #include "ui/WindowBase.h"
 
 class GameObject;
+class HttpForm;
 class HttpRequest;
 class Pricelist;
 class SkarvoProduct;
@@ -62,6 +63,7 @@ public:
 
 private:
     void SendMail(const std::string& address);
+    static Routine SaveAndSend(HttpForm form, Ref<EmailInterface> window);
     void Succeeded();
     void Failed(Failure failure, const std::string& message);
     void ShowFailure(const std::string& text);
