@@ -31,6 +31,7 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/system/LeakCheck.h"
 #include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/window/GlfwWindow.h"
@@ -105,10 +106,17 @@ AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
 
 AppShell::~AppShell() {
     EndShaderWarmUp();
+    ReleaseWorld();
+    _window.reset();
+}
+
+void AppShell::ReleaseWorld() {
     // The world's meshes and textures release their GL objects while the backend still exists.
     _world.reset();
     Graphics::SetBackend(nullptr);
-    _window.reset();
+    // The sanitizer build's leak check, while the window is still open: closing
+    // it unloads the GL driver, whose own blocks would then count as leaks.
+    LeakCheck::RunNow();
 }
 
 bool AppShell::StartWorld() {
@@ -287,8 +295,7 @@ int AppShell::Run() {
 #endif
     EndShaderWarmUp();
     EndWorld();
-    _world.reset();
-    Graphics::SetBackend(nullptr);
+    ReleaseWorld();
     _window.reset();
     return code;
 }
@@ -366,9 +373,10 @@ void AppShell::WindowFrame() {
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
     const double ticked = NowSeconds();
-    // Both requests are taken, whichever is set.
-    bool forced = _window->TakeRedrawRequest();
-    forced = Graphics::TakeRedrawRequest() || forced;
+    // Both requests are taken every frame, so neither carries over to the next.
+    const bool windowAsked = _window->TakeRedrawRequest();
+    const bool graphicsAsked = Graphics::TakeRedrawRequest();
+    const bool forced = windowAsked || graphicsAsked;
     FrameScheduler::Decision d =
         _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};
@@ -529,8 +537,27 @@ bool AppShell::Capture(const std::string& path, std::string& error) {
     error = "the web build writes no quotes";
     return false;
 #else
-    return QuoteDocument::WriteRoom(path, error);
+    return QuoteReady(error) && QuoteDocument::WriteRoom(path, error);
 #endif
+}
+
+bool AppShell::QuoteReady(std::string& error) const {
+    // A quote is of a priced, furnished room: rather no file than an empty one.
+    if (_options.demoRoom) return true;  // offline and unpriced, as asked
+    const StartupState::Step step = StartupState::Current();
+    if (step == StartupState::Step::CountrySelector) {
+        error = "no country is chosen yet: add --country ID (the README lists the ids)";
+        return false;
+    }
+    if (step != StartupState::Step::Room) {
+        error = std::string("the start-up flow stopped at \"") + StartupState::Name(step) + "\", not in the room";
+        return false;
+    }
+    if (DemoArrangement::ActiveProductCount() == 0) {
+        error = "the room is empty: open a stored room with --scene ID or --scene-file FILE";
+        return false;
+    }
+    return true;
 }
 
 int AppShell::RunHeadless(const std::string& path) {
@@ -573,7 +600,6 @@ int AppShell::RunHeadless(const std::string& path) {
         }
         EndWorld();
     }
-    _world.reset();
-    Graphics::SetBackend(nullptr);
+    ReleaseWorld();
     return code;
 }

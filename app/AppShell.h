@@ -56,6 +56,8 @@ private:
     void ReportStartupStep();
     // Before the world ends: the room's snapshot to --save-scene.
     void EndWorld();
+    void ReleaseWorld();
+    bool QuoteReady(std::string& error) const;
     // Headless: frames until a stored scene asked for has arrived (or failed).
     void WaitForStoredScene();
     int RunWindow();
