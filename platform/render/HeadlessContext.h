@@ -17,6 +17,7 @@ public:
 
 private:
     HeadlessContext() = default;
-    void* _display = nullptr;
-    void* _context = nullptr;
+    // Unused in builds without EGL (the page).
+    [[maybe_unused]] void* _display = nullptr;
+    [[maybe_unused]] void* _context = nullptr;
 };
