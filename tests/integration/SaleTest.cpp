@@ -445,17 +445,19 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
     ASSERT_TRUE(service.Restart(error)) << error;
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !window->loadingOverlay->activeSelf(); }));
 
-    // 16 tiles, those of this series' stored rooms with their names and pictures.
+    // 16 tiles, those of this series' stored rooms with their pictures and their
+    // names in the customer's language.
     std::vector<const GalleryData::Scene*> mine;
     for (const auto& s : gallery->data.scenes)
         if (s.seriesID == series) mine.push_back(&s);
-    ASSERT_FALSE(mine.empty());
+    const std::vector<std::string> captions = {"Hall in smoked oak"};
+    ASSERT_EQ(mine.size(), captions.size());
     ASSERT_EQ(window->tiles().size(), 16u);
     for (size_t i = 0; i < window->tiles().size(); ++i) {
         ButtonTemplate* tile = window->tiles()[i].get();
         EXPECT_EQ(tile->button->enabled(), i < mine.size()) << i;
         if (i < mine.size()) {
-            EXPECT_EQ(tile->label->text(), mine[i]->name);
+            EXPECT_EQ(tile->label->text(), captions[i]);
         }
     }
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return window->tiles()[0]->texture->hasTexture(); }));

@@ -142,6 +142,9 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
     }
     for (auto& m : materialsDoc["materials"])
         keys.insert(m["nameKey"].get<std::string>());
+    // A gallery entry's name is the key of its caption.
+    for (auto& e : Load(catalogue / "gallery.json")["entries"])
+        keys.insert(e["name"].get<std::string>());
     for (auto& s : seriesDoc["series"])
         for (auto& c : s["categories"]) {
             keys.insert(c["key"].get<std::string>());
