@@ -233,7 +233,15 @@ TEST_F(RoomToolsTest, WallFromTheWindowCarriesAWallModule) {
     SaveScreenshot("room-tools-wall-window");
     Type(Path(card, "Width"), "300");
     Type(Path(card, "Height"), "250");
+    // The chosen colour is the one ringed.
+    auto ringed = [&](const char* swatch) {
+        GameObject* ring = Path(card, std::string("Colours/") + swatch + "/Ring");
+        return ring && ring->GetComponent<UIWidget>()->isVisible();
+    };
+    EXPECT_TRUE(ringed("White"));
     Click(Path(card, "Colours/Sage"));
+    for (const char* swatch : {"White", "Sand", "Sage", "Dove", "Graphite"})
+        EXPECT_EQ(ringed(swatch), std::string(swatch) == "Sage") << swatch;
     Click(Path(card, "Setup"));
     Run(0.3f);
     EXPECT_FALSE(wall->open());
