@@ -293,6 +293,19 @@ TEST_F(RoomToolsTest, HingeButtonsOverASelectedDoorMirrorItAndUndo) {
     EXPECT_GT(CentreOf(left).y, middle.y);
     EXPECT_FALSE(left->GetComponent<UIButton>()->enabled());
     if (context) SaveScreenshot("room-tools-hinges");
+    // Hinged left, as one faces it: the handle on the right, and the left button reads as chosen
+    // (the accent with a light caption), the right one as the other choice.
+    GameObject* handle = Named("Handle", door->gameObject());
+    ASSERT_NE(handle, nullptr);
+    auto handleX = [&] { return Camera::main()->WorldToScreenPoint(handle->transform()->position()).x; };
+    EXPECT_GT(handleX(), ScreenOf(door).x + 10);
+    auto chosen = [](GameObject* button) {
+        const Color fill = button->GetComponent<UIWidget>()->color;
+        const Color caption = button->GetComponentInChildren<UILabel>()->color;
+        return fill.g < 0.5f && fill.g > fill.r + 0.2f && caption.r > 0.9f;
+    };
+    EXPECT_TRUE(chosen(left));
+    EXPECT_FALSE(chosen(right));
 
     const float scale = door->transform()->localScale().x;
     ASSERT_GT(scale, 0);
@@ -303,6 +316,9 @@ TEST_F(RoomToolsTest, HingeButtonsOverASelectedDoorMirrorItAndUndo) {
     EXPECT_EQ(RuntimeUndo::undoCount(), steps + 1);
     EXPECT_TRUE(left->GetComponent<UIButton>()->enabled());
     EXPECT_FALSE(right->GetComponent<UIButton>()->enabled());
+    EXPECT_LT(handleX(), ScreenOf(door).x - 10);
+    EXPECT_TRUE(chosen(right));
+    EXPECT_FALSE(chosen(left));
     RuntimeUndo::Undo();
     EXPECT_FLOAT_EQ(door->transform()->localScale().x, scale);
     EXPECT_TRUE(right->GetComponent<UIButton>()->enabled());
