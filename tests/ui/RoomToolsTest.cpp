@@ -28,6 +28,7 @@
 #include "ui/Duplicator.h"
 #include "ui/MyWall.h"
 #include "ui/ProductInspector.h"
+#include "ui/ProductScreenRect.h"
 
 namespace {
 
@@ -112,6 +113,24 @@ TEST_F(RoomToolsTest, DuplicatorCopiesAFurnishedModuleBesideItUntilTheFloorEnds)
     EXPECT_GT((after - before).magnitude(), 5);
     EXPECT_GT(after.x, ScreenOf(module).x + 20);
     orbit->pyz.y -= 12;
+    Run(0.5f);
+    // From any side, the arrows cover neither the module nor the menu or the inspector.
+    for (float turn : {-50.0f, -25.0f, 25.0f, 50.0f}) {
+        SCOPED_TRACE(turn);
+        orbit->pyz.y += turn;
+        Run(0.5f);
+        Rect shown;
+        ASSERT_TRUE(ProductScreenRect::Of(module, *Camera::main(), shown));
+        for (const char* name : {"DuplicateLeft", "DuplicateRight"}) {
+            GameObject* arrow = Button(name);
+            if (!arrow) continue;
+            const Rect r = arrow->GetComponent<UIWidget>()->worldRect();
+            EXPECT_FALSE(r.Overlaps(shown)) << name;
+            for (const char* panel : {"LeftMenu/Panel", "Inspector/Card"})
+                EXPECT_FALSE(r.Overlaps(Path(interface, panel)->GetComponent<UIWidget>()->worldRect())) << name << " " << panel;
+        }
+        orbit->pyz.y -= turn;
+    }
     Run(0.5f);
 
     const size_t steps = RuntimeUndo::undoCount();
