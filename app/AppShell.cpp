@@ -27,6 +27,7 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/system/LeakCheck.h"
 #include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/window/GlfwWindow.h"
@@ -98,10 +99,17 @@ AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
 }
 
 AppShell::~AppShell() {
+    ReleaseWorld();
+    _window.reset();
+}
+
+void AppShell::ReleaseWorld() {
     // The world's meshes and textures release their GL objects while the backend still exists.
     _world.reset();
     Graphics::SetBackend(nullptr);
-    _window.reset();
+    // The sanitizer build's leak check, while the window is still open: closing
+    // it unloads the GL driver, whose own blocks would then count as leaks.
+    LeakCheck::RunNow();
 }
 
 bool AppShell::StartWorld() {
@@ -279,8 +287,7 @@ int AppShell::Run() {
     if (code == 0) return 0;  // the page keeps the window and the world
 #endif
     EndWorld();
-    _world.reset();
-    Graphics::SetBackend(nullptr);
+    ReleaseWorld();
     _window.reset();
     return code;
 }
@@ -346,7 +353,10 @@ void AppShell::WindowFrame() {
     if (pending) dt = std::max(dt, _world->fixedDeltaTime);
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
-    bool forced = _window->TakeRedrawRequest() | Graphics::TakeRedrawRequest();
+    // Both requests are taken every frame, so neither carries over to the next.
+    const bool windowAsked = _window->TakeRedrawRequest();
+    const bool graphicsAsked = Graphics::TakeRedrawRequest();
+    const bool forced = windowAsked || graphicsAsked;
     FrameScheduler::Decision d =
         _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};
@@ -464,7 +474,6 @@ int AppShell::RunHeadless(const std::string& path) {
         }
         EndWorld();
     }
-    _world.reset();
-    Graphics::SetBackend(nullptr);
+    ReleaseWorld();
     return code;
 }
