@@ -127,7 +127,8 @@ TEST_F(RoomToolsTest, DuplicatorCopiesAFurnishedModuleBesideItUntilTheFloorEnds)
             const Rect r = arrow->GetComponent<UIWidget>()->worldRect();
             EXPECT_FALSE(r.Overlaps(shown)) << name;
             for (const char* panel : {"LeftMenu/Panel", "Inspector/Card"})
-                EXPECT_FALSE(r.Overlaps(Path(interface, panel)->GetComponent<UIWidget>()->worldRect())) << name << " " << panel;
+                EXPECT_FALSE(r.Overlaps(Path(interface, panel)->GetComponent<UIWidget>()->worldRect()))
+                    << name << " " << panel;
         }
         orbit->pyz.y -= turn;
     }
