@@ -5,6 +5,7 @@
 #include "data/server/Dealer.h"
 #include "data/server/Gallery.h"
 #include "data/server/ImageDownloader.h"
+#include "data/text/DVar.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/system/Log.h"
@@ -104,7 +105,8 @@ void GallerySelector::Setup() {
         }
         SetTileUsed(tile, true);
         tile->gameObject()->name = scenes[i]->sceneID;
-        if (UILabel* l = tile->label.get()) l->SetText(scenes[i]->name);
+        // An entry's name is a display-text key, so each language has its own caption.
+        if (UILabel* l = tile->label.get()) l->SetText(DVar::GetString(scenes[i]->name, scenes[i]->name));
         Ref<UITexture> picture = tile->texture;
         Ombrix::ServerUtilities::ImageDownloader::Download(
             g->data.ThumbnailAddress(*scenes[i]),

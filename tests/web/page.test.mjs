@@ -261,6 +261,26 @@ describe("the configurator page with a dealer in its address", () => {
     await shot(page, "06b-quick-drags");
   });
 
+  // As in web maps and viewers, and as the desktop's wheel: rolled up (away from the user) it comes closer.
+  test("the mouse wheel zooms in when rolled up and out when rolled down", async () => {
+    const zoom = async () => (await roomDump(page)).camera.pitchYawZoom[2];
+    const roll = async (deltaY) => {
+      await page.mouse.move(620, 300);
+      for (let i = 0; i < 3; ++i) {
+        await page.mouse.wheel(0, deltaY);
+        await settle(page, 2);
+      }
+      await settle(page, 6);
+    };
+    const start = await zoom();
+    await roll(-100);
+    const closer = await zoom();
+    assert.ok(closer < start - 0.05, `rolled up: zoom ${start} -> ${closer}`);
+    await roll(100);
+    const back = await zoom();
+    assert.ok(back > closer + 0.05, `rolled down: zoom ${closer} -> ${back}`);
+  });
+
   test("one finger turns the view", async () => {
     const before = await shot(page, "07-before-orbit");
     const cdp = await page.context().newCDPSession(page);
