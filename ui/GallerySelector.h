@@ -34,6 +34,7 @@ public:
 
     void Open() override;
     void Setup();
+    // Opens the tile's room, after asking when it would replace the customer's.
     void LoadScene(int index);
 
     const std::vector<Ref<ButtonTemplate>>& tiles() const { return btns; }
@@ -44,6 +45,7 @@ private:
     void ShowStatus(const std::string& text);
     void DownloadList();
     void DLFailed(const std::string& message);
+    void OpenScene(const std::string& sceneID);
     void StartRoutine(Routine routine);
     Routine WaitForDownload();
     Routine WaitAndRetry();

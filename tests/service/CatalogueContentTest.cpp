@@ -131,7 +131,9 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "FADERINFO", "EMAIL_SENDBTN", "EMAIL_SENDING", "EMAIL_ERROR", "EMAIL_DONE",
                                   "EMAIL_PRE_TABLE", "EMAIL_TOTAL_PRICE", "EMAIL_POST_TABLE",
                                   "BLOCKED_POSITION_TITLE", "BLOCKED_POSITION", "BLOCKED_POSITION_OK",
-                                  "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT", "CONTROLS_HINT"};
+                                  "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT", "CONTROLS_HINT",
+                                  "OPEN_STORED_ROOM_TITLE", "AUTOSAVE_TITLE", "AUTOSAVE_TEXT", "POPUP_YES",
+                                  "POPUP_NO"};
     BoundKeys(Load(catalogue.parent_path() / "ui" / "interface.json"), keys);
     json productsDoc = Load(catalogue / "products.json");
     json materialsDoc = Load(catalogue / "materials.json");
