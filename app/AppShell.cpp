@@ -354,7 +354,10 @@ void AppShell::WindowFrame() {
     if (pending) dt = std::max(dt, _world->fixedDeltaTime);
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
-    bool forced = _window->TakeRedrawRequest() | Graphics::TakeRedrawRequest();
+    // Both requests are taken every frame, so neither carries over to the next.
+    const bool windowAsked = _window->TakeRedrawRequest();
+    const bool graphicsAsked = Graphics::TakeRedrawRequest();
+    const bool forced = windowAsked || graphicsAsked;
     FrameScheduler::Decision d =
         _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};

@@ -48,7 +48,7 @@ function(skarvo_test name)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   skarvo_link(${name} PRIVATE ${ARG_DEPS})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE skarvo_test_main ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     SKARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SKARVO_BINARY_DIR="${PROJECT_BINARY_DIR}")

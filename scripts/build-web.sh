@@ -16,6 +16,6 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 if [ ! -f "$root/node_modules/hash-wasm/package.json" ]; then
   (cd "$root" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
-emcmake cmake -S "$root" -B "$objects" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S "$root" -B "$objects" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARVO_WERROR="${SKARVO_WERROR:-0}" \
   -DSKARVO_BUILD_TESTS=ON -DSKARVO_BUILD_BENCH=OFF -DSKARVO_WEB_OUT="$out" -DSKARVO_WEB_CHECKS_OUT="$build/web-checks" > /dev/null
 cmake --build "$objects" -j "$jobs" --target skarvo-web skarvo-web-checks "$@"

@@ -1,38 +1,44 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then the
-# same suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-asan/ (SKARVO_SANITIZE=0 skips that pass for a quick local run).
+# same suite again built with clang's AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/, which also holds the fuzz targets
+# (SKARVO_SANITIZE=0 skips that pass for a quick local run). Ends with the
+# time each phase took.
+#   SKARVO_JOBS=N      parallel jobs for builds and tests (default: the cores)
+#   SKARVO_WERROR=1    warnings are errors (CI)
+#   one test:          cd build && ctest -R NAME --output-on-failure
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVO_BUILD_DIR:-$root/build}"
 jobs="${SKARVO_JOBS:-$(nproc)}"
+source "$root/scripts/phases.sh"
+trap phase_report EXIT
+
+phase "install"
 "$root/scripts/install-deps.sh"
+phase "build"
 "$root/scripts/build.sh"
 # The web build and its browser checks, which the browser tests load.
+phase "web build"
 "$root/scripts/build-web.sh"
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+phase "tests"
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 
 if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   asan="${SKARVO_ASAN_BUILD_DIR:-$root/build-asan}"
-  echo "== sanitizer build ($asan)"
-  SKARVO_BUILD_DIR="$asan" SKARVO_CMAKE_ARGS="-DSKARVO_SANITIZE=ON -DSKARVO_BUILD_BENCH=OFF" "$root/scripts/build.sh"
-  cd "$asan"
+  phase "sanitizer build"
+  SKARVO_ASAN_BUILD_DIR="$asan" "$root/scripts/build-sanitize.sh"
+  phase "sanitizer tests"
   # Left out of this pass (tests labelled no-sanitize, and these by name), each for its reason:
   # - ServiceAttack.HeldBackBodiesStayInsideTheMemoryBudget measures resident memory, which the
   #   sanitizers' shadow memory and freed-memory quarantine inflate far beyond the budget.
   skip='^ServiceAttack\.HeldBackBodiesStayInsideTheMemoryBudget$'
-  # Tests labelled window run the desktop app under Xvfb, where the GLX driver that Mesa loads and
-  # unloads again leaves small blocks at exit that no stack can name: leaks are not checked there.
-  # intercept_tls_get_addr=0: the leak check's thread walk otherwise crashes on the dynamic TLS of
-  # the many driver threads some rendering tests leave running at exit.
-  asan_options="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0}"
+  # Every program of ours checks for leaks at the end of main, while the GL driver is still
+  # loaded (LeakCheck), so the driver's own blocks are not judged. intercept_tls_get_addr=0: the
+  # leak check's thread walk otherwise crashes on the dynamic TLS of the driver's threads.
+  # The settings reach every program the tests start.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
-  ASAN_OPTIONS="$asan_options" ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'no-sanitize|window' -E "$skip"
-  # Under the sanitizers a software-rendered window on a busy machine is slow enough that a
-  # window test has, rarely, lost its app before the first dump; one retry, failures still print.
-  ASAN_OPTIONS="$asan_options:detect_leaks=0" ctest --output-on-failure -j "$jobs" --timeout 600 -L window \
-    --repeat until-pass:2 \
-    -LE no-sanitize -E "$skip"
+  (cd "$asan" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitize -E "$skip")
 fi

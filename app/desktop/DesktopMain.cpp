@@ -4,6 +4,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
+#include "platform/system/LeakCheck.h"
 
 int main(int argc, char** argv) {
     AppOptions options;
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
         std::printf("%s", AppOptions::Usage("skarvo").c_str());
         return 0;
     }
-    AppShell shell(options, SKARVO_DEFAULT_CONTENT);
-    return shell.Run();
+    int status = 0;
+    {
+        AppShell shell(options, SKARVO_DEFAULT_CONTENT);
+        status = shell.Run();
+    }
+    LeakCheck::RunNow();
+    return status;
 }

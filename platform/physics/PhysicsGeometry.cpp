@@ -123,7 +123,9 @@ float PhysicsGeometry::SegmentBoxDistanceSq(const Vector3& p0, const Vector3& p1
             if (t > 0 && t < 1) breaks[n++] = t;
         }
     }
-    std::sort(breaks, breaks + n);
+    // At most eight: insertion sort (gcc 12 warns falsely about std::sort's paths for long arrays here).
+    for (int i = 1; i < n; ++i)
+        for (int k = i; k > 0 && breaks[k] < breaks[k - 1]; --k) std::swap(breaks[k], breaks[k - 1]);
 
     float best = std::min(distanceAt(0), distanceAt(1));
     for (int k = 0; k + 1 < n && best > 0; ++k) {

@@ -27,6 +27,7 @@ void AppendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
+#ifndef SKARVO_NATIVE_CODECS
 // Rows reordered top-down for the encoders, alpha dropped when asked.
 std::vector<uint8_t> TopDown(int width, int height, int channels, const uint8_t* pixels, int outChannels) {
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * outChannels);
@@ -43,6 +44,7 @@ std::vector<uint8_t> TopDown(int width, int height, int channels, const uint8_t*
     }
     return out;
 }
+#endif
 
 bool ValidSize(int width, int height, int channels) {
     return width > 0 && height > 0 && (channels == 3 || channels == 4) &&

@@ -7,9 +7,8 @@ class LifeToken {
 public:
     static LifeToken* Create() { return new LifeToken(); }
     void Retain() { ++_refs; }
-    void Release() {
-        if (--_refs == 0) delete this;
-    }
+    // Out of line: inlined into handle copies, gcc 12 reports the delete as a use after free.
+    void Release();
     bool alive() const { return _alive; }
     void Kill() { _alive = false; }
 

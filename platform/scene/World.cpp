@@ -160,8 +160,9 @@ GameObject* World::CloneTree(const GameObject* original, Transform* parent, bool
             if (dynamic_cast<Transform*>(c.get())) continue;
             std::unique_ptr<Object> made = c->GetType().Create();
             auto* copy = dynamic_cast<Component*>(made.get());
-            if (!copy || typeid(*copy) != typeid(*c)) {
-                Log::Error("Instantiate: component type " + std::string(typeid(*c).name()) +
+            const Component& original = *c;
+            if (!copy || typeid(*copy) != typeid(original)) {
+                Log::Error("Instantiate: component type " + std::string(typeid(original).name()) +
                                " is not registered; it is left out of the copy",
                            src);
                 continue;
@@ -246,12 +247,16 @@ Component* World::MatchComponent(const Component* original, GameObject* clone) {
     const GameObject* src = original->gameObject();
     // Position of the component among those of its own type on its object.
     size_t index = 0;
+    const std::type_info& type = typeid(*original);
     for (auto& c : src->_components) {
-        if (c.get() == original) break;
-        if (typeid(*c) == typeid(*original)) ++index;
+        const Component& each = *c;
+        if (&each == original) break;
+        if (typeid(each) == type) ++index;
     }
-    for (auto& c : clone->_components)
-        if (typeid(*c) == typeid(*original) && index-- == 0) return c.get();
+    for (auto& c : clone->_components) {
+        const Component& each = *c;
+        if (typeid(each) == type && index-- == 0) return c.get();
+    }
     return nullptr;
 }
 

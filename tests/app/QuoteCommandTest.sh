@@ -9,6 +9,8 @@ content="$2"
 command -v pdftotext > /dev/null && command -v pdftoppm > /dev/null || { echo "no poppler-utils"; exit 77; }
 
 tmp="$(mktemp -d)"
+# A home of its own: the app keeps its settings and picture cache there.
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_CACHE_HOME="$tmp/home/.cache"
 trap 'rm -rf "$tmp"' EXIT
 "$skarvo" --content "$content" --demo-room --quote "$tmp/quote.pdf" --dump-room "$tmp/room.json" > "$tmp/app.log" 2>&1 ||
   { echo "skarvo --quote failed"; cat "$tmp/app.log"; exit 1; }

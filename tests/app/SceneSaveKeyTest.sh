@@ -9,6 +9,8 @@ content="$2"
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || { echo "no Xvfb or xdotool"; exit 77; }
 
 tmp="$(mktemp -d)"
+# A home of its own: the app keeps its settings and picture cache there.
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_CACHE_HOME="$tmp/home/.cache"
 xvfb=""
 app=""
 cleanup() {

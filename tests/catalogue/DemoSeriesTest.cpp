@@ -71,7 +71,9 @@ TEST_F(DemoSeriesTest, EveryTemplateInEveryMaterialIsPricedInEveryCountry) {
                 std::string number = p->GetVarenr();
                 if (number == "n/a") {
                     // A ready-made group is priced by what it brings in.
-                    if (p->spawnInstead.empty()) EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
+                    if (p->spawnInstead.empty()) {
+                        EXPECT_EQ(p->GetKey(), "DECOR_PLANT");
+                    }
                     for (const SerializedProduct& r : p->spawnInstead) {
                         SkarvoProduct* part = Template(r.productKey);
                         ASSERT_NE(part, nullptr);

@@ -43,7 +43,7 @@ TEST_F(DragRulesTest, MovingBetweenPointsIsOneUndoStep) {
     SkarvoProduct* shelf = On(a, 1, "SHELF_70");
     world.Tick();
     std::vector<std::string> events;
-    auto name = [this](SnapPoint* p) { return p ? std::to_string(dynamic_cast<SkarvoSnapPoint*>(p)->id) : "none"; };
+    auto name = [](SnapPoint* p) { return p ? std::to_string(dynamic_cast<SkarvoSnapPoint*>(p)->id) : "none"; };
     SkarvoDraggableSnap::onDragStart.Add([&events](SkarvoDraggableSnap*) { events.push_back("start"); });
     SkarvoDraggableSnap::onDrag.Add([&](SkarvoDraggableSnap*, SnapPoint* p) {
         if (events.empty() || events.back() != "drag " + name(p)) events.push_back("drag " + name(p));

@@ -178,7 +178,9 @@ TEST_F(ProductTest, DuplicatePointsHideTheLaterOne) {
         world.Tick();
         int hidden = points[0]->Hidden() + points[1]->Hidden();
         EXPECT_EQ(hidden, c.hiddenCount) << "distance " << c.distance;
-        if (hidden == 1) EXPECT_TRUE(points[0]->Hidden());  // the one evaluated first hides
+        if (hidden == 1) {  // the one evaluated first hides
+            EXPECT_TRUE(points[0]->Hidden());
+        }
         // An occupied point is never a double itself; its free twin hides behind it.
         GameObject* holder = world.CreateGameObject("holder");
         holder->AddComponent<Product>();

@@ -25,7 +25,7 @@ class LoopbackServer {
 public:
     LoopbackServer() {
         _server.Post(
-            "/form", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            "/form", [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                 std::string parts;
                 if (req.is_multipart_form_data()) {
                     std::string current;

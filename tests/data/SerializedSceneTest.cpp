@@ -307,7 +307,9 @@ TEST_F(SceneLoaderTest, UnreadableOrEmptySceneLeavesTheRoomAndHistoryAsTheyWere)
     for (const std::string& text : {std::string(), std::string("{\"products\":[{\"productKey\":"), std::string("[]")}) {
         std::string failure = Load(text);
         EXPECT_FALSE(failure.empty());
-        if (text.empty()) EXPECT_EQ(failure, "No data found in scene");
+        if (text.empty()) {
+            EXPECT_EQ(failure, "No data found in scene");
+        }
         ASSERT_EQ(Placed().size(), 1u);
         EXPECT_EQ(Placed()[0], existing);
         EXPECT_EQ(StandardConfigurator::RuntimeUndo::undoCount(), 1u);
@@ -352,7 +354,9 @@ TEST_F(SceneLoaderTest, SeriesChoiceWithoutASeriesId) {
         EXPECT_EQ(Load(c.scene), "");
         const Dealer::Data::Series* current = Dealer::Data::Series::current();
         EXPECT_EQ(current ? current->serieID : 0, c.after);
-        if (!c.warning.empty()) EXPECT_TRUE(Warned(c.warning)) << ::testing::PrintToString(warnings);
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(Warned(c.warning)) << ::testing::PrintToString(warnings);
+        }
         EXPECT_EQ(Warned("Finding series failed."), c.failedWarning);
     }
     EXPECT_NE(std::find(infos.begin(), infos.end(), "Series is null for seriesId: 9"), infos.end());

@@ -73,7 +73,9 @@ protected:
     bool CanRender() const { return context != nullptr; }
     std::vector<uint8_t> Picture() {
         std::vector<uint8_t> rgba;
-        if (CanRender()) EXPECT_TRUE(FrameCapture::Capture(Screen::width(), Screen::height(), rgba));
+        if (CanRender()) {
+            EXPECT_TRUE(FrameCapture::Capture(Screen::width(), Screen::height(), rgba));
+        }
         return rgba;
     }
     // The screen rectangle of a product's meshes (rows bottom-up, as captured).

@@ -263,7 +263,9 @@ TEST(ServiceAttack, RangesAreIgnoredOnTheApiAndSingleOnlyOnFiles) {
     for (auto& c : cases) {
         auto reply = get("/file.bin", c.range);
         EXPECT_EQ(reply.status, c.status) << c.range;
-        if (c.status != 416) EXPECT_EQ(reply.body, c.body) << c.range;
+        if (c.status != 416) {
+            EXPECT_EQ(reply.body, c.body) << c.range;
+        }
         EXPECT_EQ(reply.Header("Content-Range"), c.contentRange) << c.range;
     }
 

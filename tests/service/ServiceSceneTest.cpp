@@ -217,7 +217,9 @@ TEST_F(RunningService, ARepeatedSceneIdCannotSwapTheSignedScene) {
     for (const auto& c : cases) {
         auto reply = client->Post("/app/getScene.aspx", c.form);
         EXPECT_EQ(reply.statusText(), c.status) << reply.body;
-        if (reply.success()) EXPECT_EQ(reply.json["sceneData"].get<std::string>(), knownData);
+        if (reply.success()) {
+            EXPECT_EQ(reply.json["sceneData"].get<std::string>(), knownData);
+        }
     }
 }
 

@@ -99,8 +99,9 @@ TEST_F(StartupScreensTest, FirstRunAsksForTheCountryAndAConfirmedChoiceLoadsIt) 
     EXPECT_EQ(pricelist->countryId, 45);
     // The main run sends the country's dealer, set by the country list.
     for (size_t i = 0; i < service.received().size(); ++i)
-        if (service.received()[i].url.find("getDealer") != std::string::npos)
+        if (service.received()[i].url.find("getDealer") != std::string::npos) {
             EXPECT_EQ(service.Field(i, "dealerEmail"), "stockholm@skarvo.example");
+        }
     EXPECT_TRUE(log.Has(Log::Level::Info, "Select country 45"));
 }
 

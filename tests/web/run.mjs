@@ -1,6 +1,7 @@
 // Runs the browser tests with node's test runner; exits 77 (skipped) when the
 // web build, Chromium, the npm packages or the service are missing.
-import { existsSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { spawnSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -23,5 +24,27 @@ for (const [what, path] of Object.entries(needs)) {
 // Screenshots of this run only.
 rmSync(join(dirname(process.env.SKARVO_WEB_DIR), "web-shots"), { recursive: true, force: true });
 const files = ["page.test.mjs", "checks.test.mjs"].map((f) => join(here, f));
-const run = spawnSync(process.execPath, ["--test", "--test-concurrency=1", ...files], { stdio: "inherit" });
+// A home of this run's own: Chromium and its libraries write their profiles
+// and caches there, not into the user's.
+const home = mkdtempSync(join(tmpdir(), "skarvo-web-home-"));
+const env = {
+  ...process.env,
+  HOME: home,
+  XDG_CONFIG_HOME: join(home, ".config"),
+  XDG_CACHE_HOME: join(home, ".cache"),
+  XDG_DATA_HOME: join(home, ".local", "share"),
+};
+// In a process group of its own, so that whatever it started goes with it,
+// also after a crash.
+const run = spawnSync(process.execPath, ["--test", "--test-concurrency=1", ...files], {
+  stdio: "inherit",
+  env,
+  detached: true,
+});
+try {
+  process.kill(-run.pid, "SIGKILL");
+} catch {
+  // Nothing was left.
+}
+rmSync(home, { recursive: true, force: true });
 process.exit(run.status ?? 1);
