@@ -43,7 +43,6 @@ const bool g_hooks = [] {
         ARButton::onToggleAr() = Event<bool>();
     });
     auto& h = ArViewSwitch::hooks();
-    h.initialiseTracker = [] { ARButton::InitialiseTracker(); };
     // The menus switch views without the button; its state follows, so the
     // next click does not "switch off" a view that is already off.
     h.showArView = [](bool ar) {
