@@ -28,6 +28,7 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/system/LeakCheck.h"
 #include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/window/GlfwWindow.h"
@@ -99,10 +100,17 @@ AppShell::AppShell(AppOptions options, std::string defaultContentRoot)
 }
 
 AppShell::~AppShell() {
+    ReleaseWorld();
+    _window.reset();
+}
+
+void AppShell::ReleaseWorld() {
     // The world's meshes and textures release their GL objects while the backend still exists.
     _world.reset();
     Graphics::SetBackend(nullptr);
-    _window.reset();
+    // The sanitizer build's leak check, while the window is still open: closing
+    // it unloads the GL driver, whose own blocks would then count as leaks.
+    LeakCheck::RunNow();
 }
 
 bool AppShell::StartWorld() {
@@ -287,8 +295,7 @@ int AppShell::Run() {
     if (code == 0) return 0;  // the page keeps the window and the world
 #endif
     EndWorld();
-    _world.reset();
-    Graphics::SetBackend(nullptr);
+    ReleaseWorld();
     _window.reset();
     return code;
 }
@@ -475,7 +482,6 @@ int AppShell::RunHeadless(const std::string& path) {
         }
         EndWorld();
     }
-    _world.reset();
-    Graphics::SetBackend(nullptr);
+    ReleaseWorld();
     return code;
 }

@@ -52,6 +52,7 @@ private:
     void ReportStartupStep();
     // Before the world ends: the autosave's last change, the room's snapshot to --save-scene.
     void EndWorld();
+    void ReleaseWorld();
     // Headless: frames until a stored scene asked for has arrived (or failed).
     void WaitForStoredScene();
     int RunWindow();

@@ -32,11 +32,14 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITweener.h"
 #include "platform/ui/UIWidget.h"
 #include "ui/GenericPopup.h"
 #include "ui/PricelistWindow.h"
 #include "ui/StartupState.h"
+#include "ui/WindowBase.h"
 
 using StandardConfigurator::Product;
 
@@ -177,6 +180,18 @@ Json Placement(SkarvoProduct* p, const std::map<Product*, int>& index) {
     return j;
 }
 
+// The open window's name and the texts it shows.
+Json OpenWindow() {
+    WindowBase* window = WindowBase::current();
+    if (!window) return Json();
+    std::vector<UILabel*> labels;
+    window->gameObject()->GetComponentsInChildren(labels);
+    Json texts = Json::array();
+    for (UILabel* l : labels)
+        if (l->isVisible() && !l->text().empty()) texts.push_back(l->text());
+    return Json{{"name", window->gameObject()->name}, {"texts", texts}};
+}
+
 std::string PathOf(GameObject* go) {
     std::string path = go->name;
     for (Transform* t = go->transform()->parent(); t; t = t->parent())
@@ -217,6 +232,13 @@ Json RoomDump::Build(World& world) {
 
     Product* selected = SelectionHighlight::Selected(world);
     root["selection"] = selected && index.count(selected) ? Json(index[selected]) : Json();
+    auto* highlight = world.FindObjectOfType<SelectionHighlight>();
+    root["dragBlocked"] = highlight && highlight->blocked();
+    GenericPopup* popup = GenericPopup::instance();
+    root["popup"] = popup && popup->visible() && popup->title && popup->text
+                        ? Json{{"title", popup->title->text()}, {"text", popup->text->text()}}
+                        : Json();
+    root["window"] = OpenWindow();
 
     // The bill the price list shows, when it is open: a new one would take over
     // the LED lines that the window's plus and minus buttons count on.
@@ -264,6 +286,19 @@ Json RoomDump::Build(World& world) {
         if (w && w->isVisible()) buttons[PathOf(b->gameObject())] = OnScreen(w);
     }
     root["buttons"] = buttons;
+    // And where a press focuses each text field.
+    Json inputs = Json::object();
+    for (UIInput* field : world.FindObjectsOfType<UIInput>()) {
+        auto* w = field->gameObject()->GetComponent<UIWidget>();
+        if (w && w->isVisible()) inputs[PathOf(field->gameObject())] = OnScreen(w);
+    }
+    root["inputs"] = inputs;
+    // Whether the interface is still sliding or fading: a press lands where the
+    // buttons are once it is not.
+    bool moving = false;
+    for (UITweener* t : world.FindObjectsOfType<UITweener>())
+        moving = moving || (t->style == UITweener::Style::Once && t->isActiveAndEnabled());
+    root["moving"] = moving;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     root["tools"] = Tools(world);
     root["step"] = StartupState::Name(StartupState::Current());

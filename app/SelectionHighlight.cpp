@@ -27,6 +27,7 @@ void SelectionHighlight::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("selectedColor", selectedColor);
     r.Field("hoverColor", hoverColor);
+    r.Field("blockedColor", blockedColor);
 }
 
 Product* SelectionHighlight::FindHovered() {
@@ -77,7 +78,11 @@ void SelectionHighlight::LateUpdate() {
     if (selected && !selected->gameObject()->activeInHierarchy()) selected = nullptr;
     Product* hovered = FindHovered();
     _hovered = hovered;
+    // The drop the release would refuse shows while the product is held there.
+    StandardConfigurator::Draggable* dragged = StandardConfigurator::Draggable::current();
+    _blocked = dragged && dragged->dragging() && dragged->product() == hovered && !dragged->IsValidPosition();
     std::vector<Ref<MeshRenderer>> now;
+    if (_blocked) Tint(hovered, blockedColor, now);
     // The selection's colour wins where both meet.
     Tint(selected, selectedColor, now);
     if (hovered != selected) Tint(hovered, hoverColor, now);

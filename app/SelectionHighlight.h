@@ -16,13 +16,14 @@ class Product;
 // Shows which product a click selected (the one the inspector, or the
 // clicked-product eraser, holds) with everything it carries, tinted in the
 // accent colour; the product under the mouse, or the one being dragged, in
-// a lighter version of it.
+// a lighter version of it; a dragged one that cannot be dropped where it is, in red.
 class SelectionHighlight : public Component {
     SKARVO_TYPE(SelectionHighlight, Component)
 
 public:
     Color selectedColor{0.035f, 0.412f, 0.855f, 0.38f};  // the accent, #0969DA
     Color hoverColor{0.329f, 0.682f, 1.0f, 0.22f};       // a lighter accent, #54AEFF
+    Color blockedColor{0.812f, 0.133f, 0.180f, 0.45f};   // the danger red, #CF222E
 
     void Reflect(Reflector& r) override;
     void LateUpdate() override;
@@ -33,6 +34,8 @@ public:
 
     // The product under the pointer now, or the one being dragged.
     StandardConfigurator::Product* hovered() const { return _hovered.get(); }
+    // Whether the dragged product is shown as blocked.
+    bool blocked() const { return _blocked; }
 
 private:
     StandardConfigurator::Product* FindHovered();
@@ -40,5 +43,6 @@ private:
     void ClearTints();
 
     Ref<StandardConfigurator::Product> _hovered;
+    bool _blocked = false;
     std::vector<Ref<MeshRenderer>> _tinted;
 };

@@ -6,6 +6,7 @@
 
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/Legs.h"
+#include "catalogue/SkarvoDraggableSnap.h"
 #include "core/MultiCommand.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
@@ -48,12 +49,29 @@ void SkarvoDraggableSurfaceObject::OnPress(bool isDown) {
             RuntimeUndo::Record(std::make_shared<SurfaceObjectMoveCommand>(col, startPos, col->localPos()));
         }
         CatalogueServices::RefreshMeasurer();
-    } else if (own && spawning && dragging()) {
+    } else if (dragging()) {
+        // Said before the module goes back (or, fresh from a menu, goes); not
+        // for one held where no surface is, which is put back without a fuss.
+        if (Product* blocking = gameObject()->activeInHierarchy() ? BlockingProduct() : nullptr)
+            SkarvoDraggableSnap::ShowBlockedByMessage(blocking);
         // The release removes a new module dropped where it cannot stand; what
         // it already carries (start products, start accessories) goes with it.
-        for (Product* p : own->GetSupportedProducts(true)) World::Current().Destroy(p->gameObject());
+        if (own && spawning)
+            for (Product* p : own->GetSupportedProducts(true))
+                World::Current().Destroy(p->gameObject());
     }
     DraggableSurfaceObject::OnPress(false);
+}
+
+Product* SkarvoDraggableSurfaceObject::BlockingProduct() {
+    if (SurfaceCollider* col = surfaceCollider(); col && col->surface())
+        for (SurfaceCollider* other : col->GetCollisions())
+            if (Product* p = other->product.get()) return p;
+    if (Product* p = collidingWith()) return p;
+    if (Product* own = product())
+        for (Product* carried : own->GetSupportedProducts(true))
+            if (Draggable* d = carried->draggable(); d && d->collidingWith()) return d->collidingWith();
+    return nullptr;
 }
 
 void SkarvoDraggableSurfaceObject::CheckGrounded() {

@@ -23,7 +23,10 @@ Product* Draggable::product() {
     return _product.get();
 }
 
-void Draggable::FixedUpdate() { _isColliding = false; }
+void Draggable::FixedUpdate() {
+    _isColliding = false;
+    _collidingWith = nullptr;
+}
 
 void Draggable::OnTriggerStay(Collider& other) { OnTriggerContact(other); }
 
@@ -38,8 +41,10 @@ void Draggable::OnTriggerContact(Collider& other) {
         related = own->GetSupportedProducts(true);
         own->AddSupportProducts(related);
     }
-    if (!otherProduct || std::find(related.begin(), related.end(), otherProduct) == related.end())
+    if (!otherProduct || std::find(related.begin(), related.end(), otherProduct) == related.end()) {
         _isColliding = true;
+        _collidingWith = otherProduct;
+    }
 }
 
 void Draggable::OnPress(bool isDown) {

@@ -23,6 +23,8 @@ public:
     bool dragging() const { return _dragging; }
     bool spawning = false;
     bool isColliding() const { return _isColliding; }
+    // The product of the contact that set the collision flag, when it belongs to one.
+    Product* collidingWith() const { return _collidingWith.get(); }
     Product* product();
 
     void Reflect(Reflector& r) override;
@@ -42,13 +44,17 @@ protected:
     virtual void OnTriggerContact(Collider& other);
     static void SetCurrent(Draggable* d) { _current = d; }
     void SetDragging(bool value) { _dragging = value; }
-    void SetColliding(bool value) { _isColliding = value; }
+    void SetColliding(bool value) {
+        _isColliding = value;
+        if (!value) _collidingWith = nullptr;
+    }
 
 private:
     static inline Ref<Draggable> _current;
     bool _dragging = false;
     Ref<Product> _product;
     bool _isColliding = false;
+    Ref<Product> _collidingWith;
 };
 
 }  // namespace StandardConfigurator

@@ -31,6 +31,13 @@ std::string HeaderText(const std::string& text)
     return "=?UTF-8?B?" + Base64Encoding::Encode(clean) + "?=";
 }
 
+std::string WithSceneId(std::string html, const std::string& sceneId) {
+    const std::string mark = MailMessage::kSceneIdMark;
+    for (size_t at = html.find(mark); at != std::string::npos; at = html.find(mark, at + sceneId.size()))
+        html.replace(at, mark.size(), sceneId);
+    return html;
+}
+
 std::string DomainOf(const std::string& address)
 {
     size_t at = address.rfind('@');
@@ -52,8 +59,8 @@ std::string MailMessage::Build(const Parts& parts)
 {
     const std::string boundary = "=_skarvo_" + SceneId::Generate();
     const std::string extension = parts.imageMime == "image/png" ? "png" : "jpg";
-    const std::string document = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"></head><body>" + parts.html
-                                 + "</body></html>\r\n";
+    const std::string document = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"></head><body>" +
+                                 WithSceneId(parts.html, parts.sceneId) + "</body></html>\r\n";
     std::string m;
     m.reserve(parts.image.size() * 4 / 3 + parts.html.size() * 4 / 3 + 2048);
     m += "From: " + StripLineBreaks(parts.from) + "\r\n";

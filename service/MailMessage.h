@@ -12,10 +12,13 @@ public:
         std::string to;          // validated address
         std::string subject;     // any text; encoded when not ASCII
         std::string sceneId;
-        std::string html;        // body fragment as the app built it
+        std::string html;        // body fragment as the app built it; kSceneIdMark stands for sceneId
         std::string image;       // attachment bytes
         std::string imageMime;   // image/jpeg or image/png
     };
+
+    // The app writes the room link before the scene has an id.
+    static constexpr const char* kSceneIdMark = "{{sceneID}}";
 
     static std::string Build(const Parts& parts);
     // The bare address inside a From value ("Name <a@b>" gives a@b).

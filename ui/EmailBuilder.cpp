@@ -4,7 +4,9 @@
 #include "catalogue/SkarvoProductOverview.h"
 #include "data/server/Dealer.h"
 #include "data/server/Pricelist.h"
+#include "data/server/ServerConfig.h"
 #include "data/text/DVar.h"
+#include "platform/system/Settings.h"
 
 namespace {
 void Cell(std::string& out, int width, const std::string& text) {
@@ -40,6 +42,21 @@ std::unique_ptr<SkarvoProductOverview> EmailBuilder::BuildBill(const Pricelist* 
                                                                SkarvoProduct* fader) {
     return SkarvoProductOverview::OfRoom(
         [pricelist](SkarvoProduct* p) { return pricelist ? pricelist->GetPrice(p->GetVarenr()) : 0; }, driver, fader);
+}
+
+std::string EmailBuilder::RoomLinkBase() {
+    return Settings::App().GetString("roomLinkBase", Ombrix::ServerUtilities::ServerConfig::BaseAddress() + "/");
+}
+
+std::string EmailBuilder::RoomLink(const std::string& base, const std::string& sceneId) {
+    if (base.empty()) return "";
+    std::string link = base;
+    // The page's own query (a dealer's page may have one) is kept.
+    if (link.find('?') == std::string::npos)
+        link += '?';
+    else if (link.back() != '?' && link.back() != '&')
+        link += '&';
+    return link + "id=" + sceneId;
 }
 
 std::string EmailBuilder::EscapeHtml(const std::string& text) {
@@ -79,7 +96,8 @@ std::string EmailBuilder::GenerateBody(const Pricelist* pricelist, SkarvoProduct
     const DealerData* dealer = nullptr;
     if (Dealer* d = Dealer::loaded()) dealer = &d->data;
 
-    std::string out = EscapeHtml(DVar::GetString("EMAIL_PRE_TABLE", ""));
+    // The maker's opening and closing texts are HTML paragraphs.
+    std::string out = DVar::GetString("EMAIL_PRE_TABLE", "");
     out.reserve(256 + bill.products.size() * 200);
     if (dealer && !dealer->emailPre.empty()) out += dealer->emailPre;
     out += "<table cellspacing=\"0\" cellpadding=\"10\" border=\"0\">";
@@ -94,14 +112,19 @@ std::string EmailBuilder::GenerateBody(const Pricelist* pricelist, SkarvoProduct
         Cell(out, 120, Right(EscapeHtml(FormatPrice(line.totalPrice(), valuta))));
         out += "</tr>";
     }
+    // The total under the prices, not under the item numbers.
     out += "<tr>";
     Cell(out, 50, "");
     Cell(out, 300, EscapeHtml(DVar::GetString("EMAIL_TOTAL_PRICE", "")));
-    Cell(out, 150, Right(EscapeHtml(FormatPrice(bill.GetTotalPrice(), valuta))));
+    Cell(out, 180, "");
+    Cell(out, 120, Right(EscapeHtml(FormatPrice(bill.GetTotalPrice(), valuta))));
     out += "</tr>";
     out += "</table>";
+    if (const std::string link = RoomLink(RoomLinkBase(), kSceneIdMark); !link.empty())
+        out += "<p><a href=\"" + EscapeHtml(link) + "\">" +
+               EscapeHtml(DVar::GetString("EMAIL_ROOM_LINK", "Open this room in the configurator")) + "</a></p>";
     if (dealer && !dealer->emailPost.empty()) out += dealer->emailPost;
     if (dealer && !dealer->logoUrl.empty()) out += "<img src=\"" + EscapeHtml(dealer->logoUrl) + "\"> ";
-    out += EscapeHtml(DVar::GetString("EMAIL_POST_TABLE", ""));
+    out += DVar::GetString("EMAIL_POST_TABLE", "");
     return out;
 }

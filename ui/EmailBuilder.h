@@ -12,6 +12,9 @@ class EmailBuilder {
 public:
     static constexpr const char* kValutaKey = "VALUTA";
     static constexpr const char* kValutaFallback = "#,-";
+    // Stands for the stored scene's id in the room link: the id exists only
+    // once the service has saved the scene, and the service fills it in.
+    static constexpr const char* kSceneIdMark = "{{sceneID}}";
 
     // Every "#" of `valuta` replaced by the price; without one, the price followed by `valuta`.
     static std::string FormatPrice(int32_t price, const std::string& valuta);
@@ -24,10 +27,17 @@ public:
                                                             SkarvoProduct* fader);
 
     // The mail's HTML: opening text, the dealer's pre-text, the priced table,
-    // the dealer's post-text and logo, closing text. Names and display texts
-    // are written as HTML text; the dealer's snippets go in as the dealer wrote them.
+    // the link to the stored room, the dealer's post-text and logo, closing
+    // text. The opening and closing texts and the dealer's snippets are HTML
+    // and go in as written; names from the price list are written as text.
     static std::string GenerateBody(const Pricelist* pricelist, SkarvoProduct* driver, SkarvoProduct* fader);
     static std::string GenerateBody(const Pricelist* pricelist, SkarvoProductOverview& bill);
+
+    // The page that opens a stored room: the setting roomLinkBase, else the
+    // service's own page. Empty when the setting is empty (no link).
+    static std::string RoomLinkBase();
+    // That page with the scene id as its "id" query parameter.
+    static std::string RoomLink(const std::string& base, const std::string& sceneId);
 
     // "<", ">", "&" and quotes as entities.
     static std::string EscapeHtml(const std::string& text);

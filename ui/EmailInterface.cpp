@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoProduct.h"
 #include "data/scene/SerializedScene.h"
@@ -10,6 +12,8 @@
 #include "data/server/ServerConfig.h"
 #include "data/server/WWWFormPlus.h"
 #include "data/text/DVar.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/system/Base64Encoding.h"
@@ -51,6 +55,14 @@ std::string Text(const char* key) {
     return DVar::GetString(key, "");
 }
 
+// The service's refusals that the customer can act on.
+const char* const kRefusedAddress = "Invalid e-mail address";
+const char* const kRefusedTooMany = "Too many requests, try again later";
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // The form's own url-encoding comes on top; this is the body's own layer, a space written as "+".
 std::string EscapeBody(const std::string& html) {
     std::string escaped = UrlEscape::Escape(html), out;
@@ -81,10 +93,68 @@ bool EmailInterface::ValidateEmail(const std::string& address) {
     return std::regex_match(wide, pattern);
 }
 
+std::string EmailInterface::NormalizeAddress(const std::string& typed) {
+    size_t begin = 0, end = typed.size();
+    while (begin < end && IsSpace(typed[begin]))
+        ++begin;
+    while (end > begin && IsSpace(typed[end - 1]))
+        --end;
+    std::string address = typed.substr(begin, end - begin);
+    for (char& c : address)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return address;
+}
+
+EmailInterface::Failure EmailInterface::FailureOf(const HttpRequest& request) {
+    if (request.responseCode() == 0) return Failure::NoConnection;
+    if (!request.error().empty()) return Failure::ServiceDown;
+    const nlohmann::json answer = nlohmann::json::parse(request.text(), nullptr, false);
+    // Something other than the service answered (a proxy's error page).
+    if (!answer.is_object() || !answer.contains("success")) return Failure::ServiceDown;
+    const nlohmann::json status = answer.value("status", nlohmann::json());
+    if (status == kRefusedAddress) return Failure::InvalidAddress;
+    if (status == kRefusedTooMany) return Failure::TooManyRequests;
+    return Failure::Refused;
+}
+
+std::string EmailInterface::FailureMessage(Failure failure) {
+    switch (failure) {
+        case Failure::NoConnection:
+            return DVar::GetString("EMAIL_FAILED_CONNECTION",
+                                   "The mail was not sent: the service could not be reached. Check the internet "
+                                   "connection and try again.");
+        case Failure::ServiceDown:
+            return DVar::GetString("EMAIL_FAILED_SERVICE",
+                                   "The mail was not sent: the service is not working right now. Try again in a few "
+                                   "minutes.");
+        case Failure::InvalidAddress:
+            return DVar::GetString("EMAIL_FAILED_ADDRESS",
+                                   "The mail was not sent: the service did not accept this address. Check it and try "
+                                   "again.");
+        case Failure::TooManyRequests:
+            return DVar::GetString("EMAIL_FAILED_BUSY",
+                                   "The mail was not sent: too many mails were sent in a short time. Wait a few "
+                                   "minutes and try again.");
+        case Failure::Refused:
+            break;
+    }
+    return DVar::GetString("EMAIL_FAILED_REFUSED",
+                           "The mail was not sent: the service could not take the room right now. Try again later; if "
+                           "it keeps failing, contact the dealer.");
+}
+
+void EmailInterface::ShowFailure(const std::string& text) {
+    UILabel* l = failureText.get();
+    if (!l) return;
+    l->SetText(text);
+    l->gameObject()->SetActive(!text.empty());
+}
+
 void EmailInterface::Open() {
     WindowBase::Open();
     mailType = MailType::Screenshot;
     if (GameObject* w = emailWarning.get()) w->SetActive(false);
+    ShowFailure("");
     _busy = false;
     if (UILabel* l = sendBtn.get()) l->SetText(Text("EMAIL_SENDBTN"));
 }
@@ -96,7 +166,10 @@ void EmailInterface::Close() {
 
 void EmailInterface::Send() {
     if (_busy) return;
-    const std::string address = input ? input->value() : std::string();
+    const std::string address = NormalizeAddress(input ? input->value() : std::string());
+    // The customer sees the address the mail goes to.
+    if (UIInput* field = input.get(); field && field->value() != address) field->SetValue(address);
+    ShowFailure("");
     if (!ValidateEmail(address)) {
         if (GameObject* w = emailWarning.get()) w->SetActive(true);
         return;
@@ -122,20 +195,31 @@ void EmailInterface::SendMail(const std::string& address) {
     form.AddField("tekst", EscapeBody(body));
     form.AddField("image", image);
     form.AddField("email", address);
-    Ref<EmailInterface> self(this);
-    ServerUtilities::Extensions::Request(
-        &form, url(),
-        [self](const std::string& error) {
-            if (EmailInterface* s = self.get()) s->Finished(false, error);
-        },
-        [self] {
-            if (EmailInterface* s = self.get()) s->Finished(true, "");
-        });
+    ServerUtilities::Extensions::RunRoutine(SaveAndSend(form.ToHttpForm(), Ref<EmailInterface>(this)));
 }
 
-void EmailInterface::Finished(bool ok, const std::string& message) {
-    if (UILabel* l = sendBtn.get()) l->SetText(Text(ok ? "EMAIL_DONE" : "EMAIL_ERROR"));
-    if (!ok) Log::Warning(message, this);
+// The request routine of the data sets, keeping the answer at hand to tell
+// the customer why a send failed.
+Routine EmailInterface::SaveAndSend(HttpForm form, Ref<EmailInterface> window) {
+    std::shared_ptr<HttpRequest> request = HttpClient::Current().Post(url(), std::move(form));
+    co_await Wait::ForRequest(request);
+    EmailInterface* w = window.get();
+    if (!w) co_return;
+    ServerUtilities::Extensions::ValidateRequest(
+        *request, [&](const std::string& message) { w->Failed(FailureOf(*request), message); },
+        [&](const std::string&) { w->Succeeded(); });
+}
+
+// The window stays open with the address, says why and offers to try again.
+void EmailInterface::Failed(Failure failure, const std::string& message) {
+    Log::Warning("The mail was not sent: " + message, this);
+    _busy = false;
+    if (UILabel* l = sendBtn.get()) l->SetText(DVar::GetString("EMAIL_RETRY", "Try again"));
+    ShowFailure(FailureMessage(failure));
+}
+
+void EmailInterface::Succeeded() {
+    if (UILabel* l = sendBtn.get()) l->SetText(Text("EMAIL_DONE"));
     RoutineHost* host = gameObject()->GetComponent<RoutineHost>();
     if (!host) host = gameObject()->AddComponent<RoutineHost>();
     host->StartRoutine(ReleaseLater());
@@ -160,5 +244,6 @@ void EmailInterface::Reflect(Reflector& r) {
     r.Field("input", input);
     r.Field("driver", driver);
     r.Field("fader", fader);
+    r.Field("failureText", failureText);
     r.Method("Send", &EmailInterface::Send);
 }

@@ -42,6 +42,11 @@ void GallerySelector::ShowStatus(const std::string& text) {
         l->SetEnabled(true);
         l->SetText(text);
     }
+    ShowRetry(false);
+}
+
+void GallerySelector::ShowRetry(bool shown) {
+    if (GameObject* b = retryButton.get()) b->SetActive(shown);
 }
 
 void GallerySelector::StartRoutine(Routine routine) {
@@ -65,12 +70,17 @@ void GallerySelector::Setup() {
         return;
     }
     if (GameObject* o = loadingOverlay.get()) o->SetActive(false);
-    if (UILabel* l = downloadingLabel.get()) l->SetEnabled(false);
+    ShowRetry(false);
 
     const DealerData::Series* series = DealerData::Series::current();
     std::vector<const GalleryData::Scene*> scenes;
     for (const GalleryData::Scene& s : g->data.scenes)
         if (series && s.seriesID == series->serieID) scenes.push_back(&s);
+    // An empty series says so instead of showing a grid of blank tiles.
+    if (UILabel* l = downloadingLabel.get()) {
+        l->SetEnabled(scenes.empty());
+        if (scenes.empty()) l->SetText(noScenes.Value());
+    }
     const size_t n = std::max<size_t>(scenes.size(), kMinTiles);
     ButtonTemplate* pattern = buttonTemplate.get();
     while (pattern && btns.size() < n)
@@ -82,10 +92,14 @@ void GallerySelector::Setup() {
         }
         btns.pop_back();
     }
+    ++_setupRun;
+    _listChecked = false;
     Ref<GallerySelector> self(this);
     for (size_t i = 0; i < btns.size(); ++i) {
         ButtonTemplate* tile = btns[i].get();
         if (!tile) continue;
+        // Tiles without a room are kept for later setups, out of sight.
+        tile->gameObject()->SetActive(i < scenes.size());
         if (i >= scenes.size()) {
             SetTileUsed(tile, false);
             continue;
@@ -99,8 +113,9 @@ void GallerySelector::Setup() {
             [picture](std::shared_ptr<UIImage> image) {
                 if (UITexture* t = picture.get()) t->SetImage(std::move(image));
             },
-            [](const std::string& message) {
+            [self, run = _setupRun](const std::string& message) {
                 Log::Warning(message);
+                if (GallerySelector* s = self.get()) s->PictureFailed(run);
             });
         if (UIButton* b = tile->button.get()) {
             const int index = static_cast<int>(i);
@@ -129,6 +144,20 @@ void GallerySelector::DownloadList() {
         });
 }
 
+// A picture that does not come may mean the service is gone: the list, asked
+// for once more, tells. If it comes the tile just stays without its picture.
+void GallerySelector::PictureFailed(int setupRun) {
+    Gallery* g = gallery.get();
+    if (setupRun != _setupRun || _listChecked || !g || g->IsDownloading()) return;
+    _listChecked = true;
+    Ref<GallerySelector> self(this);
+    g->Download(
+        [self](const std::string& message) {
+            if (GallerySelector* s = self.get()) s->DLFailed(message);
+        },
+        [] {});
+}
+
 Routine GallerySelector::WaitForDownload() {
     while (gallery && gallery->IsDownloading())
         co_await Wait::NextFrame();
@@ -138,15 +167,27 @@ Routine GallerySelector::WaitForDownload() {
         DLFailed(downloadFailed.Value());
 }
 
+// The customer reads what happened and what to do; the service's own words go to the log.
 void GallerySelector::DLFailed(const std::string& message) {
-    if (UILabel* l = downloadingLabel.get()) l->SetText("Error: " + message);
+    Log::Warning("The stored rooms could not be loaded: " + message, this);
+    ShowStatus(downloadFailed.Value());
+    ShowRetry(true);
     StartRoutine(WaitAndRetry());
 }
 
+// Quietly: the failure stays on screen until a try succeeds.
 Routine GallerySelector::WaitAndRetry() {
     co_await Wait::Seconds(kRetryDelay);
-    if (UILabel* l = downloadingLabel.get()) l->SetText(downloading.Value());
+    if (gallery && gallery->IsDownloading()) co_return;  // a Retry came first
     DownloadList();
+}
+
+void GallerySelector::Retry() {
+    ShowStatus(downloading.Value());
+    if (gallery && gallery->IsDownloading())
+        StartRoutine(WaitForDownload());
+    else
+        DownloadList();
 }
 
 void GallerySelector::LoadScene(int index) {
@@ -195,4 +236,7 @@ void GallerySelector::Reflect(Reflector& r) {
     r.Field("downloadSceneFailed", downloadSceneFailed);
     r.Field("downloadingLabel", downloadingLabel);
     r.Field("loadingOverlay", loadingOverlay);
+    r.Field("noScenes", noScenes);
+    r.Field("retryButton", retryButton);
+    r.Method("Retry", &GallerySelector::Retry);
 }

@@ -236,12 +236,42 @@ void PricelistWindow::OpenMagentoShop() {
     }
     Ombrix::ServerUtilities::WWWFormPlus form;
     form.AddField("products", csv);
+    Ref<PricelistWindow> self(this);
     std::string open = url;
     Ombrix::ServerUtilities::Extensions::Request(
-        &form, post, [](const std::string& error) { Log::Warning(error); },
-        [open] {
-            if (!Browser::Open(open)) Log::Warning("Could not open the shop address in the browser");
+        &form, post,
+        [self](const std::string& error) {
+            Log::Warning("The shop did not take the basket: " + error);
+            if (PricelistWindow* w = self.get()) w->BasketNotTaken();
+        },
+        [self, open] {
+            if (Browser::Open(open)) return;
+            Log::Warning("Could not open the shop address in the browser");
+            if (PricelistWindow* w = self.get()) w->ShopNotOpened(open);
         });
+}
+
+void PricelistWindow::BasketNotTaken() {
+    GenericPopup* popup = GenericPopup::instance();
+    if (!popup) return;
+    Ref<PricelistWindow> self(this);
+    popup->ShowPopup(Text("PRICELIST_BASKET_FAILED_TITLE", "The basket was not sent"),
+                     Text("PRICELIST_BASKET_FAILED",
+                          "The shop could not take the basket, so nothing was added to it. Check the connection and "
+                          "try again, or send the list by e-mail."),
+                     Text("POPUP_CANCEL", "Cancel"), Text("PRICELIST_BASKET_RETRY", "Try again"), [self] {
+                         if (PricelistWindow* w = self.get()) w->OpenMagentoShop();
+                     });
+}
+
+void PricelistWindow::ShopNotOpened(const std::string& address) {
+    GenericPopup* popup = GenericPopup::instance();
+    if (!popup) return;
+    std::string text = Text("PRICELIST_SHOP_NOT_OPENED",
+                            "The basket is with the shop, but its page could not be opened. Open # in your browser.");
+    const size_t at = text.find('#');
+    text = at == std::string::npos ? text + " " + address : text.replace(at, 1, address);
+    popup->ShowPopup(Text("PRICELIST_SHOP", "Add to basket"), text, Text("POPUP_OK", "Ok"), nullptr);
 }
 
 void PricelistWindow::OfferBasketText(const std::string& csv) {

@@ -59,6 +59,10 @@ public:
     void OfferBasketText(const std::string& csv);
     // The quote button: writes the quote and tells where it went, or that it failed.
     void SaveQuote();
+    // Said when the shop's submission address did not take the basket; offers to try again.
+    void BasketNotTaken();
+    // Said when the shop took the basket but its page did not open.
+    void ShopNotOpened(const std::string& address);
 
     const std::vector<Ref<PricelistItemTemplate>>& items() const { return _items; }
     SkarvoProductOverview* overview() const { return _overview.get(); }

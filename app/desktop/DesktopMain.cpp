@@ -4,7 +4,6 @@
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
-#include "platform/system/LeakCheck.h"
 
 int main(int argc, char** argv) {
     AppOptions options;
@@ -17,11 +16,6 @@ int main(int argc, char** argv) {
         std::printf("%s", AppOptions::Usage("skarvo").c_str());
         return 0;
     }
-    int status = 0;
-    {
-        AppShell shell(options, SKARVO_DEFAULT_CONTENT);
-        status = shell.Run();
-    }
-    LeakCheck::RunNow();
-    return status;
+    AppShell shell(options, SKARVO_DEFAULT_CONTENT);
+    return shell.Run();
 }

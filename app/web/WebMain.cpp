@@ -32,6 +32,15 @@ EM_JS(char*, skarvo_page_origin, (), {
     return out;
 });
 
+// The page's own address without its query: where a mailed room link leads.
+EM_JS(char*, skarvo_page_address, (), {
+    var address = window.location.origin + window.location.pathname;
+    var size = lengthBytesUTF8(address) + 1;
+    var out = _malloc(size);
+    stringToUTF8(address, out, size);
+    return out;
+});
+
 EM_JS(void, skarvo_frame_shown, (int frame), {
     Module["skarvoFrames"] = frame;
     if (frame == 1 && Module["onFirstFrame"]) Module["onFirstFrame"]();
@@ -44,6 +53,9 @@ void UseServiceOfThePage(Settings& settings) {
     free(origin);
     if (!settings.Has("serviceBaseAddress")) settings.Set("serviceBaseAddress", base);
     if (!settings.Has("textAddress")) settings.Set("textAddress", base + "/app/getTexts.aspx");
+    char* address = skarvo_page_address();
+    if (!settings.Has("roomLinkBase")) settings.Set("roomLinkBase", address);
+    free(address);
 }
 
 int g_frame = 0;

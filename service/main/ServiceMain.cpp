@@ -35,15 +35,16 @@ void RaiseDescriptorLimit() {
     }
 }
 
-void Usage() {
+void Usage(FILE* out) {
     std::fputs(
         "usage: skarvo-service [serve] [--config FILE] [--port N] [--bind ADDRESS] [--database PATH]\n"
         "       skarvo-service import --catalogue DIR [--config FILE] [--database PATH]\n"
         "Settings also come from SKARVO_SERVICE_* environment variables (see service/README.md).\n",
-        stderr);
+        out);
 }
 
 struct Arguments {
+    bool help = false;
     std::string command = "serve";
     std::string config;
     std::string catalogue;
@@ -57,7 +58,10 @@ bool Parse(int argc, char** argv, Arguments& out) {
     if (i < argc && argv[i][0] != '-') out.command = argv[i++];
     for (; i < argc; ++i) {
         std::string flag = argv[i];
-        if (flag == "--help" || flag == "-h") return false;
+        if (flag == "--help" || flag == "-h") {
+            out.help = true;
+            return true;
+        }
         if (i + 1 >= argc) return false;
         std::string value = argv[++i];
         if (flag == "--config")
@@ -149,14 +153,18 @@ int main(int argc, char** argv) {
     RaiseDescriptorLimit();
     Arguments args;
     if (!Parse(argc, argv, args)) {
-        Usage();
+        Usage(stderr);
         return 2;
+    }
+    if (args.help) {
+        Usage(stdout);
+        return 0;
     }
     ServiceSettings settings;
     if (!LoadSettings(args, settings)) return 2;
     if (args.command == "import") {
         if (args.catalogue.empty()) {
-            Usage();
+            Usage(stderr);
             return 2;
         }
         std::string error;

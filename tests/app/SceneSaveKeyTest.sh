@@ -34,12 +34,9 @@ for _ in $(seq 300); do grep -q "Opened .*hall.json" "$tmp/app.log" && break; sl
 grep -q "Opened .*hall.json" "$tmp/app.log" || { echo "the scene was not opened"; cat "$tmp/app.log"; exit 1; }
 window="$(xdotool search --sync --name Skarvo | head -1)"
 xdotool windowfocus --sync "$window" 2> /dev/null || true
-# Held over a few frames (the software renderer draws slowly), again until it is seen.
-for _ in $(seq 8); do
-  xdotool mousemove --window "$window" 100 100 keydown ctrl keydown s sleep 1 keyup s keyup ctrl
-  for _ in $(seq 10); do [ -s "$saved" ] && break; sleep 0.1; done
-  [ -s "$saved" ] && break
-done
+# One Ctrl+S as a person types it; the snapshot is there within a minute.
+xdotool mousemove --window "$window" 100 100 keydown ctrl keydown s sleep 0.1 keyup s keyup ctrl
+for _ in $(seq 600); do [ -s "$saved" ] && break; sleep 0.1; done
 kill -0 "$app" 2> /dev/null || { echo "the app ended before Ctrl+S was handled"; exit 1; }
 grep -q '"productKey":"FLOOR_MODULE_70"' "$saved" || { echo "Ctrl+S wrote no snapshot"; cat "$tmp/app.log"; exit 1; }
 grep -q "Scene saved to $saved" "$tmp/app.log" || { echo "no save logged"; exit 1; }

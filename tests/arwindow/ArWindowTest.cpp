@@ -61,24 +61,19 @@ protected:
         options.env = env;
         std::string error;
         ASSERT_TRUE(session.Start(error, options)) << error;
-        ASSERT_TRUE(session.WaitForLog("start-up step \"splash\"")) << session.Log();
-        // A press the busy software renderer missed is made again.
-        for (int attempt = 0; attempt < 3 && !session.Logged("start-up step \"room\""); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the splash has faded in
-            ASSERT_TRUE(session.Click(kSplashStart));
-            session.WaitForLog("start-up step \"room\"", 20);
-        }
-        ASSERT_TRUE(session.Logged("start-up step \"room\"")) << session.Log();
+        Json splash = session.DumpWhenSettled([](const Json& d) { return d.value("step", "") == "splash"; }, 120);
+        ASSERT_EQ(splash.value("step", ""), "splash") << session.Log();
+        Json room = session.ClickThen(kSplashStart, [](const Json& d) { return d.value("step", "") == "room"; });
+        ASSERT_EQ(room.value("step", ""), "room") << room.dump() << session.Log();
     }
 
     // Dumps until `done` holds for the AR part (a minute at most); the last one read.
     Json WaitForAr(const std::function<bool(const Json&)>& done, int seconds = 60) {
         return session.DumpUntil([&](const Json& d) { return d.contains("ar") && done(d["ar"]); }, seconds);
     }
-    // A click, made again while the AR part has not changed as it should.
+    // One click, then dumps until `done` holds for the AR part.
     Json ClickFor(Vector2 at, const std::function<bool(const Json&)>& done) {
-        return session.ClickUntil(
-            at, [&](const Json& d) { return d.contains("ar") && done(d["ar"]); }, 60);
+        return session.ClickThen(at, [&](const Json& d) { return d.contains("ar") && done(d["ar"]); });
     }
     // Pixels of the view with colour, away from the bars: the video is grey, the furniture is not.
     int ColouredPixels(const std::string& shot) {
@@ -118,11 +113,9 @@ TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeKeepsIt) {
     ASSERT_EQ(dump["ar"]["on"], true) << dump["ar"].dump() << session.Log();
     ASSERT_TRUE(session.WaitForLog("Opened " + hall)) << session.Log();
     // Its lights bring the LED driver notice once the room shows: it is answered first.
-    dump = WaitForAr([](const Json& ar) { return !ar["popup"].is_null(); }, 20);
-    for (int attempt = 0; attempt < 3 && dump.is_object() && !dump["ar"]["popup"].is_null(); ++attempt) {
-        ASSERT_TRUE(session.Click(Point(ButtonAt(dump, "Popup/Card/Ok"))));
-        dump = WaitForAr([](const Json& ar) { return ar["popup"].is_null(); }, 20);
-    }
+    dump = session.DumpWhenSettled([](const Json& d) { return !ButtonAt(d, "Popup/Card/Ok").is_null(); });
+    ASSERT_FALSE(ButtonAt(dump, "Popup/Card/Ok").is_null()) << dump.dump();
+    dump = ClickFor(Point(ButtonAt(dump, "Popup/Card/Ok")), [](const Json& ar) { return ar["popup"].is_null(); });
     ASSERT_TRUE(dump["ar"]["popup"].is_null()) << dump["ar"].dump();
 
     // Off and on again with the AR toggle: now the markers stand under the furniture, which is drawn.

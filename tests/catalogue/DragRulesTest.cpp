@@ -231,6 +231,9 @@ TEST_F(DragRulesTest, NewModuleComesWithItsPlinthInOneStep) {
     EXPECT_EQ(At(module, 50), plinth);
 
     // A second one dropped onto the first cannot stay, and takes its plinth with it.
+    CatalogueServices::textLookup = [](const std::string& key, const std::string& fallback) {
+        return key == "BLOCKED_POSITION" ? std::string("# is in the way") : fallback;
+    };
     SkarvoProduct* second = FromMenu("FLOOR_MODULE_70", EmptySpot());
     MoveTo(ScreenOfWall({1.3f, -0.9f}), 6);
     world.Tick();
@@ -242,6 +245,32 @@ TEST_F(DragRulesTest, NewModuleComesWithItsPlinthInOneStep) {
     EXPECT_FALSE(secondModule);
     EXPECT_FALSE(secondPlinth);
     EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], module->key.Value() + " is in the way");
+}
+
+// Held over its neighbour a module follows the pointer; dropped there it goes
+// back where it came from, says what was in the way and records nothing.
+TEST_F(DragRulesTest, ModuleDroppedOntoItsNeighbourGoesBackAndNamesIt) {
+    CatalogueServices::textLookup = [](const std::string& key, const std::string& fallback) {
+        return key == "BLOCKED_POSITION" ? std::string("# is in the way") : fallback;
+    };
+    const Vector2 start = a->surfaceCollider()->localPos();
+    const Vector2 press = ScreenOf(a->transform()->TransformPoint({0, 0.6f, 0.01f}));
+    Down(press);
+    MoveTo(press + (ScreenOf(b->transform()->position()) - ScreenOf(a->transform()->position())), 6);
+    world.Tick();
+    EXPECT_FALSE(a->draggable()->IsValidPosition());
+    EXPECT_TRUE(popups.empty());
+    Up();
+    EXPECT_EQ(a->surfaceCollider()->localPos(), start);
+    EXPECT_EQ(RuntimeUndo::undoCount(), 0u);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], b->key.Value() + " is in the way");
+
+    Down(press);
+    Up();  // a click on it says nothing
+    EXPECT_EQ(popups.size(), 1u);
 }
 
 // A module given legs drops to the floor line plus the leg height and, where

@@ -228,8 +228,25 @@ TEST_F(SaleTest, PriceListRowsDriversAndBasket) {
 }
 
 // Mails the room through the e-mail window and reads the message the
-// service leaves in its outbox with a standard MIME parser.
+// service leaves in its outbox with a standard MIME parser, as a mail reader
+// shows it: the maker's texts as HTML, the price list's names as text (one
+// holding markup), the total under the prices and a link that reopens the room.
 TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
+    namespace fs = std::filesystem;
+    const std::string decoration = " \"Oak\" & <Ash>";
+    {
+        const fs::path catalogue = folder / "catalogue";
+        fs::copy(SKARVO_SOURCE_DIR "/content/catalogue", catalogue, fs::copy_options::recursive);
+        std::ifstream in(catalogue / "pricelists" / "2.json");
+        nlohmann::json list = nlohmann::json::parse(in);
+        in.close();
+        for (auto& item : list["items"])
+            item["name"] = item["name"].get<std::string>() + decoration;
+        std::ofstream(catalogue / "pricelists" / "2.json") << list.dump(1);
+        ASSERT_EQ(
+            ServiceProcess::RunCommand({"import", "--catalogue", catalogue.string(), "--config", service.configPath()}),
+            0);
+    }
     EnterRoom();
     ASSERT_NO_FATAL_FAILURE(PlaceFloorModules({{"FLOOR_MODULE_70", {700, 420}}, {"FLOOR_MODULE_35", {460, 420}}}));
 
@@ -249,27 +266,27 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
     EXPECT_FALSE(mail->emailWarning->activeSelf());
 
     // Refused before anything is sent.
-    for (const char* bad :
-         {"Customer@example.com", "customer@example.com\r\nBcc: other@example.com", "", "customer@example"}) {
+    for (const char* bad : {"customer@example.com\r\nBcc: other@example.com", "", "customer@example"}) {
         mail->input->SetValue(bad);
         Click("EmailWindow/Card/Send");
         EXPECT_TRUE(mail->emailWarning->activeSelf()) << bad;
         EXPECT_FALSE(mail->busy()) << bad;
     }
 
+    // As a phone keyboard types it: capitalised, a space after.
     Click("EmailWindow/Card/Input");
-    mail->input->SetValue("customer@example.com");
+    mail->input->SetValue("Customer@Example.com ");
     SaveScreenshot("email-window");
     Click("EmailWindow/Card/Send");
     EXPECT_TRUE(mail->busy());
     EXPECT_FALSE(mail->emailWarning->activeSelf());
+    EXPECT_EQ(mail->input->value(), "customer@example.com");
     Click("EmailWindow/Card/Send");   // a second press while the first is under way
     Click("EmailWindow/Card/Close");  // no closing while busy
     EXPECT_TRUE(mail->open());
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !mail->busy(); }));
     EXPECT_FALSE(mail->open());
 
-    namespace fs = std::filesystem;
     std::vector<fs::path> mails;
     ASSERT_TRUE(ServiceSession::Pump(world, [&] {
         mails.clear();
@@ -283,45 +300,61 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
 
     const std::string out = (folder / "mail").string();
     const std::string command =
-        "python3 '" SKARVO_SOURCE_DIR "/tests/integration/read_mail.py' '" + mails[0].string() + "' '" + out + "'";
+        "python3 '" SKARVO_SOURCE_DIR "/tests/support/read_mail.py' '" + mails[0].string() + "' '" + out + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    std::vector<std::string> lines;
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string l(buffer);
-        while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
-            l.pop_back();
-        lines.push_back(l);
-    }
+    std::string printed;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        printed += buffer;
     ASSERT_EQ(::pclose(pipe), 0);
-    ASSERT_EQ(lines.size(), 3u);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < printed.size(); at = end + 1) {
+        end = printed.find('\n', at);
+        if (end == std::string::npos) end = printed.size();
+        lines.push_back(printed.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 4u) << printed;
     const std::string sceneId = lines[0];
     EXPECT_FALSE(sceneId.empty());
     EXPECT_EQ(lines[1], "image/jpeg");
     EXPECT_NE(lines[2].find("customer@example.com"), std::string::npos);
+    const nlohmann::json shown = nlohmann::json::parse(lines[3], nullptr, false);
+    ASSERT_TRUE(shown.is_object()) << lines[3];
 
-    // The table: one row per bill line with its count, name, number and sum, then the total.
     std::ifstream htmlFile(out + ".html");
     const std::string html((std::istreambuf_iterator<char>(htmlFile)), std::istreambuf_iterator<char>());
+    // The maker's opening and closing texts are paragraphs, not text showing tags.
+    EXPECT_EQ(html.find("&lt;p&gt;"), std::string::npos) << html;
+    EXPECT_NE(html.find(DVar::GetString("EMAIL_PRE_TABLE", "")), std::string::npos) << html;
+    EXPECT_NE(html.find(DVar::GetString("EMAIL_POST_TABLE", "")), std::string::npos) << html;
+    // A name's markup is shown as the name's text.
+    EXPECT_EQ(html.find("<Ash>"), std::string::npos) << html;
+
+    // The table: one row per bill line with its count, name, number and sum,
+    // then the total under the sums.
     Pricelist* list = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
-    size_t rows = 0;
-    for (size_t at = html.find("<tr>"); at != std::string::npos; at = html.find("<tr>", at + 1))
-        ++rows;
-    EXPECT_EQ(rows, counts.size() + 1) << html;
+    const nlohmann::json& rows = shown["rows"];
+    ASSERT_EQ(rows.size(), counts.size() + 1) << html;
+    std::map<std::string, nlohmann::json> byNumber;
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 4u) << rows[i];
+        byNumber[rows[i][2].get<std::string>()] = rows[i];
+    }
     for (const auto& [number, count] : counts) {
         const PricelistData::Product* entry = list->GetPriceProduct(number);
         ASSERT_NE(entry, nullptr) << number;
-        std::string shown = number + (entry->sap.empty() ? "" : " / " + entry->sap);
-        const std::string row = "<tr><td width=\"50\">" + std::to_string(count) + "</td><td width=\"300\">" +
-                                entry->name + "</td><td width=\"180\"><div align=\"right\">" + shown +
-                                "</div></td><td width=\"120\"><div align=\"right\">" + Pounds(count * entry->price) +
-                                "</div></td></tr>";
-        EXPECT_NE(html.find(row), std::string::npos) << row << "\n" << html;
+        EXPECT_NE(entry->name.find(decoration), std::string::npos) << entry->name;
+        const std::string shownNumber = number + (entry->sap.empty() ? "" : " / " + entry->sap);
+        EXPECT_EQ(byNumber[shownNumber], nlohmann::json::array({std::to_string(count), entry->name, shownNumber,
+                                                                Pounds(count * entry->price)}))
+            << shownNumber;
     }
-    EXPECT_NE(html.find("<td width=\"150\"><div align=\"right\">" + Pounds(total) + "</div></td></tr></table>"),
-              std::string::npos)
-        << html;
+    EXPECT_EQ(rows.back(), nlohmann::json::array({"", DVar::GetString("EMAIL_TOTAL_PRICE", ""), "", Pounds(total)}));
+
+    // The link opens the stored room in the service's page.
+    ASSERT_EQ(shown["links"].size(), 1u) << html;
+    EXPECT_EQ(shown["links"][0], service.baseAddress() + "/?id=" + sceneId);
 
     // The picture is the room at 1280 x 720, not an empty frame.
     int w = 0, h = 0;
@@ -339,11 +372,13 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
         EXPECT_GT(spread / (rgba.size() / 4.0), 8.0);
     }
 
-    // The stored scene reopens by its id into the same bill.
+    // The stored scene reopens by the link's id into the same bill.
+    const std::string link = shown["links"][0].get<std::string>();
     bool loaded = false;
     std::string error;
     SceneLoader::LoadFromId(
-        sceneId, [&](const std::string& e) { error = e; }, [&](const SerializedScene&) { loaded = true; });
+        link.substr(link.rfind("id=") + 3), [&](const std::string& e) { error = e; },
+        [&](const SerializedScene&) { loaded = true; });
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return loaded || !error.empty(); }));
     ASSERT_TRUE(loaded) << error;
     Run(0.3f);
@@ -402,24 +437,36 @@ TEST_F(SaleTest, QuoteButtonSavesThePricedRoomAsPdf) {
     }
 }
 
-// The service gone: the error caption, then the window closes itself.
-TEST_F(SaleTest, MailFailureShowsTheErrorAndCloses) {
+// The service gone: the window stays open with the address, says why in
+// the country's language and offers to try again, which sends the mail once
+// the service is back.
+TEST_F(SaleTest, MailFailureSaysWhyAndSendsOnTheNextTry) {
     EnterRoom();
     EmailInterface* mail = world.FindObjectOfType<EmailInterface>(true);
     ASSERT_NE(mail, nullptr);
     mail->Open();
     Frames(15);
     mail->input->SetValue("customer@example.com");
+    EXPECT_FALSE(mail->failureText->gameObject()->activeInHierarchy());
     service.Stop();
     Click("EmailWindow/Card/Send");
-    ASSERT_TRUE(
-        ServiceSession::Pump(world, [&] { return mail->sendBtn->text() != DVar::GetString("EMAIL_SENDING", ""); }));
-    EXPECT_EQ(mail->sendBtn->text(), DVar::GetString("EMAIL_ERROR", ""));
-    EXPECT_TRUE(mail->open());
-    Run(0.5f);
-    EXPECT_TRUE(mail->busy());
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !mail->busy(); }));
-    EXPECT_FALSE(mail->open());
+    Run(2.0f);  // longer than the success caption stays
+    EXPECT_TRUE(mail->open());
+    EXPECT_EQ(mail->input->value(), "customer@example.com");
+    EXPECT_EQ(mail->sendBtn->text(), DVar::GetString("EMAIL_RETRY", ""));
+    EXPECT_TRUE(mail->failureText->gameObject()->activeInHierarchy());
+    EXPECT_EQ(mail->failureText->text(), DVar::GetString("EMAIL_FAILED_CONNECTION", ""));
+    EXPECT_NE(mail->failureText->text(), "");
+    SaveScreenshot("email-failed");
+
+    std::string error;
+    ASSERT_TRUE(service.Restart(error)) << error;
+    Click("EmailWindow/Card/Send");
+    EXPECT_FALSE(mail->failureText->gameObject()->activeInHierarchy());
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !mail->open(); }));
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::is_empty(service.outbox(), ec) && !ec);
 }
 
 // The gallery of the current series: tiles with pictures, a list that
@@ -440,24 +487,38 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->open());
     EXPECT_TRUE(window->loadingOverlay->activeSelf());
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return window->downloadingLabel->text().rfind("Error: ", 0) == 0; }));
+    // Said in the country's language, with a button that tries again; the list keeps being asked for.
+    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return window->retryButton->activeSelf(); }));
+    EXPECT_EQ(window->downloadingLabel->text(), window->downloadFailed.Value());
+    EXPECT_EQ(window->downloadFailed.Value(), DVar::GetString("GALLERY_DOWNLOAD_FAILED", ""));
+    const size_t warnings = log.Warnings().size();
+    Run(2.5f);
+    EXPECT_GT(log.Warnings().size(), warnings) << "no second try";
+    EXPECT_EQ(window->downloadingLabel->text(), window->downloadFailed.Value());
     std::string error;
     ASSERT_TRUE(service.Restart(error)) << error;
+    Click(window->retryButton.get());
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !window->loadingOverlay->activeSelf(); }));
+    EXPECT_FALSE(window->retryButton->activeSelf());
 
-    // 16 tiles, those of this series' stored rooms with their names and pictures.
+    // Tiles for this series' stored rooms only, with their names and pictures; no blank ones.
     std::vector<const GalleryData::Scene*> mine;
     for (const auto& s : gallery->data.scenes)
         if (s.seriesID == series) mine.push_back(&s);
     ASSERT_FALSE(mine.empty());
-    ASSERT_EQ(window->tiles().size(), 16u);
+    size_t shown = 0;
     for (size_t i = 0; i < window->tiles().size(); ++i) {
         ButtonTemplate* tile = window->tiles()[i].get();
-        EXPECT_EQ(tile->button->enabled(), i < mine.size()) << i;
+        EXPECT_EQ(tile->gameObject()->activeSelf(), i < mine.size()) << i;
+        if (tile->gameObject()->activeSelf()) ++shown;
         if (i < mine.size()) {
+            EXPECT_TRUE(tile->button->enabled()) << i;
             EXPECT_EQ(tile->label->text(), mine[i]->name);
         }
     }
+    EXPECT_EQ(shown, mine.size());
+    EXPECT_FALSE(window->downloadingLabel->enabled());
+
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return window->tiles()[0]->texture->hasTexture(); }));
     SaveScreenshot("gallery-window");
 
@@ -465,11 +526,25 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
     gallery->data.scenes.front().image = "no-such-picture.png";
     for (auto& t : window->tiles())
         t->texture->SetImage(nullptr);
-    const size_t warnings = log.Warnings().size();
+    const size_t pictureWarnings = log.Warnings().size();
     window->Setup();
-    EXPECT_TRUE(ServiceSession::Pump(world, [&] { return log.Warnings().size() > warnings; }));
+    EXPECT_TRUE(ServiceSession::Pump(world, [&] { return log.Warnings().size() > pictureWarnings; }));
     Run(0.3f);
     EXPECT_FALSE(window->tiles()[0]->texture->hasTexture());
+
+    // A series without stored rooms says so, with no tiles.
+    const std::vector<GalleryData::Scene> scenes = gallery->data.scenes;
+    std::erase_if(gallery->data.scenes, [&](const GalleryData::Scene& s) { return s.seriesID == series; });
+    window->Setup();
+    Frames(2);
+    EXPECT_TRUE(window->downloadingLabel->enabled());
+    EXPECT_EQ(window->downloadingLabel->text(), DVar::GetString("GALLERY_EMPTY", ""));
+    EXPECT_FALSE(window->loadingOverlay->activeSelf());
+    for (auto& t : window->tiles())
+        EXPECT_FALSE(t->gameObject()->activeSelf());
+    SaveScreenshot("gallery-empty");
+    gallery->data.scenes = scenes;
+    window->Setup();
 
     // A tile reopens its room and closes the window.
     Click(window->tiles()[mine.size() > 1 ? 1 : 0]->gameObject());

@@ -31,6 +31,8 @@ public:
     std::string baseAddress() const { return _process ? _process->baseAddress() : std::string(); }
     // Where the service writes the mails it sends.
     std::string outbox() const { return _process ? _process->OutboxPath() : std::string(); }
+    // Its config file, for commands run beside it (an import).
+    std::string configPath() const { return _process ? _process->ConfigPath() : std::string(); }
 
     // Runs frames in real time until `done` (at most about 30 s): the HTTP
     // client answers between frames.

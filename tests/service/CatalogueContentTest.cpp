@@ -132,6 +132,10 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "EMAIL_PRE_TABLE", "EMAIL_TOTAL_PRICE", "EMAIL_POST_TABLE",
                                   "BLOCKED_POSITION_TITLE", "BLOCKED_POSITION", "BLOCKED_POSITION_OK",
                                   "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT", "CONTROLS_HINT",
+                                  "EMAIL_RETRY", "EMAIL_FAILED_CONNECTION", "EMAIL_FAILED_SERVICE",
+                                  "EMAIL_FAILED_ADDRESS", "EMAIL_FAILED_BUSY", "EMAIL_FAILED_REFUSED",
+                                  "EMAIL_ROOM_LINK", "PRICELIST_BASKET_FAILED_TITLE", "PRICELIST_BASKET_FAILED",
+                                  "PRICELIST_BASKET_RETRY", "PRICELIST_SHOP_NOT_OPENED", "GALLERY_EMPTY",
                                   "OPEN_STORED_ROOM_TITLE", "AUTOSAVE_TITLE", "AUTOSAVE_TEXT", "POPUP_YES",
                                   "POPUP_NO"};
     BoundKeys(Load(catalogue.parent_path() / "ui" / "interface.json"), keys);

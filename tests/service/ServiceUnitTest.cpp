@@ -135,6 +135,31 @@ TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment)
         ASSERT_FALSE(m[i] == '\n' && (i == 0 || m[i - 1] != '\r')) << "bare line feed at " << i;
 }
 
+// The app links the stored room before the scene has an id; the message
+// carries the id wherever the body marks it.
+TEST(MailMessage, SceneIdTakesThePlaceOfEveryMark) {
+    MailMessage::Parts parts;
+    parts.from = "no-reply@skarvo.example";
+    parts.to = "anna@example.com";
+    parts.sceneId = "0123456789abcdef0123456789abcdef";
+    parts.html = "<a href=\"https://dealer.example/?lang=da&amp;id={{sceneID}}\">Open</a><p>{{sceneID}}</p>";
+    parts.image = std::string("\xFF\xD8\xFF\xE0", 4);
+    parts.imageMime = "image/jpeg";
+    const std::string m = MailMessage::Build(parts);
+    const size_t start = m.find("\r\n\r\n", m.find("Content-Type: text/html"));
+    ASSERT_NE(start, std::string::npos);
+    std::string encoded = m.substr(start + 4, m.find("--", start) - start - 4);
+    std::erase(encoded, '\r');
+    std::erase(encoded, '\n');
+    auto html = Base64Encoding::Decode(encoded);
+    ASSERT_TRUE(html);
+    EXPECT_NE(html->find("<a href=\"https://dealer.example/?lang=da&amp;id=" + parts.sceneId + "\">Open</a><p>" +
+                         parts.sceneId + "</p>"),
+              std::string::npos)
+        << *html;
+    EXPECT_EQ(html->find("{{sceneID}}"), std::string::npos);
+}
+
 TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance)
 {
     auto body = [](char c) { return std::make_shared<const std::string>(std::string(1000, c)); };

@@ -68,17 +68,14 @@ TEST(ShopWindowTest, ShopButtonHandsTheBasketToTheBrowser) {
     // The room once the stored scene is in it (the bill is made when the price list opens).
     ASSERT_TRUE(session.WaitForLog("Opened " SKARVO_SOURCE_DIR "/content/catalogue/scenes/living.json", 180))
         << session.Log();
-    Json room =
-        session.DumpUntil([&](const Json& d) { return !ButtonAt(d, priceList).is_null() && !d["products"].empty(); });
+    Json room = session.DumpWhenSettled(
+        [&](const Json& d) { return !ButtonAt(d, priceList).is_null() && !d["products"].empty(); });
     ASSERT_FALSE(ButtonAt(room, priceList).is_null()) << session.Log();
 
-    // A press a loaded machine missed is made again.
-    Json open;
-    for (int attempt = 0; attempt < 3 && ButtonAt(open, shopButton).is_null(); ++attempt) {
-        ASSERT_TRUE(session.Click(Point(ButtonAt(room, priceList))));
-        open = session.DumpUntil([&](const Json& d) { return !ButtonAt(d, shopButton).is_null(); }, 20);
-    }
-    ASSERT_FALSE(ButtonAt(open, shopButton).is_null()) << "the price list did not open with the shop button";
+    Json open = session.ClickThen(Point(ButtonAt(room, priceList)),
+                                  [&](const Json& d) { return !ButtonAt(d, shopButton).is_null(); });
+    ASSERT_FALSE(ButtonAt(open, shopButton).is_null()) << "the price list did not open with the shop button\n"
+                                                       << open.dump();
 
     std::string basket;
     for (const auto& line : open["bill"])
@@ -86,13 +83,15 @@ TEST(ShopWindowTest, ShopButtonHandsTheBasketToTheBrowser) {
             basket += (basket.empty() ? "" : ",") + line["item"].get<std::string>() + "," +
                       std::to_string(line["count"].get<int>());
     ASSERT_FALSE(basket.empty());
-    for (int attempt = 0; attempt < 3 && !fs::exists(opened); ++attempt) {
-        ASSERT_TRUE(session.Click(Point(ButtonAt(open, shopButton))));
-        for (auto until = Clock::now() + std::chrono::seconds(20); !fs::exists(opened) && Clock::now() < until;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(session.Click(Point(ButtonAt(open, shopButton))));
+    // The browser stand-in writes the address it was given, then a line end.
+    std::string given;
+    for (auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+        given = ReadFile(opened);
+        if (!given.empty() && given.back() == '\n') break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(ReadFile(opened), shop + basket + "\n");
+    EXPECT_EQ(given, shop + basket + "\n");
 }
 
 }  // namespace

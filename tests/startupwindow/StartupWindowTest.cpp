@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 #include <vector>
 
 #include "WindowSession.h"
@@ -12,23 +10,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string Px(int v) {
-    return std::to_string(v);
-}
-
 // Where the authored buttons sit in a 1280x720 window (window pixels from the
-// top-left): the second country button, the confirmation's Confirm button, the
-// splash's Start button and the room's price list button.
-constexpr int kSecondCountry[] = {768, 217};
-constexpr int kConfirm[] = {640, 384};
-constexpr int kSplashStart[] = {808, 558};
-constexpr int kPriceList[] = {1204, 30};
+// top-left): the second country button, the splash's Start button and the
+// room's price list button.
+const Vector2 kSecondCountry{768, 217};
+const Vector2 kSplashStart{808, 558};
+const Vector2 kPriceList{1204, 30};
 
 // The service and the app in a real window, walking the start-up flow.
 class StartupWindowTest : public ::testing::Test {
@@ -48,54 +35,14 @@ protected:
         std::string error;
         ASSERT_TRUE(session.Start(error, options)) << error;
     }
-    // Waits for the app to report that step of the start-up flow.
-    bool WaitForStep(const std::string& step, int seconds = 90) {
-        if (!session.WaitForLog("start-up step \"" + step + "\"", seconds)) return false;
-        Sleep(600);  // fades finish
-        return true;
+    // The dump once the app shows that step of the start-up flow and its interface is still.
+    Json AtStep(const std::string& step, int seconds = 90) {
+        return session.DumpWhenSettled([&step](const Json& d) { return d.value("step", "") == step; }, seconds);
     }
-    // A press and release at a person's pace, as the X server delivers them.
-    bool Click(const int (&at)[2]) {
-        bool ok = session.Xdo({"mousemove", Px(at[0]), Px(at[1])});
-        Sleep(150);
-        ok = ok && session.Xdo({"mousedown", "1"});
-        Sleep(120);
-        ok = ok && session.Xdo({"mouseup", "1"});
-        Sleep(300);
-        return ok;
-    }
-    // Press, a move in small steps at a person's pace, release.
-    bool Drag(const int (&from)[2], const int (&to)[2]) {
-        bool ok = session.Xdo({"mousemove", Px(from[0]), Px(from[1])});
-        Sleep(150);
-        ok = ok && session.Xdo({"mousedown", "1"});
-        // Software-rendered frames are slow on a loaded machine: the press must be seen where it began.
-        Sleep(1500);
-        for (int i = 1; ok && i <= 12; ++i) {
-            Sleep(150);
-            ok = session.Xdo(
-                {"mousemove", Px(from[0] + (to[0] - from[0]) * i / 12), Px(from[1] + (to[1] - from[1]) * i / 12)});
-        }
-        Sleep(2000);  // the product follows to the end
-        ok = ok && session.Xdo({"mouseup", "1"});
-        Sleep(500);
-        return ok;
-    }
-    // A press held long enough for a slow frame to see it.
-    bool SlowClick(const int (&at)[2]) {
-        bool ok = session.Xdo({"mousemove", Px(at[0]), Px(at[1])});
-        Sleep(400);
-        ok = ok && session.Xdo({"mousedown", "1"});
-        Sleep(1200);
-        return ok && session.Xdo({"mouseup", "1"});
-    }
+    static bool InStep(const Json& d, const std::string& step) { return d.is_object() && d.value("step", "") == step; }
     bool Screenshot(const std::string& name, std::vector<uint8_t>& rgba) {
         int w = 0, h = 0;
         return session.Screenshot("window-" + name, rgba, w, h) && w == 1280 && h == 720;
-    }
-    bool DumpRoom(Json& out) {
-        out = session.Dump();
-        return out.is_object();
     }
     // Mean brightness of a window rectangle (pixels from the top-left).
     static double Brightness(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1) {
@@ -127,29 +74,33 @@ TEST_F(StartupWindowTest, FirstRunCountryChoiceWithRealInput) {
     WindowSession::Options firstRun;
     firstRun.country = 0;
     StartApp(firstRun);
-    ASSERT_TRUE(WaitForStep("country-selector")) << session.Log();
+    Json d = AtStep("country-selector");
+    ASSERT_TRUE(InStep(d, "country-selector")) << d.dump() << session.Log();
     // Where the price list button is in the room: over the selector it takes no press.
-    ASSERT_TRUE(Click(kPriceList));
-    ASSERT_TRUE(Click(kSecondCountry));
-    Sleep(700);  // texts of the chosen language
-    ASSERT_TRUE(Click(kConfirm));
-    ASSERT_TRUE(WaitForStep("splash")) << session.Log();
+    d = session.ClickThen(kPriceList, [](const Json&) { return true; });
+    ASSERT_TRUE(InStep(d, "country-selector")) << d.dump();
+    // The country, then the confirmation in that country's language.
+    d = session.ClickThen(kSecondCountry,
+                          [](const Json& j) { return !ButtonAt(j, "Confirm/ConfirmButton").is_null(); });
+    ASSERT_FALSE(ButtonAt(d, "Confirm/ConfirmButton").is_null()) << d.dump();
+    d = session.ClickThen(
+        Point(ButtonAt(d, "Confirm/ConfirmButton")), [](const Json& j) { return InStep(j, "splash"); }, 90);
+    ASSERT_TRUE(InStep(d, "splash")) << d.dump() << session.Log();
 
     std::ifstream in(session.folder() + "/prefs.json");
     nlohmann::json stored = nlohmann::json::parse(in, nullptr, false);
     EXPECT_EQ(stored.value("skarvo_countryID", 0), 2) << stored.dump();
 
-    ASSERT_TRUE(Click(kSplashStart));
-    EXPECT_TRUE(WaitForStep("room", 20)) << session.Log();
+    d = session.ClickThen(kSplashStart, [](const Json& j) { return InStep(j, "room"); });
+    EXPECT_TRUE(InStep(d, "room")) << d.dump() << session.Log();
 }
 
 // Where the left menu and the room are in a 1280x720 window (window pixels from the top-left): the floor modules'
-// heading, the third tile below it once open (the 70 cm module), a free spot on the floor, and the inspector's card
-// once open.
-constexpr int kFloorModules[] = {140, 178};
-constexpr int kThirdTile[] = {72, 438};
-constexpr int kDrop[] = {700, 300};
+// heading, a free spot on the floor, and the inspector's card once open. The tiles are found in the room dump.
+const Vector2 kFloorModules{140, 178};
+const Vector2 kDrop{700, 300};
 constexpr int kCard[] = {980, 500, 1250, 680};
+const char* kTile = "Items/FLOOR_MODULE_70";
 
 TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     // Country 1 chosen before; the pictures are compared pixel by pixel: every frame at full
@@ -157,64 +108,19 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
     WindowSession::Options options;
     options.appArgs = {"--quality", "high"};
     StartApp(options);
-    ASSERT_TRUE(WaitForStep("splash")) << session.Log();
-    ASSERT_TRUE(Click(kSplashStart));
-    ASSERT_TRUE(WaitForStep("room", 20)) << session.Log();
-    Sleep(800);
-
-    Json before, after, closed;
-    ASSERT_TRUE(DumpRoom(before)) << session.Log();
+    Json d = AtStep("splash");
+    ASSERT_TRUE(InStep(d, "splash")) << d.dump() << session.Log();
+    Json before = session.ClickThen(kSplashStart, [](const Json& j) { return InStep(j, "room"); });
+    ASSERT_TRUE(InStep(before, "room")) << before.dump() << session.Log();
     EXPECT_TRUE(before["selection"].is_null()) << before.dump();
     std::vector<uint8_t> room, empty, placed, inspected, left;
     ASSERT_TRUE(Screenshot("room", room));
-    // The category's tiles show below its heading (a press the loaded machine missed is made again).
-    bool open = false;
-    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
-        ASSERT_TRUE(SlowClick(kFloorModules));
-        for (auto until = Clock::now() + std::chrono::seconds(20); !open && Clock::now() < until;) {
-            Sleep(500);
-            ASSERT_TRUE(Screenshot("menu-open", empty));
-            open = Difference(room, empty, 12, 364, 132, 512) > 5.0;
-        }
-    }
-    ASSERT_TRUE(open) << session.Log();
-    Sleep(800);  // fade finished
+    // The category's tiles show below its heading.
+    d = session.ClickThen(kFloorModules, [](const Json& j) { return !ButtonAt(j, kTile).is_null(); });
+    ASSERT_FALSE(ButtonAt(d, kTile).is_null()) << d.dump();
     ASSERT_TRUE(Screenshot("menu-open", empty));
-    // The module stands in the room (it slides back against the wall): the middle of what changed.
-    long sumX = 0, sumY = 0, count = 0;
-    for (int attempt = 0; attempt < 3 && count <= 800; ++attempt) {
-        ASSERT_TRUE(Drag(kThirdTile, kDrop));
-        for (auto until = Clock::now() + std::chrono::seconds(20); count <= 800 && Clock::now() < until;) {
-            Sleep(300);
-            ASSERT_TRUE(Screenshot("module-placed", placed));
-            sumX = sumY = count = 0;
-            for (int y = 60; y < 700; ++y)
-                for (int x = 300; x < 940; ++x)
-                    if (Difference(empty, placed, x, y, x + 1, y + 1) > 20) sumX += x, sumY += y, ++count;
-        }
-    }
-    ASSERT_GT(count, 800) << "no module on screen\n" << session.Log();
-    const int module[] = {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+    EXPECT_GT(Difference(room, empty, 12, 364, 132, 512), 5.0);
 
-    // The inspector's white card fades in over the right of the room. A loaded machine may draw a
-    // frame only every second or so and miss a quick press: clicking the same product again is harmless.
-    auto inspect = [&] {
-        bool shown = false;
-        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-            if (!SlowClick(module)) return false;
-            for (auto until = Clock::now() + std::chrono::seconds(20); !shown && Clock::now() < until;) {
-                if (!Screenshot("inspector-open", inspected)) return false;
-                shown = Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
-                if (!shown) Sleep(300);
-            }
-        }
-        return shown;
-    };
-    EXPECT_TRUE(inspect());
-    EXPECT_GT(Difference(placed, inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 10.0);
-
-    // One more 70 cm module, on the floor against the wall behind the drop, selected, and on the bill.
-    ASSERT_TRUE(DumpRoom(after)) << session.Log();
     auto modules = [](const Json& r) {
         int n = 0;
         for (const auto& p : r["products"])
@@ -227,6 +133,27 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
             n += line.value("count", 0);
         return n;
     };
+    // The module stands in the room (it slides back against the wall).
+    ASSERT_TRUE(session.Drag(Point(ButtonAt(d, kTile)), kDrop));
+    d = session.DumpWhenSettled([&](const Json& j) { return modules(j) == modules(before) + 1; });
+    ASSERT_EQ(modules(d), modules(before) + 1) << d.dump();
+    ASSERT_TRUE(Screenshot("module-placed", placed));
+    Vector2 grip{-1, -1};
+    for (const auto& p : d["products"])
+        if (p.value("key", "") == "FLOOR_MODULE_70") grip = Point(p["grip"]);
+    ASSERT_GE(grip.x, 0) << d.dump();
+
+    // A click on it selects it, and the inspector's white card fades in over the right of the room.
+    auto inspect = [&] {
+        Json shown = session.ClickThen(grip, [](const Json& j) { return j["selection"].is_number_integer(); });
+        return shown["selection"].is_number_integer() && Screenshot("inspector-open", inspected) &&
+               Brightness(inspected, kCard[0], kCard[1], kCard[2], kCard[3]) > 245.0;
+    };
+    EXPECT_TRUE(inspect());
+    EXPECT_GT(Difference(placed, inspected, kCard[0], kCard[1], kCard[2], kCard[3]), 10.0);
+
+    // One more 70 cm module, on the floor against the wall behind the drop, selected, and on the bill.
+    Json after = session.Dump();
     EXPECT_EQ(modules(after), modules(before) + 1) << after.dump();
     EXPECT_GT(billed(after), billed(before)) << after.dump();
     ASSERT_TRUE(after["selection"].is_number_integer()) << after.dump();
@@ -238,32 +165,21 @@ TEST_F(StartupWindowTest, TileDraggedIntoTheRoomAndClickedOpensTheInspector) {
 
     // Escape from the keyboard closes the inspector and lets the selection go.
     ASSERT_TRUE(session.Xdo({"key", "Escape"}));
-    bool gone = false;
-    for (auto until = Clock::now() + std::chrono::seconds(20); !gone && Clock::now() < until;) {
-        Sleep(300);
-        ASSERT_TRUE(Screenshot("inspector-closed", left));
-        gone = Difference(placed, left, kCard[0], kCard[1], kCard[2], kCard[3]) < 3.0;
-    }
-    EXPECT_TRUE(gone);
-    ASSERT_TRUE(DumpRoom(closed)) << session.Log();
+    Json closed = session.DumpWhenSettled([](const Json& j) { return j["selection"].is_null(); });
     EXPECT_TRUE(closed["selection"].is_null()) << closed.dump();
+    ASSERT_TRUE(Screenshot("inspector-closed", left));
+    EXPECT_LT(Difference(placed, left, kCard[0], kCard[1], kCard[2], kCard[3]), 3.0);
     EXPECT_EQ(modules(closed), modules(after));
 
     // Ctrl+Delete from the keyboard removes the inspected module, and Ctrl+Z brings it back.
     ASSERT_TRUE(inspect());
-    Json removed, back;
-    auto waitFor = [&](Json& room, int count) {
-        for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
-            if (!DumpRoom(room)) return false;
-            if (modules(room) == count) return true;
-        }
-        return false;
-    };
     ASSERT_TRUE(session.Xdo({"key", "ctrl+Delete"}));
-    EXPECT_TRUE(waitFor(removed, modules(before))) << removed.dump();
+    Json removed = session.DumpWhenSettled([&](const Json& j) { return modules(j) == modules(before); });
+    EXPECT_EQ(modules(removed), modules(before)) << removed.dump();
     EXPECT_TRUE(removed["selection"].is_null()) << removed.dump();
     ASSERT_TRUE(session.Xdo({"key", "ctrl+z"}));
-    EXPECT_TRUE(waitFor(back, modules(after))) << back.dump();
+    Json back = session.DumpWhenSettled([&](const Json& j) { return modules(j) == modules(after); });
+    EXPECT_EQ(modules(back), modules(after)) << back.dump();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ import { readFileSync } from "node:fs";
 import {
   launchBrowser,
   newPage,
+  receiveMail,
   regionDifference,
   regionStats,
   rememberCountry,
@@ -69,6 +70,50 @@ async function drag(page, from, to, steps = 5) {
 }
 
 const roomDump = (page) => page.evaluate(() => window.skarvoPage.roomDump());
+
+// The place of the shown button (or text field) whose object path ends in `suffix`, or null.
+function placeOf(map, suffix) {
+  const key = Object.keys(map || {}).find((k) => k.endsWith(suffix));
+  return key ? { x: map[key][0], y: map[key][1] } : null;
+}
+
+// Dumps the room until `done` says yes (at most `timeout` ms); the last dump.
+async function dumpUntil(page, done, what, timeout = 30000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const dump = await roomDump(page);
+    if (done(dump)) return dump;
+    if (Date.now() > until)
+      throw new Error(`${what}: not seen in ${timeout} ms; last window ${JSON.stringify(dump.window)}, buttons ${Object.keys(dump.buttons)}`);
+    await page.waitForTimeout(200);
+  }
+}
+
+// Clicks the button whose path ends in `suffix` once it shows.
+async function press(page, suffix) {
+  const dump = await dumpUntil(page, (d) => placeOf(d.buttons, suffix), `the button ${suffix}`);
+  const at = placeOf(dump.buttons, suffix);
+  await page.mouse.click(at.x, at.y);
+  await settle(page, 4);
+}
+
+// Types into the text field whose path ends in `suffix`, as a person does.
+async function typeInto(page, suffix, text) {
+  const dump = await dumpUntil(page, (d) => placeOf(d.inputs, suffix), `the field ${suffix}`);
+  const at = placeOf(dump.inputs, suffix);
+  await page.mouse.click(at.x, at.y);
+  await settle(page, 2);
+  await page.keyboard.type(text, { delay: 20 });
+  await settle(page, 2);
+}
+
+// The English display texts the service seeds: the London dealer's country speaks English.
+const english = Object.fromEntries(
+  JSON.parse(readFileSync(new URL("../../content/catalogue/texts/2.json", import.meta.url), "utf8")).variables.map((v) => [
+    v.key,
+    v.value,
+  ]),
+);
 
 // Waits until the app has opened the stored scene of the page's ?id=.
 async function waitForScene(page, id, products) {
@@ -462,5 +507,118 @@ test("the price list hands the bill to the dealer's shop through the page's Open
     assert.deepEqual(page.errors, []);
   } finally {
     await page.context().close();
+  }
+});
+
+// The customer mails the room from the page and opens the mail: the maker's
+// texts read as text (no tags), the total stands under the prices, and the
+// link in it opens the same room, with the same bill, in the page.
+test("a mail sent from the page links the stored room, and the link opens the same bill", async () => {
+  const snapshot = readFileSync(new URL("../../content/catalogue/scenes/living.json", import.meta.url), "utf8");
+  const products = JSON.parse(snapshot).products.length;
+  const id = await saveScene(service.url, snapshot);
+  const page = await newPage(browser, { viewport: view });
+  let bill;
+  try {
+    await rememberCountry(page, 1);
+    await page.goto(`${service.url}/?id=${id}&dealer=${dealer}`);
+    await waitForStep(page, "splash");
+    await page.mouse.click(splashStart.x, splashStart.y);
+    await waitForStep(page, "room");
+    await waitForScene(page, id, products);
+    await settle(page, 4);
+    await press(page, "RoomButtons/PriceListButton");
+    bill = (await roomDump(page)).bill;
+    assert.ok(bill.length >= 5, JSON.stringify(bill));
+    await press(page, "ShopButtons/Email");
+    // As a phone keyboard leaves it: capitalised.
+    await typeInto(page, "EmailWindow/Card/Input", "Anna.Berg@Example.com");
+    await shot(page, "15-mail-address");
+    await press(page, "EmailWindow/Card/Send");
+    await dumpUntil(page, (d) => d.window?.name !== "EmailWindow", "the mail window closing after the send");
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.context().close();
+  }
+
+  const mail = await receiveMail(service.outbox, "anna.berg@example.com");
+  assert.ok(!mail.html.includes("&lt;p&gt;"), mail.html);
+  assert.ok(mail.html.includes(english.EMAIL_PRE_TABLE) && mail.html.includes(english.EMAIL_POST_TABLE), mail.html);
+  const total = mail.rows.at(-1);
+  assert.deepEqual(total.slice(0, 3), ["", english.EMAIL_TOTAL_PRICE, ""], JSON.stringify(mail.rows));
+  assert.match(total[3], /\d/, "the total under the prices");
+  for (const row of mail.rows.slice(0, -1)) assert.equal(row.length, 4, JSON.stringify(row));
+  assert.deepEqual(mail.links, [`${service.url}/?id=${mail.sceneId}`]);
+
+  // The link, opened in a new visit.
+  const visit = await newPage(browser, { viewport: view });
+  try {
+    await rememberCountry(visit, 1);
+    await visit.goto(mail.links[0]);
+    // The country's own dealer may greet with a splash first.
+    await dumpUntil(visit, (d) => d.step === "room" || placeOf(d.buttons, "DealerSplash/Card/Start"), "the room", 120000);
+    if ((await roomDump(visit)).step !== "room") await press(visit, "DealerSplash/Card/Start");
+    await waitForStep(visit, "room");
+    await waitForScene(visit, mail.sceneId, products);
+    await settle(visit, 4);
+    await shot(visit, "16-room-from-the-mail");
+    // The same lines; the reopened room lists its products in its own order.
+    const byItem = (lines) => [...lines].sort((a, b) => a.item.localeCompare(b.item));
+    assert.deepEqual(byItem((await roomDump(visit)).bill), byItem(bill));
+    assert.deepEqual(visit.errors, []);
+  } finally {
+    await visit.context().close();
+  }
+});
+
+// With the service gone after the start, the gallery and the mail window say
+// so in the customer's language, with a way to try again, on a laptop and a phone.
+test("with the service stopped the gallery and the mail say so on screen", async () => {
+  const own = await startService(webDir);
+  const page = await newPage(browser, { viewport: { width: 1280, height: 720 } });
+  let stopped = false;
+  try {
+    await rememberCountry(page, 1);
+    await page.goto(`${own.url}/?dealer=${dealer}`);
+    await waitForStep(page, "splash");
+    await press(page, "DealerSplash/Card/Start");
+    await waitForStep(page, "room");
+    await settle(page, 4);
+    await own.stop();
+    stopped = true;
+
+    await press(page, "RoomButtons/GalleryButton");
+    let dump = await dumpUntil(page, (d) => placeOf(d.buttons, "GalleryWindow/Card/Status/Retry"), "the gallery's Try again");
+    assert.ok(dump.window.texts.includes(english.GALLERY_DOWNLOAD_FAILED), JSON.stringify(dump.window));
+    await settle(page, 4);
+    await shot(page, "17-gallery-service-down");
+    await page.setViewportSize({ width: 390, height: 844 });
+    await settle(page, 6);
+    await shot(page, "17b-gallery-service-down-phone");
+    dump = await roomDump(page);
+    assert.ok(placeOf(dump.buttons, "GalleryWindow/Card/Status/Retry"), "Try again shows on the phone");
+    await page.setViewportSize({ width: 1280, height: 720 });
+    await settle(page, 6);
+    await press(page, "GalleryWindow/Card/Close");
+    // Closed, and the top bar's fade over.
+    await dumpUntil(page, (d) => d.window === null, "the gallery closing");
+    await page.waitForTimeout(500);
+    await settle(page, 2);
+
+    await press(page, "RoomButtons/PriceListButton");
+    await press(page, "ShopButtons/Email");
+    await typeInto(page, "EmailWindow/Card/Input", "kunde@example.com");
+    await press(page, "EmailWindow/Card/Send");
+    dump = await dumpUntil(page, (d) => d.window?.texts.includes(english.EMAIL_FAILED_CONNECTION), "the mail's failure");
+    assert.equal(dump.window.name, "EmailWindow");
+    assert.ok(dump.window.texts.includes(english.EMAIL_RETRY), JSON.stringify(dump.window));
+    await settle(page, 4);
+    await shot(page, "18-mail-service-down");
+    await page.setViewportSize({ width: 390, height: 844 });
+    await settle(page, 6);
+    await shot(page, "18b-mail-service-down-phone");
+  } finally {
+    await page.context().close();
+    if (!stopped) await own.stop();
   }
 });

@@ -69,6 +69,8 @@ export async function startService(staticDir, { removeStatic = false, extraDeale
   });
   return {
     url,
+    // Where the service writes the mails it sends (its default outbox, under its working folder).
+    outbox: join(work, "outbox"),
     log: () => log,
     async stop() {
       child.kill("SIGTERM");
@@ -232,4 +234,32 @@ export async function saveScene(serviceUrl, sceneData, email = "kunde@example.co
   const answer = await (await fetch(serviceUrl + "/app/SaveAndSandScene.aspx", { method: "POST", body: form })).json();
   if (!answer.success) throw new Error("the scene was not saved: " + JSON.stringify(answer));
   return answer.sceneID;
+}
+
+// Waits for the mail to `recipient` in a service's outbox and reads it as a
+// mail reader shows it (tests/support/read_mail.py, Python's email package):
+// scene id, picture type, recipient, the HTML, and its table rows and links.
+export async function receiveMail(outbox, recipient, timeout = 30000) {
+  const until = Date.now() + timeout;
+  let file;
+  while (!file) {
+    let names = [];
+    try {
+      names = readdirSync(outbox).filter((f) => f.endsWith(".eml"));
+    } catch {}
+    file = names.find((f) => readFileSync(join(outbox, f), "latin1").includes(`To: <${recipient}>\r\n`));
+    if (file) break;
+    if (Date.now() > until) throw new Error(`no mail to ${recipient} in ${outbox} after ${timeout} ms`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  const out = mkdtempSync(join(tmpdir(), "skarvo-web-mail-"));
+  try {
+    const script = join(dirname(fileURLToPath(import.meta.url)), "..", "support", "read_mail.py");
+    const run = spawnSync("python3", [script, join(outbox, file), join(out, "mail")], { encoding: "utf8" });
+    if (run.status !== 0) throw new Error("the mail could not be read:\n" + run.stderr);
+    const [sceneId, picture, to, shown] = run.stdout.trimEnd().split("\n");
+    return { sceneId, picture, to, html: readFileSync(join(out, "mail.html"), "utf8"), ...JSON.parse(shown) };
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
 }

@@ -19,12 +19,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Where the left menu is in a 1280x720 window at 96 dpi (pixels from the
-// top-left): the splash's Start button, the floor modules' heading and the
-// third tile below it once open, and a free spot on the floor.
+// top-left): the splash's Start button, the floor modules' heading, and a free
+// spot on the floor. The tiles are found in the room dump.
 const Vector2 kSplashStart{808, 558};
 const Vector2 kFloorModules{140, 178};
-const Vector2 kThirdTile{72, 438};
 const Vector2 kDrop{700, 300};
+const char* kTile = "Items/FLOOR_MODULE_70";
 
 class RoomToolsWindowTest : public ::testing::Test {
 protected:
@@ -39,6 +39,16 @@ protected:
     virtual WindowSession::Options AppOptions() const { return {}; }
 
     static Vector2 ToolButton(const Json& d, const char* name) { return Point(d["tools"]["buttons"][name]); }
+    static bool InRoom(const Json& d) { return d.value("step", "") == "room"; }
+
+    // From the splash into the room, then the floor modules' tiles open and still.
+    Json EnterRoomAndOpenFloorModules(int splashSeconds) {
+        Json d = session.DumpUntil([](const Json& j) { return j.value("step", "") == "splash"; }, splashSeconds);
+        if (d.value("step", "") != "splash") return d;
+        d = session.ClickThen(kSplashStart, InRoom);
+        if (!InRoom(d)) return d;
+        return session.ClickThen(kFloorModules, [](const Json& j) { return !ButtonAt(j, kTile).is_null(); });
+    }
     static bool Shows(const Json& d, const char* name) { return d["tools"]["buttons"].contains(name); }
     static double Centimetres(const Json& d, const char* line) {
         return std::atof(d["tools"]["measurer"]["labels"].value(line, "0").c_str());
@@ -49,46 +59,34 @@ protected:
 };
 
 TEST_F(RoomToolsWindowTest, MeasureToggleAndDuplicatorArrowWithRealInput) {
-    Json d = session.DumpUntil([](const Json& j) { return j.value("step", "") == "splash"; }, 120);
-    ASSERT_EQ(d.value("step", ""), "splash") << d.dump();
-    d = session.ClickUntil(kSplashStart, [](const Json& j) { return j.value("step", "") == "room"; });
-    ASSERT_EQ(d.value("step", ""), "room");
+    Json d = EnterRoomAndOpenFloorModules(120);
+    ASSERT_FALSE(ButtonAt(d, kTile).is_null()) << d.dump();
     ASSERT_TRUE(Shows(d, "MeasureButton")) << d["tools"].dump();
     EXPECT_FALSE(Shows(d, "DuplicateRight"));
 
     // A floor module out of the left menu, then selected.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(session.Click(kFloorModules));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(session.Drag(Point(ButtonAt(d, kTile)), kDrop));
+    d = session.DumpWhenSettled([](const Json& j) { return !j["products"].empty(); });
     int module = -1;
-    for (int attempt = 0; attempt < 3 && module < 0; ++attempt) {
-        ASSERT_TRUE(session.Drag(kThirdTile, kDrop));
-        d = session.DumpUntil([](const Json& j) { return !j["products"].empty(); }, 15);
-        // A slow machine may still be sliding the tiles in: any floor module will do.
-        for (const Json& p : d["products"])
-            if (p.value("key", "").rfind("FLOOR_MODULE", 0) == 0 && p["carrier"].is_null())
-                module = p["index"].get<int>();
-        if (d["products"].empty()) {
-            ASSERT_TRUE(session.Click(kFloorModules));  // the menu had not opened yet
-        }
-    }
+    for (const Json& p : d["products"])
+        if (p.value("key", "") == "FLOOR_MODULE_70" && p["carrier"].is_null()) module = p["index"].get<int>();
     ASSERT_GE(module, 0) << d.dump();
     const size_t one = d["products"].size();
-    d = session.ClickUntil(Point(d["products"][module]["grip"]),
-                           [](const Json& j) { return j["tools"]["buttons"].contains("DuplicateRight"); });
+    d = session.ClickThen(Point(d["products"][module]["grip"]),
+                          [](const Json& j) { return j["tools"]["buttons"].contains("DuplicateRight"); });
     ASSERT_TRUE(Shows(d, "DuplicateRight")) << d["tools"].dump();
 
     // The measure toggle labels the one module...
-    d = session.ClickUntil(ToolButton(d, "MeasureButton"),
-                           [](const Json& j) { return j["tools"]["measurer"].value("on", false); });
+    d = session.ClickThen(ToolButton(d, "MeasureButton"),
+                          [](const Json& j) { return j["tools"]["measurer"].value("on", false); });
     ASSERT_TRUE(d["tools"]["measurer"].value("on", false)) << d["tools"].dump();
     const double width = Centimetres(d, "top");
     EXPECT_GT(width, 30) << d["tools"].dump();
     EXPECT_GT(Centimetres(d, "left"), 40);
 
     // ... and the arrow's copy stands beside it: twice the products, twice the width.
-    d = session.ClickUntil(ToolButton(d, "DuplicateRight"),
-                           [one](const Json& j) { return j["products"].size() == 2 * one; });
+    d = session.ClickThen(ToolButton(d, "DuplicateRight"),
+                          [one](const Json& j) { return j["products"].size() == 2 * one; });
     ASSERT_EQ(d["products"].size(), 2 * one);
     EXPECT_NE(d["selection"], module);
     EXPECT_NEAR(Centimetres(d, "top"), 2 * width, 0.5) << d["tools"].dump();
@@ -108,13 +106,9 @@ protected:
 };
 
 TEST_F(SlowFrameWindowTest, DragsOutOfTheMenuBringTheModuleWhereTheyEnd) {
-    Json d = session.DumpUntil([](const Json& j) { return j.value("step", "") == "splash"; }, 180);
-    ASSERT_EQ(d.value("step", ""), "splash") << d.dump();
-    d = session.ClickUntil(kSplashStart, [](const Json& j) { return j.value("step", "") == "room"; });
-    ASSERT_EQ(d.value("step", ""), "room");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(session.Click(kFloorModules));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5000));  // the tiles slide in
+    Json d = EnterRoomAndOpenFloorModules(180);
+    ASSERT_FALSE(ButtonAt(d, kTile).is_null()) << d.dump();
+    const Vector2 tile = Point(ButtonAt(d, kTile));
 
     struct Case {
         const char* name;
@@ -126,18 +120,18 @@ TEST_F(SlowFrameWindowTest, DragsOutOfTheMenuBringTheModuleWhereTheyEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.quick) {
-            std::vector<std::string> gesture = {"mousemove", std::to_string(int(kThirdTile.x)),
-                                                std::to_string(int(kThirdTile.y)), "mousedown", "1"};
+            std::vector<std::string> gesture = {"mousemove", std::to_string(int(tile.x)), std::to_string(int(tile.y)),
+                                                "mousedown", "1"};
             for (int i = 1; i <= 8; ++i) {
-                Vector2 p = Vector2::Lerp(kThirdTile, c.to, i / 8.0f);
+                Vector2 p = Vector2::Lerp(tile, c.to, i / 8.0f);
                 gesture.insert(gesture.end(), {"mousemove", std::to_string(int(p.x)), std::to_string(int(p.y))});
             }
             gesture.insert(gesture.end(), {"mouseup", "1"});
             ASSERT_TRUE(session.Xdo(gesture));
         } else {
-            ASSERT_TRUE(session.Drag(kThirdTile, c.to));
+            ASSERT_TRUE(session.Drag(tile, c.to));
         }
-        d = session.DumpUntil([products](const Json& j) { return j["products"].size() > products; }, 60);
+        d = session.DumpWhenSettled([products](const Json& j) { return j["products"].size() > products; });
         ASSERT_GT(d["products"].size(), products) << d.dump();
         // The module that came in (its plinth comes too) stands where the pointer let go.
         bool near = false;

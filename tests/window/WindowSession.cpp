@@ -284,14 +284,20 @@ Json WindowSession::DumpUntil(const std::function<bool(const Json&)>& done, int 
     return dump;
 }
 
-Json WindowSession::ClickUntil(Vector2 at, const std::function<bool(const Json&)>& done, int secondsEach) {
-    Json dump;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!Click(at)) return Json();
-        dump = DumpUntil(done, secondsEach);
-        if (!dump.is_null() && done(dump)) return dump;
-    }
-    return dump;
+namespace {
+bool Settled(const Json& dump) {
+    return dump.is_object() && !dump.value("moving", true);
+}
+}  // namespace
+
+Json WindowSession::DumpWhenSettled(const std::function<bool(const Json&)>& done, int seconds) {
+    return DumpUntil([&done](const Json& d) { return Settled(d) && done(d); }, seconds);
+}
+
+Json WindowSession::ClickThen(Vector2 at, const std::function<bool(const Json&)>& done, int seconds) {
+    Json settled = DumpWhenSettled([](const Json&) { return true; }, seconds);
+    if (!Settled(settled) || !Click(at)) return settled;
+    return DumpWhenSettled(done, seconds);
 }
 
 std::string WindowSession::Log() const {

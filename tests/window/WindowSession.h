@@ -42,9 +42,12 @@ public:
     Json Dump();
     // Dumps until `done` says yes or `seconds` pass; the last one.
     Json DumpUntil(const std::function<bool(const Json&)>& done, int seconds = 60);
-    // Clicks (three times at most) until the dump shows the outcome: a loaded
-    // machine may draw a frame only every second or so and miss a quick press.
-    Json ClickUntil(Vector2 at, const std::function<bool(const Json&)>& done, int secondsEach = 15);
+    // The same, and the interface has stopped sliding and fading: a press then
+    // lands where the dump shows the buttons.
+    Json DumpWhenSettled(const std::function<bool(const Json&)>& done, int seconds = 60);
+    // One click once the interface has settled, then dumps until `done` says yes
+    // and it has settled again, or `seconds` pass; the last dump.
+    Json ClickThen(Vector2 at, const std::function<bool(const Json&)>& done, int seconds = 60);
     // What the app has written to its output so far.
     std::string Log() const;
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
