@@ -64,34 +64,30 @@ protected:
         session.UseService(service.baseAddress());
         std::string error;
         ASSERT_TRUE(session.Start(error, options)) << error;
-        Json d = session.DumpUntil([](const Json& j) { return !ButtonAt(j, "DealerSplash/Card/Start").is_null(); });
-        ASSERT_FALSE(ButtonAt(d, "DealerSplash/Card/Start").is_null()) << d.dump();
-        Pause(700);  // faded in
-        ASSERT_TRUE(session.Click(Point(ButtonAt(d, "DealerSplash/Card/Start"))));
-        d = session.DumpUntil([](const Json& j) { return j.value("step", "") == "room"; });
+        Json d = session.DumpWhenSettled([](const Json& j) { return !Button(j, "DealerSplash/Card/Start").is_null(); });
+        ASSERT_FALSE(Button(d, "DealerSplash/Card/Start").is_null()) << d.dump();
+        d = session.ClickThen(Point(Button(d, "DealerSplash/Card/Start")),
+                              [](const Json& j) { return j.value("step", "") == "room"; });
         ASSERT_EQ(d.value("step", ""), "room") << session.Log();
     }
     // A floor module dragged out of the left menu onto the floor; the dump once it stands there.
     Json Furnish() {
-        Pause(800);  // the left menu has faded in
-        if (!session.Click(kFloorModules)) return Json();
-        Json d = session.DumpUntil([](const Json& j) { return !ButtonAt(j, "Items/FLOOR_MODULE_70").is_null(); });
-        const Vector2 tile = Point(ButtonAt(d, "Items/FLOOR_MODULE_70"));
-        Pause(1200);  // the tiles have slid in
+        Json d = session.ClickThen(kFloorModules,
+                                   [](const Json& j) { return !Button(j, "Items/FLOOR_MODULE_70").is_null(); });
+        if (Button(d, "Items/FLOOR_MODULE_70").is_null()) return d;
         const size_t before = Products(d);
-        if (!session.Drag(tile, kDrop)) return Json();
-        return session.DumpUntil([before](const Json& j) { return Products(j) > before; });
+        if (!session.Drag(Point(Button(d, "Items/FLOOR_MODULE_70")), kDrop)) return Json();
+        return session.DumpWhenSettled([before](const Json& j) { return Products(j) > before; });
     }
-    // Clicks the button `part` names (see Button) once it shows; the dump once `done` holds.
+    // Clicks the button `part` names (see Button) once it shows and all is still; the dump once `done` holds.
     Json Press(const std::string& part, const std::function<bool(const Json&)>& done) {
-        Json d = session.DumpUntil([&](const Json& j) { return !Button(j, part).is_null(); });
+        Json d = session.DumpWhenSettled([&](const Json& j) { return !Button(j, part).is_null(); });
         if (Button(d, part).is_null()) {
             ADD_FAILURE() << "no " << part << " in " << d["buttons"].dump();
             return d;
         }
-        Pause(300);  // a window or popup has faded in
         if (!session.Click(Point(Button(d, part)))) return Json();
-        return session.DumpUntil(done);
+        return session.DumpWhenSettled(done);
     }
 
     ServiceProcess service;
@@ -139,13 +135,12 @@ TEST_F(KeepTheWorkWindowTest, ThreeDModeAndBackKeepTheRoomTheBillAndUndo) {
 
     ASSERT_TRUE(session.Xdo({"mousemove", "700", "500"}));  // keyboard focus follows the pointer
     ASSERT_TRUE(session.Chord({}, "Escape"));
-    d = session.DumpUntil([](const Json& j) { return j["ar"]["on"] == false; });
+    d = session.DumpWhenSettled([](const Json& j) { return j["ar"]["on"] == false; });
     ASSERT_EQ(d["ar"]["on"], false) << "Escape did not leave the 3D mode";
     EXPECT_EQ(d["products"].size(), products.size());
     EXPECT_EQ(d["bill"], bill);
     EXPECT_EQ(d["ar"]["counting"], Json::array({"Marker series 1 and 2"}));
     EXPECT_FALSE(Button(d, "LeftMenu/ReturnToSeries").is_null()) << "the left menu did not come back";
-    Pause(500);
     EXPECT_TRUE(session.Screenshot("keep-back-from-3d-mode", rgba, w, h));
 
     // Undo still knows the module that came in.
@@ -172,8 +167,6 @@ TEST_F(KeepTheWorkWindowTest, GalleryAsksAndARestartOffersTheRoomBack) {
     int w = 0, h = 0;
     EXPECT_TRUE(session.Screenshot("keep-gallery-asks", rgba, w, h));
     d = Press("Popup/Card/Cancel", [](const Json& j) { return PopupOf(j).empty(); });
-    Pause(1000);
-    d = session.Dump();
     EXPECT_EQ(Products(d), products.size()) << "Cancel replaced the room";
 
     // The room is kept on the disk beside the settings...
@@ -185,7 +178,7 @@ TEST_F(KeepTheWorkWindowTest, GalleryAsksAndARestartOffersTheRoomBack) {
 
     // ... and offered on the next start.
     StartInRoom(options);
-    d = session.DumpUntil([](const Json& j) { return !PopupOf(j).empty(); });
+    d = session.DumpWhenSettled([](const Json& j) { return !PopupOf(j).empty(); });
     ASSERT_EQ(PopupOf(d), "Continue where you left off?") << d["ar"].dump();
     EXPECT_EQ(Products(d), 0u);
     EXPECT_TRUE(session.Screenshot("keep-continue", rgba, w, h));
