@@ -14,6 +14,7 @@
 #include "platform/net/HttpForm.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
@@ -37,6 +38,11 @@ protected:
         living << in.rdbuf();
         const std::string stored =
             nlohmann::json{{"success", true}, {"status", "OK"}, {"sceneData", living.str()}}.dump();
+        // The tile's picture comes: a missing one would have the list asked for again.
+        const std::vector<uint8_t> white(4 * 4 * 3, 255);
+        const std::vector<uint8_t> png = ImageCodec::EncodePng(4, 4, 3, white.data());
+        service.On("living.png",
+                   [png](const HttpRequest&) { return HttpResponse::Ok(std::string(png.begin(), png.end())); });
         service.On("/app/getScene.aspx", [stored](const HttpRequest& r) {
             const HttpFormField* id = r.form() ? r.form()->Find("sceneID") : nullptr;
             if (id && id->text == "living") return HttpResponse::Ok(stored);
