@@ -438,8 +438,27 @@ bool AppShell::Capture(const std::string& path, std::string& error) {
     error = "the web build writes no quotes";
     return false;
 #else
-    return QuoteDocument::WriteRoom(path, error);
+    return QuoteReady(error) && QuoteDocument::WriteRoom(path, error);
 #endif
+}
+
+bool AppShell::QuoteReady(std::string& error) const {
+    // A quote is of a priced, furnished room: rather no file than an empty one.
+    if (_options.demoRoom) return true;  // offline and unpriced, as asked
+    const StartupState::Step step = StartupState::Current();
+    if (step == StartupState::Step::CountrySelector) {
+        error = "no country is chosen yet: add --country ID (the README lists the ids)";
+        return false;
+    }
+    if (step != StartupState::Step::Room) {
+        error = std::string("the start-up flow stopped at \"") + StartupState::Name(step) + "\", not in the room";
+        return false;
+    }
+    if (DemoArrangement::ActiveProductCount() == 0) {
+        error = "the room is empty: open a stored room with --scene ID or --scene-file FILE";
+        return false;
+    }
+    return true;
 }
 
 int AppShell::RunHeadless(const std::string& path) {

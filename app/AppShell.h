@@ -53,6 +53,7 @@ private:
     // Before the world ends: the autosave's last change, the room's snapshot to --save-scene.
     void EndWorld();
     void ReleaseWorld();
+    bool QuoteReady(std::string& error) const;
     // Headless: frames until a stored scene asked for has arrived (or failed).
     void WaitForStoredScene();
     int RunWindow();

@@ -11,7 +11,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
@@ -250,6 +253,22 @@ std::string Stamp(const char* format) {
     return std::strftime(text, sizeof text, format, &now) ? text : "";
 }
 
+// The date in the customer's language: QUOTE_DATE with {day}, {month} and
+// {year}, the month named by the twelve words of QUOTE_MONTHS.
+std::string QuoteDate(const std::tm& t) {
+    std::istringstream months(DVar::GetString(
+        "QUOTE_MONTHS", "January February March April May June July August September October November December"));
+    std::vector<std::string> names{std::istream_iterator<std::string>(months), std::istream_iterator<std::string>()};
+    const std::string month =
+        t.tm_mon >= 0 && t.tm_mon < static_cast<int>(names.size()) ? names[t.tm_mon] : std::to_string(t.tm_mon + 1);
+    std::string text = DVar::GetString("QUOTE_DATE", "{day} {month} {year}");
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{day}", std::to_string(t.tm_mday)},
+                                      {"{month}", month},
+                                      {"{year}", std::to_string(t.tm_year + 1900)}})
+        if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+    return text;
+}
+
 // The room through the main camera, rows from the top, with its JPEG form.
 QuoteDocument::Picture RoomPicture() {
     QuoteDocument::Picture picture;
@@ -299,7 +318,7 @@ QuoteDocument QuoteDocument::OfRoom(SkarvoProductOverview& bill, const Pricelist
         quote.dealerName = dealer->data.name;
         quote.logo = Logo(dealer->data.logo.get());
     }
-    quote.date = Culture::LongDateNow();
+    quote.date = QuoteDate(Culture::LocalNow());
     quote.numberHeading = DVar::GetString("PRICELIST_VNR", "Vnr");
     quote.nameHeading = DVar::GetString("QUOTE_PRODUCT", "Product");
     quote.countHeading = DVar::GetString("PRICELIST_COUNT", "Antal");

@@ -31,9 +31,10 @@ void SceneSnapshotKeeper::Update() {
         _opened = true;
         Open();
     }
-    const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl) ||
-                         Input::GetKey(KeyCode::LeftCommand) || Input::GetKey(KeyCode::RightCommand);
-    if (control && Input::GetKeyDown(KeyCode::S)) Save(saveFile.empty() ? kDefaultSaveFile : saveFile);
+    // Judged from each press with the modifiers it came with: Ctrl and S both
+    // pressed and released between two slow frames still save.
+    for (const KeyEvent& e : Input::keyEvents())
+        if (e.down && e.control() && e.key == KeyCode::S) Save(saveFile.empty() ? kDefaultSaveFile : saveFile);
 }
 
 void SceneSnapshotKeeper::Open() {

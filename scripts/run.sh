@@ -88,8 +88,13 @@ fi
 export SKARVO_SERVICE_BASE_ADDRESS="http://127.0.0.1:$port"
 export SKARVO_TEXT_ADDRESS="http://127.0.0.1:$port/app/getTexts.aspx"
 app=("$build/app/desktop/skarvo" --content "$root/content")
+# A run that writes a file of its own needs no window and no stand-in screenshot.
+writes_file=0
+for arg in "$@"; do
+  case "$arg" in --quote | --print-markers | --screenshot) writes_file=1 ;; esac
+done
 status=0
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$writes_file" -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   shot="$run/skarvo-screenshot.png"
   echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): writing a screenshot instead."
   # Taken once the start-up flow waits for the user (the country choice on a

@@ -11,6 +11,7 @@ command -v pdftotext > /dev/null && command -v pdftoppm > /dev/null || { echo "n
 tmp="$(mktemp -d)"
 # A home of its own: the app keeps its settings and picture cache there.
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_CACHE_HOME="$tmp/home/.cache"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 trap 'rm -rf "$tmp"' EXIT
 "$skarvo" --content "$content" --demo-room --quote "$tmp/quote.pdf" --dump-room "$tmp/room.json" > "$tmp/app.log" 2>&1 ||
   { echo "skarvo --quote failed"; cat "$tmp/app.log"; exit 1; }

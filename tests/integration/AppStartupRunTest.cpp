@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ServiceSession.h"
+#include "support/PdfReader.h"
 
 namespace {
 
@@ -81,6 +82,56 @@ TEST(AppStartupRunTest, HeadlessRunsStopWhereTheUserIsAskedAndLogQuietly) {
     // --country never stores a choice.
     EXPECT_FALSE(fs::exists(folder / "skarvo" / "settings.json") &&
                  fs::file_size(folder / "skarvo" / "settings.json") > 2);
+    fs::remove_all(folder);
+#endif
+}
+
+// --quote without a window: a priced quote of a furnished room, or the reason
+// it cannot be one and no file.
+TEST(AppStartupRunTest, HeadlessQuoteIsPricedOrSaysWhyNot) {
+#ifndef SKARVO_APP_EXE
+    GTEST_SKIP() << "the desktop program is not built";
+#else
+    if (!ServiceSession::Available()) GTEST_SKIP() << "the reference service is not built";
+    if (!PdfReader::MissingTools().empty()) GTEST_SKIP() << PdfReader::MissingTools();
+    ServiceSession service;
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    fs::path folder = fs::temp_directory_path() / ("skarvo-quote-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string hall = " --scene-file '" SKARVO_SOURCE_DIR "/content/catalogue/scenes/hall.json'";
+
+    struct Case {
+        std::string args, failure;
+    } cases[] = {
+        {hall, "no country is chosen yet: add --country ID"},
+        {"--country 1", "the room is empty: open a stored room with --scene ID or --scene-file FILE"},
+        {"--country 1" + hall, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::path quote = folder / "quote.pdf";
+        fs::remove(quote);
+        AppRun run = RunApp(service, folder, c.args + " --timeout 30 --quote '" + quote.string() + "'");
+        if (run.output.find("cannot render") != std::string::npos) GTEST_SKIP() << "no headless rendering here";
+        if (!c.failure.empty()) {
+            EXPECT_NE(run.status, 0) << run.output;
+            EXPECT_NE(run.output.find(c.failure), std::string::npos) << run.output;
+            EXPECT_FALSE(fs::exists(quote));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string text = PdfReader::Text(quote.string());
+        // Danish: a total in kroner that is not nothing, and the date in Danish.
+        EXPECT_EQ(text.find("Total: 0,-"), std::string::npos) << text;
+        EXPECT_NE(text.find("Total: "), std::string::npos) << text;
+        const char* months[] = {"januar", "februar", "marts", "april", "maj", "juni", "juli", "august", "september",
+                                "oktober", "november", "december"};
+        bool danishDate = false;
+        for (const char* m : months)
+            danishDate = danishDate || text.find(std::string(". ") + m + " ") != std::string::npos;
+        EXPECT_TRUE(danishDate) << text;
+    }
     fs::remove_all(folder);
 #endif
 }
