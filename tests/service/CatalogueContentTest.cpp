@@ -135,7 +135,9 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "EMAIL_RETRY", "EMAIL_FAILED_CONNECTION", "EMAIL_FAILED_SERVICE",
                                   "EMAIL_FAILED_ADDRESS", "EMAIL_FAILED_BUSY", "EMAIL_FAILED_REFUSED",
                                   "EMAIL_ROOM_LINK", "PRICELIST_BASKET_FAILED_TITLE", "PRICELIST_BASKET_FAILED",
-                                  "PRICELIST_BASKET_RETRY", "PRICELIST_SHOP_NOT_OPENED", "GALLERY_EMPTY"};
+                                  "PRICELIST_BASKET_RETRY", "PRICELIST_SHOP_NOT_OPENED", "GALLERY_EMPTY",
+                                  "OPEN_STORED_ROOM_TITLE", "AUTOSAVE_TITLE", "AUTOSAVE_TEXT", "POPUP_YES",
+                                  "POPUP_NO"};
     BoundKeys(Load(catalogue.parent_path() / "ui" / "interface.json"), keys);
     json productsDoc = Load(catalogue / "products.json");
     json materialsDoc = Load(catalogue / "materials.json");
