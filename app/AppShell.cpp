@@ -14,6 +14,7 @@
 #include "app/FrameLog.h"
 #include "app/FrameScheduler.h"
 #include "app/MouseCameraControl.h"
+#include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
 #include "app/SceneSnapshotKeeper.h"
 #include "core/Product.h"
@@ -137,6 +138,8 @@ bool AppShell::StartWorld() {
         keeper->sceneFile = _options.sceneFile;
         keeper->saveFile = _options.saveSceneFile;
     }
+    // A window is where a customer works; a headless run only pictures a room.
+    if (_window && !_options.demoRoom) _world->CreateGameObject("Room Autosave")->AddComponent<RoomAutosave>();
     if (onWorldReady) onWorldReady(*_world);
     return true;
 }
@@ -152,11 +155,14 @@ void AppShell::UseArSource() {
             const ArTrackerModule* module = ArTrackerLoader::Shared().Load(error);
             return module ? module->createDetector() : nullptr;
         };
-    MarkerTracking::sourceFactory() = [source]() -> std::unique_ptr<IFrameSource> {
-        std::string error;
-        const ArTrackerModule* module = source.empty() ? nullptr : ArTrackerLoader::Shared().Load(error);
-        return module ? module->openSource(source) : nullptr;
-    };
+    // Without a camera there is no factory, so the views that need one are not offered.
+    MarkerTracking::sourceFactory() = nullptr;
+    if (!source.empty())
+        MarkerTracking::sourceFactory() = [source]() -> std::unique_ptr<IFrameSource> {
+            std::string error;
+            const ArTrackerModule* module = ArTrackerLoader::Shared().Load(error);
+            return module ? module->openSource(source) : nullptr;
+        };
 #endif
     _arStartPending = !_options.arSource.empty();
 }
@@ -238,7 +244,9 @@ void AppShell::WaitForStoredScene() {
 }
 
 void AppShell::EndWorld() {
-    if (!_world || _options.saveSceneFile.empty()) return;
+    if (!_world) return;
+    if (auto* autosave = _world->FindObjectOfType<RoomAutosave>()) autosave->Flush();
+    if (_options.saveSceneFile.empty()) return;
     if (auto* keeper = _world->FindObjectOfType<SceneSnapshotKeeper>()) keeper->Save(_options.saveSceneFile);
 }
 

@@ -54,7 +54,7 @@ private:
     bool CaptureDue(float elapsed, int frames) const;
     // Prints each new step of the start-up flow (for scripts and tests driving the window).
     void ReportStartupStep();
-    // Before the world ends: the room's snapshot to --save-scene.
+    // Before the world ends: the autosave's last change, the room's snapshot to --save-scene.
     void EndWorld();
     void ReleaseWorld();
     bool QuoteReady(std::string& error) const;

@@ -34,10 +34,14 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITweener.h"
 #include "platform/ui/UIWidget.h"
+#include "ui/Console.h"
 #include "ui/GenericPopup.h"
 #include "ui/PricelistWindow.h"
+#include "ui/ProductInspector.h"
+#include "ui/ProductScreenRect.h"
 #include "ui/StartupState.h"
 #include "ui/WindowBase.h"
 
@@ -77,7 +81,8 @@ Json Tools(World& world) {
         tools["measurer"] = Json{{"on", m->on()}, {"labels", labels}};
     }
     Json buttons = Json::object();
-    for (UIButton* b : world.FindObjectsOfType<UIButton>()) {
+    // A switched-off button shows too (the hinge side a front hangs on).
+    for (UIButton* b : world.FindObjectsOfType<UIButton>(true)) {
         const std::string& name = b->gameObject()->name;
         static const char* const kTools[] = {"DuplicateLeft", "DuplicateRight", "LeftHinge",
                                              "RightHinge",    "MeasureButton",  "WallButton"};
@@ -136,6 +141,56 @@ bool GripPoint(Product* p, Camera& camera, const Bounds& b, Vector2& out) {
             out = s;
         }
     return best < 1e9f;
+}
+
+// Points on the screen (from the top-left) spread over `p`'s screen box where a
+// press lands on `p` itself: the box's interior on a 5 x 3 grid.
+Json HitPoints(Product* p, Camera& camera, const Rect& box) {
+    uint32_t mask = StandardConfigurator::ClickManager::instance
+                        ? StandardConfigurator::ClickManager::instance->layerMask
+                        : 0xFFFFFFFFu;
+    Json out = Json::array();
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 5; ++i) {
+            Vector2 s(box.x + box.width * i / 6, box.y + box.height * j / 4);
+            if (s.x < 0 || s.y < 0 || s.x >= Screen::width() || s.y >= Screen::height()) continue;
+            RaycastHit hit;
+            if (!Physics::Raycast(camera.ScreenPointToRay(s), hit, Mathf::Infinity, mask)) continue;
+            if (hit.collider->gameObject()->GetComponentInParent<Product>() != p) continue;
+            out.push_back(Json::array({s.x, Screen::height() - s.y}));
+        }
+    return out;
+}
+
+// A screen rectangle as [left, top, right, bottom] in pixels from the top-left corner.
+Json TopDown(const Rect& r) {
+    return Json::array({r.xMin(), Screen::height() - r.yMax(), r.xMax(), Screen::height() - r.yMin()});
+}
+
+// The debug console: open or not, how many entries, and how far its list is
+// scrolled (0 the newest at the top, 1 the oldest at the bottom).
+Json ConsoleState(World& world) {
+    Console* console = world.FindObjectOfType<Console>();
+    if (!console) return Json();
+    UILabel* label = console->label.get();
+    UIScrollView* view = label ? label->gameObject()->GetComponentInParent<UIScrollView>() : nullptr;
+    return Json{{"open", console->isOpen()},
+                {"entries", console->msgs.size()},
+                {"scroll", view ? Json(view->dragAmount().y) : Json()},
+                {"scrolls", view ? Json(view->shouldMoveVertically()) : Json(false)}};
+}
+
+// The product inspector: open or not, and where its card is.
+Json InspectorState(const std::map<Product*, int>& index) {
+    ProductInspector* inspector = ProductInspector::instance();
+    if (!inspector) return Json();
+    Json j = Json{{"open", inspector->open()}};
+    auto it = index.find(inspector->currentProduct());
+    j["product"] = it == index.end() ? Json() : Json(it->second);
+    Transform* card = inspector->transform()->Find("Card");
+    if (UIWidget* w = card ? card->gameObject()->GetComponent<UIWidget>() : nullptr)
+        j["card"] = TopDown(w->worldRect());
+    return j;
 }
 
 // The AR view: whether it is on, which markers count and are tracked, whether
@@ -225,6 +280,11 @@ Json RoomDump::Build(World& world) {
             j["depth"] = s.z;
             Vector2 grip;
             if (GripPoint(p, *camera, b, grip)) j["grip"] = Json::array({grip.x, Screen::height() - grip.y});
+            Rect box;
+            if (ProductScreenRect::Of(p, *camera, box)) {
+                j["rect"] = TopDown(box);
+                j["hits"] = HitPoints(p, *camera, box);
+            }
         }
         list.push_back(j);
     }
@@ -301,6 +361,8 @@ Json RoomDump::Build(World& world) {
     root["moving"] = moving;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     root["tools"] = Tools(world);
+    root["console"] = ConsoleState(world);
+    root["inspector"] = InspectorState(index);
     root["step"] = StartupState::Name(StartupState::Current());
     return root;
 }

@@ -6,44 +6,77 @@
 #include "ar/AROverlay.h"
 #include "ar/Environment.h"
 #include "ar/SkarvoMarker.h"
+#include "core/Game.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
 #include "data/server/Dealer.h"
 #include "data/text/DVar.h"
 #include "platform/ar/MarkerTracking.h"
+#include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "ui/ArViewSwitch.h"
 #include "ui/GenericPopup.h"
-#include "ui/SeriesMenu.h"
+#include "ui/LeftMenu.h"
 #include "ui/TovikNav.h"
 #include "ui/WindowBase.h"
 
 SKARVO_DEFINE_TYPE(ARButton)
 
+using StandardConfigurator::Game;
+
 bool ARButton::arOn = false;
+bool ARButton::threeDMode = false;
 
 namespace {
+int g_escapeHandler = 0;
+bool g_trackerFailed = false;
+
 const bool g_hooks = [] {
     World::AddResetHook([] {
         ARButton::arOn = false;
+        ARButton::threeDMode = false;
+        g_escapeHandler = 0;
+        g_trackerFailed = false;
         ARButton::onToggleAr() = Event<bool>();
     });
     auto& h = ArViewSwitch::hooks();
-    h.initialiseTracker = [] { ARButton::InitialiseTracker(); };
     // The menus switch views without the button; its state follows, so the
     // next click does not "switch off" a view that is already off.
     h.showArView = [](bool ar) {
         ARButton::ShowArView(ar);
-        if (ARButton::arOn == ar) return;
-        ARButton::arOn = ar;
-        ARButton::RaiseToggle();
+        if (ARButton::arOn != ar) ARButton::SetArOn(ar);
     };
     h.setActiveMarkers = [](int id) { SkarvoMarker::SetActiveMarkers(id); };
     return true;
 }();
+
+// Escape leaves the AR view; handlers added later (a popup, a window) answer first.
+void ListenForEscape(bool on) {
+    Game::RemoveEscapeHandler(g_escapeHandler);
+    g_escapeHandler = 0;
+    if (!on) return;
+    g_escapeHandler = Game::AddEscapeHandler([] {
+        if (!ARButton::arOn) return false;
+        if (ARButton* button = ARButton::instance())
+            button->Leave();
+        else
+            ARButton::SetArOn(false);
+        return true;
+    });
+}
+
+void ShowMenus(bool shown) {
+    if (LeftMenu* left = LeftMenu::instance()) shown ? left->Show() : left->Hide();
+    if (TovikNav* nav = TovikNav::instance()) shown ? nav->Show() : nav->Hide();
+}
+
+void CountMarkersOfTheSeries() {
+    const DealerData::Series* series = DealerData::Series::current();
+    SkarvoMarker::SetActiveMarkers(series ? series->serieID : -1);
+}
 }  // namespace
 
 Event<bool>& ARButton::onToggleAr() {
@@ -51,15 +84,32 @@ Event<bool>& ARButton::onToggleAr() {
     return event;
 }
 
+ARButton* ARButton::instance() {
+    return ClassInstance<ARButton>::get();
+}
+
 void ARButton::Awake() {
+    ClassInstance<ARButton>::Set(this);
     TovikNav::arOn = [] { return ARButton::arOn; };
+    if (GameObject* back = backButton.get()) back->SetActive(arOn);
+}
+
+void ARButton::OnDestroy() {
+    ClassInstance<ARButton>::Forget(this);
 }
 
 bool ARButton::InitialiseTracker() {
     MarkerTracking* tracking = MarkerTracking::instance();
     if (!tracking) return false;
-    if (!tracking->initialised() && !tracking->Initialise()) return false;
+    if (!tracking->initialised() && !tracking->Initialise()) {
+        g_trackerFailed = true;
+        return false;
+    }
     return tracking->hasSource();
+}
+
+bool ARButton::TrackerFailed() {
+    return g_trackerFailed;
 }
 
 void ARButton::CentreMarkers() {
@@ -84,28 +134,67 @@ void ARButton::ShowArView(bool ar) {
     if (AROverlay* overlay = AROverlay::instance()) ar ? overlay->Show() : overlay->Hide();
 }
 
+void ARButton::ShowUnavailable() {
+    // Said instead of showing a dead view; the tracker has logged the details.
+    if (GenericPopup* popup = GenericPopup::instance())
+        popup->ShowPopup(DVar::GetString("AR_UNAVAILABLE_TITLE", "AR unavailable"),
+                         DVar::GetString("AR_UNAVAILABLE_TEXT",
+                                         "No camera was found for the AR view. Connect a camera and try again."),
+                         DVar::GetString("POPUP_OK", "Ok"), nullptr);
+}
+
+void ARButton::SwitchView(bool ar) {
+    ShowArView(ar);
+    if (GameObject* cam = ArViewSwitch::ArCameraObject(arCamera.get())) cam->SetActive(ar);
+    if (auto* orbit = StandardConfigurator::ZarnCamera::instance) orbit->gameObject()->SetActive(!ar);
+    if (WindowBase* window = WindowBase::current()) window->Close();
+}
+
 void ARButton::OnClick() {
-    bool on = !arOn;
-    if (on && !InitialiseTracker()) {
-        // Say so instead of showing a dead view; the tracker has logged the details.
-        if (GenericPopup* popup = GenericPopup::instance())
-            popup->ShowPopup(DVar::GetString("AR_UNAVAILABLE_TITLE", "AR unavailable"),
-                             DVar::GetString("AR_UNAVAILABLE_TEXT",
-                                             "No camera was found for the AR view. Connect a camera and try again."),
-                             DVar::GetString("POPUP_OK", "Ok"), nullptr);
+    if (arOn) {
+        Leave();
         return;
     }
+    if (!InitialiseTracker()) {
+        ShowUnavailable();
+        return;
+    }
+    CentreMarkers();
+    SwitchView(true);
+    SetArOn(true);
+}
+
+void ARButton::Enter3DMode() {
+    if (arOn && threeDMode) return;
+    if (!InitialiseTracker()) {
+        ShowUnavailable();
+        return;
+    }
+    SkarvoMarker::SetActiveMarkers(-1);
+    SwitchView(true);
+    ShowMenus(false);
+    threeDMode = true;
+    SetArOn(true);
+}
+
+void ARButton::Leave() {
+    if (!arOn) return;
+    const bool fromThreeD = threeDMode;
+    SwitchView(false);
+    if (fromThreeD) {
+        ShowMenus(true);
+        CountMarkersOfTheSeries();
+    }
+    SetArOn(false);
+}
+
+void ARButton::SetArOn(bool on) {
     arOn = on;
-    if (arOn) CentreMarkers();
-    ShowArView(arOn);
-    if (GameObject* cam = ArViewSwitch::ArCameraObject(arCamera.get())) cam->SetActive(arOn);
-    if (auto* orbit = StandardConfigurator::ZarnCamera::instance) orbit->gameObject()->SetActive(!arOn);
-    if (WindowBase* window = WindowBase::current()) window->Close();
+    if (!on) threeDMode = false;
+    ListenForEscape(on);
+    if (ARButton* button = instance())
+        if (GameObject* back = button->backButton.get()) back->SetActive(on);
     RaiseToggle();
-    // Leaving the series-independent 3D mode: its room has no series and no
-    // menus, so go back to the first series instead of an empty room.
-    if (!arOn && !DealerData::Series::current())
-        if (SeriesMenu* menu = gameObject()->world()->FindObjectOfType<SeriesMenu>()) menu->Open();
 }
 
 void ARButton::RaiseToggle() {
@@ -116,5 +205,8 @@ void ARButton::RaiseToggle() {
 void ARButton::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("arCamera", arCamera);
+    r.Field("backButton", backButton);
     r.Method("OnClick", &ARButton::OnClick);
+    r.Method("Enter3DMode", &ARButton::Enter3DMode);
+    r.Method("Leave", &ARButton::Leave);
 }

@@ -17,6 +17,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
 
 SKARVO_DEFINE_TYPE(HingeSelector)
@@ -32,6 +33,8 @@ void HingeSelector::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("leftButton", leftButton);
     r.Field("rightButton", rightButton);
+    r.Field("currentCaption", currentCaption);
+    r.Field("choiceCaption", choiceCaption);
     r.Method("ChooseLeft", &HingeSelector::ChooseLeft);
     r.Method("ChooseRight", &HingeSelector::ChooseRight);
     r.Method("Hide", &HingeSelector::Hide);
@@ -67,8 +70,15 @@ void HingeSelector::SetHingedRight(SkarvoProduct* p, bool right) {
 }
 
 void HingeSelector::EnableButtons(bool hingedRight) {
-    if (UIButton* b = leftButton.get()) b->SetEnabled(hingedRight);
-    if (UIButton* b = rightButton.get()) b->SetEnabled(!hingedRight);
+    // The side it hangs on now takes no click and reads as chosen.
+    auto mark = [this](UIButton* b, bool current) {
+        if (!b) return;
+        b->SetEnabled(!current);
+        if (UILabel* caption = b->gameObject()->GetComponentInChildren<UILabel>())
+            caption->color = current ? currentCaption : choiceCaption;
+    };
+    mark(leftButton.get(), !hingedRight);
+    mark(rightButton.get(), hingedRight);
 }
 
 void HingeSelector::Show(SkarvoProduct* target) {

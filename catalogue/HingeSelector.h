@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -18,6 +19,10 @@ public:
 
     Ref<UIButton> leftButton;
     Ref<UIButton> rightButton;
+    // Caption colours: on the button of the side the front hangs on now (shown
+    // in the button's disabled colour, as the chosen one) and on the other.
+    Color currentCaption = Color(1, 1, 1, 1);
+    Color choiceCaption = Color::FromBytes(0x1f, 0x23, 0x28);
 
     SkarvoProduct* product() const { return _product.get(); }
     // The top front centre of the shown product (world metres).

@@ -14,6 +14,7 @@ const bool g_reset = (World::AddResetHook([] { RuntimeUndo::ClearHistory(true, t
 
 void RuntimeUndo::Record(CommandPtr command) {
     if (!command) return;
+    ++changeCount;
     undoHistory.push_back(std::move(command));
     if (undoHistory.size() > static_cast<size_t>(maxSteps)) undoHistory.erase(undoHistory.begin());
     redoHistory.clear();
@@ -25,6 +26,7 @@ void RuntimeUndo::Undo() {
     // cannot make the lists lose or repeat it.
     CommandPtr command = std::move(undoHistory.back());
     undoHistory.pop_back();
+    ++changeCount;
     command->Undo();
     redoHistory.push_back(std::move(command));
 }
@@ -33,11 +35,13 @@ void RuntimeUndo::Redo() {
     if (redoHistory.empty()) return;
     CommandPtr command = std::move(redoHistory.back());
     redoHistory.pop_back();
+    ++changeCount;
     command->Redo();
     undoHistory.push_back(std::move(command));
 }
 
 void RuntimeUndo::ClearHistory(bool clearUndo, bool clearRedo) {
+    ++changeCount;
     if (clearUndo) undoHistory.clear();
     if (clearRedo) redoHistory.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/Command.h"
@@ -20,10 +21,14 @@ public:
 
     static size_t undoCount() { return undoHistory.size(); }
     static size_t redoCount() { return redoHistory.size(); }
+    // Grows by one with every record, undo, redo and clearing: the room has
+    // changed when it differs from a value read before.
+    static uint64_t changes() { return changeCount; }
 
 private:
     static std::vector<CommandPtr> undoHistory;  // oldest first
     static std::vector<CommandPtr> redoHistory;  // oldest first
+    static inline uint64_t changeCount = 0;
 };
 
 }  // namespace StandardConfigurator

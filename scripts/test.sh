@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test; then the
 # same suite again built with clang's AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/, which also holds the fuzz targets
-# (SKARVO_SANITIZE=0 skips that pass for a quick local run). Ends with the
+# (SKARVO_SANITIZE=0 skips that pass for a quick local run). The tests in the
+# real window run in the sanitizer pass only, when there is one. Ends with the
 # time each phase took.
 #   SKARVO_JOBS=N      parallel jobs for builds and tests (default: the cores)
 #   SKARVO_WERROR=1    warnings are errors (CI)
@@ -22,7 +23,11 @@ phase "build"
 phase "web build"
 "$root/scripts/build-web.sh"
 phase "tests"
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+# With the sanitizer pass to follow, the journeys in the real window (each a
+# minute of software rendering) run there, once, under the sanitizers.
+window=()
+[ "${SKARVO_SANITIZE:-1}" != 0 ] && window=(-LE window)
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 "${window[@]}")
 
 if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   asan="${SKARVO_ASAN_BUILD_DIR:-$root/build-asan}"

@@ -9,10 +9,6 @@ ArViewSwitch::Hooks& ArViewSwitch::hooks() {
     return h;
 }
 
-void ArViewSwitch::InitialiseTracker() {
-    if (hooks().initialiseTracker) hooks().initialiseTracker();
-}
-
 void ArViewSwitch::ShowArView(bool ar) {
     if (hooks().showArView) hooks().showArView(ar);
 }

@@ -8,7 +8,6 @@ class GameObject;
 class ArViewSwitch {
 public:
     struct Hooks {
-        std::function<void()> initialiseTracker;
         // true: hide the room environment and show the overlay; false: the reverse.
         std::function<void(bool)> showArView;
         std::function<void(int)> setActiveMarkers;
@@ -17,7 +16,6 @@ public:
 
     // The authored AR camera object, else the tracking package's camera.
     static GameObject* ArCameraObject(GameObject* authored);
-    static void InitialiseTracker();
     static void ShowArView(bool ar);
     static void SetActiveMarkers(int seriesId);
 };

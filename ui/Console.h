@@ -8,9 +8,12 @@
 
 class UILabel;
 class UIPanel;
+class UIScrollView;
 
 // The on-screen debug console: every log message of the app, newest first,
-// the latest 101 of them. A key shows and hides it; Escape hides it too.
+// the latest 101 of them, in a list that scrolls with the wheel and by
+// dragging. The log's "<color=...>" markup shows as colour. A key shows and
+// hides it; Escape hides it too.
 class Console : public Component {
     SKARVO_TYPE(Console, Component)
 
@@ -20,18 +23,19 @@ public:
 
     std::vector<std::string> msgs;
     KeyCode toggleKey = KeyCode::F1;
-    // Shown while the console is open; the label lists the entries.
+    // Shown while the console is open; the label lists the entries inside the scroll view.
     Ref<UIPanel> panel;
     Ref<UILabel> label;
-    // Lines shown at most; older entries stay in the list.
-    int32_t visibleLines = 40;
+    Ref<UIScrollView> scrollView;
 
     bool isOpen() const { return _open; }
     void SetOpen(bool open);
     void Toggle() { SetOpen(!_open); }
     void Add(const std::string& message);
-    // The text the console shows, newest entry first.
+    // The text the console shows, newest entry first, in the label's markup.
     std::string Text() const;
+    // A log message's "<color=X>...</color>" as the label's "[color=X]...[/color]".
+    static std::string LabelMarkup(const std::string& message);
 
     void Awake() override;
     void Update() override;
@@ -40,8 +44,11 @@ public:
     void Reflect(Reflector& r) override;
 
 private:
+    void Layout();
+
     int _listener = 0;
     int _escapeHandler = 0;
     bool _open = false;
     bool _dirty = true;
+    bool _toTop = true;  // show the newest entries at the next layout
 };

@@ -1,5 +1,6 @@
 #include "ui/Duplicator.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/SpawnCommand.h"
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
+#include "platform/input/Screen.h"
 #include "platform/math/Bounds.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -21,7 +23,10 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWidget.h"
 #include "ui/ProductInspector.h"
+#include "ui/ProductScreenRect.h"
 
 SKARVO_DEFINE_TYPE(Duplicator)
 
@@ -43,6 +48,8 @@ float Offset(SurfaceCollider* col, Duplicator::Side side) {
 void Show(UIButton* b, bool show) {
     if (b && b->gameObject()->activeSelf() != show) b->gameObject()->SetActive(show);
 }
+
+constexpr float kGap = 8;  // between a button and the module or a panel, in pixels
 }  // namespace
 
 Duplicator* Duplicator::instance() {
@@ -53,6 +60,7 @@ void Duplicator::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("buttonLeft", buttonLeft);
     r.Field("buttonRight", buttonRight);
+    r.Field("keepClearOf", keepClearOf);
 }
 
 void Duplicator::Awake() {
@@ -116,30 +124,65 @@ void Duplicator::UpdateShownState(SkarvoProduct* product) {
 void Duplicator::PlaceButtons() {
     SkarvoProduct* p = _lastProduct.get();
     Camera* camera = Camera::main();
-    if (!p || !camera || !Offered(p)) return;
+    Rect box;
+    if (!p || !camera || !Offered(p) || !ProductScreenRect::Of(p, *camera, box)) return;
     SurfaceCollider* col = p->surfaceCollider();
     Surface* surface = col->surface();
     const Vector2 centre = col->rect().center();
     transform()->SetPosition(surface->LocalToWorld(centre));
-    // The middle of what the module shows, so the arrows sit beside it at its own height.
-    Vector3 middle = surface->LocalToWorld(centre);
-    std::vector<MeshRenderer*> renderers = p->gameObject()->GetComponentsInChildren<MeshRenderer>();
-    if (!renderers.empty()) {
-        Bounds box = renderers.front()->bounds();
-        for (MeshRenderer* r : renderers)
-            box.Encapsulate(r->bounds());
-        middle = box.center;
-    }
+    // Which way on the screen each copy would go: its arrow stands on that side of the module.
+    const bool leftGoesLeft =
+        camera->WorldToScreenPoint(surface->LocalToWorld(centre + Vector2(Offset(col, Side::Left), 0))).x <
+        camera->WorldToScreenPoint(surface->LocalToWorld(centre + Vector2(Offset(col, Side::Right), 0))).x;
     for (Side side : {Side::Left, Side::Right}) {
         UIButton* b = (side == Side::Left ? buttonLeft : buttonRight).get();
         if (!b || !b->gameObject()->activeSelf()) continue;
-        // Over the middle of the spot the copy would take.
-        const Vector3 shift =
-            surface->LocalToWorld(centre + Vector2(Offset(col, side), 0)) - surface->LocalToWorld(centre);
-        const Vector3 s = camera->WorldToScreenPoint(middle + shift);
-        if (s.z <= 0) continue;
-        b->transform()->SetPosition({s.x, s.y, 0});
+        UIWidget* w = b->gameObject()->GetComponent<UIWidget>();
+        const Vector2 half = w ? w->worldRect().size() * 0.5f : Vector2();
+        const bool onLeft = (side == Side::Left) == leftGoesLeft;
+        // Beside the module on its side; where a panel takes that place, over or under its corner.
+        const float edge = onLeft ? box.xMin() + half.x : box.xMax() - half.x;
+        const Vector2 places[] = {
+            {onLeft ? box.xMin() - kGap - half.x : box.xMax() + kGap + half.x, box.center().y},
+            {edge, box.yMax() + kGap + half.y},
+            {edge, box.yMin() - kGap - half.y},
+        };
+        Vector2 at = KeepClear(places[0], half, box);
+        for (const Vector2& place : places) {
+            const Vector2 cleared = KeepClear(place, half, box);
+            if (Rect(cleared - half, half * 2.0f).Overlaps(box) || OverPanel(cleared, half)) continue;
+            at = cleared;
+            break;
+        }
+        b->transform()->SetPosition({at.x, at.y, 0});
+        if (UILabel* arrow = b->gameObject()->GetComponentInChildren<UILabel>())
+            arrow->SetText(onLeft ? "\u2190" : "\u2192");
     }
+}
+
+bool Duplicator::OverPanel(Vector2 at, Vector2 half) const {
+    const Rect button(at - half, half * 2.0f);
+    for (const Ref<UIWidget>& panel : keepClearOf) {
+        Rect area;
+        if (ProductScreenRect::Shown(panel.get(), area) && button.Overlaps(area)) return true;
+    }
+    return false;
+}
+
+Vector2 Duplicator::KeepClear(Vector2 at, Vector2 half, const Rect& product) const {
+    for (const Ref<UIWidget>& panel : keepClearOf) {
+        Rect area;
+        if (!ProductScreenRect::Shown(panel.get(), area)) continue;
+        const Rect button(at - half, half * 2.0f);
+        if (!button.Overlaps(Rect(area.x - kGap, area.y - kGap, area.width + 2 * kGap, area.height + 2 * kGap)))
+            continue;
+        // Out on the side of the panel that faces the module.
+        at.x = product.center().x >= area.center().x ? area.xMax() + kGap + half.x : area.xMin() - kGap - half.x;
+    }
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    at.x = std::clamp(at.x, std::min(half.x + kGap, w * 0.5f), std::max(w - half.x - kGap, w * 0.5f));
+    at.y = std::clamp(at.y, std::min(half.y + kGap, h * 0.5f), std::max(h - half.y - kGap, h * 0.5f));
+    return at;
 }
 
 SkarvoProduct* Duplicator::Spawn(Side side) {

@@ -5,6 +5,7 @@
 #include "data/server/Dealer.h"
 #include "data/server/Gallery.h"
 #include "data/server/ImageDownloader.h"
+#include "data/text/DVar.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/system/Log.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/UITexture.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/LoadSceneButton.h"
+#include "ui/ReplaceRoomPrompt.h"
 #include "ui/UITablePlus.h"
 
 SKARVO_DEFINE_TYPE(GallerySelector)
@@ -104,7 +106,8 @@ void GallerySelector::Setup() {
         }
         SetTileUsed(tile, true);
         tile->gameObject()->name = scenes[i]->sceneID;
-        if (UILabel* l = tile->label.get()) l->SetText(scenes[i]->name);
+        // An entry's name is a display-text key, so each language has its own caption.
+        if (UILabel* l = tile->label.get()) l->SetText(DVar::GetString(scenes[i]->name, scenes[i]->name));
         Ref<UITexture> picture = tile->texture;
         Ombrix::ServerUtilities::ImageDownloader::Download(
             g->data.ThumbnailAddress(*scenes[i]),
@@ -196,10 +199,18 @@ void GallerySelector::LoadScene(int index) {
         for (const GalleryData::Scene& s : g->data.scenes)
             if (series && s.seriesID == series->serieID) scenes.push_back(&s);
     if (index < 0 || static_cast<size_t>(index) >= scenes.size()) return;
+    Ref<GallerySelector> self(this);
+    const std::string id = scenes[static_cast<size_t>(index)]->sceneID;
+    ReplaceRoomPrompt::Ask(DVar::GetString("OPEN_STORED_ROOM_TITLE", "Open this stored room?"), [self, id] {
+        if (GallerySelector* s = self.get()) s->OpenScene(id);
+    });
+}
+
+void GallerySelector::OpenScene(const std::string& sceneID) {
     ShowStatus(downloadingScene.Value());
     Ref<GallerySelector> self(this);
     SceneLoader::LoadFromId(
-        scenes[static_cast<size_t>(index)]->sceneID,
+        sceneID,
         [self](const std::string& message) {
             GallerySelector* s = self.get();
             if (!s) return;

@@ -39,6 +39,7 @@ public:
 
     void Open() override;
     void Setup();
+    // Opens the tile's room, after asking when it would replace the customer's.
     void LoadScene(int index);
     // The list fetched again now, after a failure.
     void Retry();
@@ -52,6 +53,7 @@ private:
     void ShowRetry(bool shown);
     void DownloadList();
     void DLFailed(const std::string& message);
+    void OpenScene(const std::string& sceneID);
     void PictureFailed(int setupRun);
     void StartRoutine(Routine routine);
     Routine WaitForDownload();

@@ -1,23 +1,31 @@
 #include "ui/LoadSceneButton.h"
 
-#include "core/RuntimeUndo.h"
 #include "core/ZarnCamera.h"
 #include "data/scene/SceneLoader.h"
 #include "data/scene/SerializedScene.h"
 #include "data/server/Dealer.h"
+#include "data/text/DVar.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIPanel.h"
 #include "ui/ArViewSwitch.h"
 #include "ui/LeftMenu.h"
+#include "ui/ReplaceRoomPrompt.h"
 #include "ui/TovikNav.h"
 
 SKARVO_DEFINE_TYPE(LoadSceneButton)
 
 void LoadSceneButton::OnClick() {
-    StandardConfigurator::RuntimeUndo::ClearHistory(true, true);
-    SceneLoader::EmptyRoom();
+    Ref<LoadSceneButton> self(this);
+    ReplaceRoomPrompt::Ask(DVar::GetString("OPEN_STORED_ROOM_TITLE", "Open this stored room?"), [self] {
+        if (LoadSceneButton* button = self.get()) button->Load();
+    });
+}
+
+void LoadSceneButton::Load() {
+    // The loader replaces the room (and its undo history) once the stored one
+    // has arrived: a failed load leaves the customer's room as it was.
     Ref<LoadSceneButton> self(this);
     SceneLoader::LoadFromId(
         sceneId, [](const std::string& message) { Log::Warning("Scene load failed: " + message); },

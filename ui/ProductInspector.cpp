@@ -6,6 +6,8 @@
 #include "catalogue/SkarvoProduct.h"
 #include "core/ClickManager.h"
 #include "core/Game.h"
+#include "platform/input/Screen.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -18,6 +20,7 @@
 #include "ui/AccessoryMenu.h"
 #include "ui/AccessorySelector.h"
 #include "ui/MaterialSelector.h"
+#include "ui/ProductScreenRect.h"
 #include "ui/UIProductInfo.h"
 
 SKARVO_DEFINE_TYPE(ProductInspector)
@@ -38,6 +41,8 @@ void ProductInspector::Reflect(Reflector& r) {
     r.Field("table", table);
     r.Field("tabs", tabs);
     r.Field("sections", sections);
+    r.Field("card", card);
+    r.Field("leftLift", leftLift);
     r.Method("OnPressRemove", &ProductInspector::OnPressRemove);
     r.Method("OnTweenFinished", &ProductInspector::OnTweenFinished);
 }
@@ -136,7 +141,42 @@ void ProductInspector::Open() {
     if (AccessorySelector* a = accessorySelector.get()) a->Setup(p);
     if (AccessoryMenu* menu = accessoryMenu.get()) menu->Setup(p);
     SetupTabs(p);
+    ChooseSide(p);
     WindowBase::Open();
+}
+
+void ProductInspector::ChooseSide(SkarvoProduct* product) {
+    UIWidget* c = card.get();
+    Camera* camera = Camera::main();
+    if (!c) return;
+    if (!_anchorsKept) {
+        _rightLeft = c->leftAnchor;
+        _rightRight = c->rightAnchor;
+        _rightBottom = c->bottomAnchor;
+        _anchorsKept = true;
+    }
+    // The right-hand place mirrored about the screen's middle is the left-hand one.
+    UIAnchor leftLeft = _rightRight, leftRight = _rightLeft;
+    leftLeft.relative = 1 - _rightRight.relative;
+    leftLeft.absolute = -_rightRight.absolute;
+    leftRight.relative = 1 - _rightLeft.relative;
+    leftRight.absolute = -_rightLeft.absolute;
+    Rect shown;
+    bool toLeft = false;
+    if (camera && ProductScreenRect::Of(product, *camera, shown)) {
+        const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+        auto place = [&](const UIAnchor& l, const UIAnchor& r) {
+            return Rect::MinMaxRect(l.relative * w + l.absolute, 0, r.relative * w + r.absolute, h);
+        };
+        toLeft = ProductScreenRect::Overlap(shown, place(leftLeft, leftRight)) <
+                 ProductScreenRect::Overlap(shown, place(_rightLeft, _rightRight));
+    }
+    _onLeft = toLeft;
+    c->leftAnchor = toLeft ? leftLeft : _rightLeft;
+    c->rightAnchor = toLeft ? leftRight : _rightRight;
+    c->bottomAnchor = _rightBottom;
+    if (toLeft) c->bottomAnchor.absolute += leftLift;
+    c->UpdateAnchors();
 }
 
 void ProductInspector::SetupTabs(SkarvoProduct* p) {

@@ -55,7 +55,6 @@ void SeriesMenu::Reflect(Reflector& r) {
     r.Field("screen3", screen3);
     r.Field("screen4", screen4);
     r.Field("arCamera", arCamera);
-    r.Method("OnSelect3DMode", &SeriesMenu::OnSelect3DMode);
 }
 
 void SeriesMenu::EmptyRoom() {
@@ -108,20 +107,6 @@ void SeriesMenu::OnSelectSeries(int index) {
     HideLoadingPanel();
     Close();
     d->data.series[static_cast<size_t>(index)].Set();
-}
-
-void SeriesMenu::OnSelect3DMode() {
-    EmptyRoom();
-    ArViewSwitch::InitialiseTracker();
-    ArViewSwitch::ShowArView(true);
-    if (GameObject* ar = ArViewSwitch::ArCameraObject(arCamera.get())) ar->SetActive(true);
-    if (ZarnCamera* orbit = ZarnCamera::instance) orbit->gameObject()->SetActive(false);
-    HideLoadingPanel();
-    if (LeftMenu* left = LeftMenu::instance()) left->Hide();
-    if (TovikNav* nav = TovikNav::instance()) nav->Hide();
-    ArViewSwitch::SetActiveMarkers(-1);
-    Close();
-    DealerData::Series::SetCurrent(nullptr);
 }
 
 Routine SeriesMenu::FirstLoad(int index) {

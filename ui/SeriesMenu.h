@@ -46,8 +46,6 @@ public:
     void Open() override;
     void Close() override;
     void OnSelectSeries(int index);
-    // The AR marker view with no room and no current series.
-    void OnSelect3DMode();
     void OnSceneLoadFail(const std::string& id, const std::string& message);
 
     // Destroys every placed product and forgets the undo history.

@@ -9,6 +9,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
+#include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
 #include "app/SceneSnapshotKeeper.h"
 #include "data/scene/ExternalSceneIDLoader.h"
@@ -111,6 +112,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skarvo_room_dump() {
     static std::string text;
     text = g_world ? RoomDump::Build(*g_world).dump() : std::string("{}");
     return text.c_str();
+}
+
+// The page is being left or hidden: the autosave's waiting change is written
+// now. 1 when the room has changes that could not be kept (the page then asks
+// before it goes).
+extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_before_leave() {
+    RoomAutosave* autosave = g_world ? g_world->FindObjectOfType<RoomAutosave>() : nullptr;
+    return autosave && !autosave->Flush() ? 1 : 0;
 }
 
 int main() {

@@ -1,7 +1,7 @@
 // The host page's side of the configurator: its loading overlay, the page
 // functions the app calls ("closeLoadScreen", "OpenMagento"), the digests the
-// app uses, and the start-up attributes taken from this page's address
-// (?id=SCENEID&dealer=ADDRESS).
+// app uses, the start-up attributes taken from this page's address
+// (?id=SCENEID&dealer=ADDRESS) and keeping the room when the page is left.
 "use strict";
 
 (function () {
@@ -127,6 +127,27 @@
   canvas.width = Math.round(box.width * window.devicePixelRatio);
   canvas.height = Math.round(box.height * window.devicePixelRatio);
   canvas.getContext("webgl2", { alpha: false, depth: false, stencil: true, antialias: false });
+
+  // Leaving or hiding the page writes the room's last change to the page's
+  // storage at once; changes that could not be kept there make the page ask
+  // before it goes.
+  function keepTheRoom() {
+    if (page.firstFrameMs === undefined) return 0;
+    try {
+      return Module.ccall("skarvo_before_leave", "number", [], []);
+    } catch (e) {
+      return 0;
+    }
+  }
+  window.addEventListener("beforeunload", function (e) {
+    if (!keepTheRoom()) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
+  window.addEventListener("pagehide", keepTheRoom);
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") keepTheRoom();
+  });
 
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
   window.addEventListener("error", function (e) { fail("The configurator could not start. Reload the page to try again."); });

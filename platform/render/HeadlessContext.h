@@ -19,7 +19,7 @@ public:
 
 private:
     HeadlessContext() = default;
-    // Unused where there is no EGL.
+    // Unused in builds without EGL (the page).
     [[maybe_unused]] void* _display = nullptr;
     [[maybe_unused]] void* _context = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "platform/system/StoredSettings.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -9,9 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/system/Log.h"
+#include "platform/system/StoredFile.h"
 #include "platform/web/BrowserStorage.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 struct Store {
@@ -39,23 +37,6 @@ bool ReadText(const std::string& path, std::string& text) {
     return true;
 #endif
 }
-
-#ifndef __EMSCRIPTEN__
-bool WriteText(const fs::path& target, const std::string& text) {
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    // Written aside and renamed, so a crash never leaves half a file.
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) return false;
-    }
-    fs::rename(temp, target, ec);
-    return !ec;
-}
-#endif
 
 std::string DefaultPath() {
 #ifdef __EMSCRIPTEN__
@@ -108,7 +89,7 @@ void StoredSettings::Save() {
 #ifdef __EMSCRIPTEN__
     bool written = BrowserStorage::Write(path(), doc.dump());
 #else
-    bool written = WriteText(path(), doc.dump(2));
+    bool written = StoredFile::WriteAtomically(path(), doc.dump(2));
 #endif
     if (!written) Log::Warning("Stored settings could not be written: " + path());
 }

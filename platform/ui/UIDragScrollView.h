@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/math/Vector2.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/IUIDragHandler.h"
@@ -9,8 +10,11 @@ class UIScrollView;
 
 // Put on a list item (with a raycast-target widget) so that pressing,
 // dragging and turning the wheel over it scroll its list. `scrollView` is the
-// nearest scroll view above when left empty. Disabling it mid-drag releases
-// the list and stops forwarding (menu tiles do this once they spawn).
+// nearest scroll view above when left empty. A drag that sets off across the
+// list's direction (out of a menu) does not scroll it. Disabling it mid-drag
+// stops forwarding and puts the list back, still, where the press found it
+// (menu tiles do this once they spawn: a drag that left the list never
+// scrolled it).
 class UIDragScrollView : public Component, public IUIPressHandler, public IUIDragHandler, public IUIScrollHandler {
     SKARVO_TYPE(UIDragScrollView, Component)
 
@@ -29,4 +33,7 @@ public:
 
 private:
     bool _pressing = false;
+    bool _decided = false;  // whether this press scrolls is known
+    bool _across = false;   // this press set off across the list: it does not scroll
+    Vector2 _pressAmount;   // the list's drag amount at the press
 };

@@ -190,7 +190,7 @@ void UILabel::BuildGlyphQuads(const Rect& r) {
             if (gl.page < 0) continue;
             float baseline = top - _layout.LineTop(static_cast<int>(i)) - face->Ascent(size);
             Rect q(std::round(x + g.x + gl.left), std::round(baseline + gl.top - gl.height), gl.width, gl.height);
-            _quads.push_back({q, gl.uv, gl.page});
+            _quads.push_back({q, gl.uv, gl.page, g.colored, g.color});
         }
     }
 }
@@ -215,7 +215,9 @@ void UILabel::Fill(UIDrawList& list, const UIDrawState& state) {
             lastPage = q.page;
             texture = list.TextureForImage(atlas.page(q.page));
         }
-        list.AddQuad(state, UIDrawList::Kind::Glyph, q.rect, q.uv, texture, c);
+        Color glyph = c;
+        if (q.colored) glyph = Color(q.color.r, q.color.g, q.color.b, q.color.a * c.a);
+        list.AddQuad(state, UIDrawList::Kind::Glyph, q.rect, q.uv, texture, glyph);
     }
     text.quadCount = static_cast<int>(list.quads.size()) - text.firstQuad;
     list.texts.push_back(text);

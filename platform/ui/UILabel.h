@@ -9,7 +9,8 @@
 
 class UIFontFace;
 
-// A text widget. Text may carry "[b]...[/b]" bold markup (supportEncoding).
+// A text widget. Text may carry "[b]...[/b]" bold and "[color=NAME]...[/color]"
+// colour markup (supportEncoding); coloured text keeps the label's alpha.
 // Lines wrap at the widget's width, or at maxWidth when the label resizes
 // freely; printedSize() is the size the text takes with the font's real
 // metrics. Overflow decides what happens when the text does not fit:
@@ -79,6 +80,8 @@ private:
         Rect rect;
         Rect uv;
         int page = 0;
+        bool colored = false;
+        Color color;
     };
     void BuildGlyphQuads(const Rect& r);
     std::vector<GlyphQuad> _quads;

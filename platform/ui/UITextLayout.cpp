@@ -9,6 +9,19 @@ namespace {
 struct Char {
     uint32_t cp;
     bool bold;
+    bool colored = false;
+    Color color;
+};
+
+struct NamedColor {
+    const char* name;
+    const char* html;
+};
+constexpr NamedColor kNamedColors[] = {
+    {"black", "#000000"},   {"white", "#FFFFFF"},     {"grey", "#808080"},   {"gray", "#808080"},
+    {"red", "#FF0000"},     {"green", "#008000"},     {"lime", "#00FF00"},   {"blue", "#0000FF"},
+    {"cyan", "#00FFFF"},    {"lightblue", "#ADD8E6"}, {"yellow", "#FFFF00"}, {"orange", "#FFA500"},
+    {"magenta", "#FF00FF"}, {"purple", "#800080"},    {"brown", "#A52A2A"},
 };
 
 uint32_t DecodeUtf8(const std::string& s, size_t& i) {
@@ -26,8 +39,20 @@ uint32_t DecodeUtf8(const std::string& s, size_t& i) {
 
 bool TagAt(const std::string& s, size_t i, const char* tag) { return s.compare(i, std::char_traits<char>::length(tag), tag) == 0; }
 
+// The length of a "[color=...]" tag at `i` that names a colour, else 0.
+size_t ColorTagAt(const std::string& s, size_t i, Color& color) {
+    constexpr size_t kOpen = 7;      // "[color="
+    constexpr size_t kLongest = 16;  // of a name or "#RRGGBBAA"
+    if (!TagAt(s, i, "[color=")) return 0;
+    size_t end = s.find(']', i + kOpen);
+    if (end == std::string::npos || end - i - kOpen > kLongest) return 0;
+    if (!UITextLayout::ParseColor(s.substr(i + kOpen, end - i - kOpen), color)) return 0;
+    return end - i + 1;
+}
+
 std::vector<Char> Decode(const std::string& text, bool markup) {
     std::vector<Char> out;
+    std::vector<Color> colors;
     int bold = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -42,10 +67,21 @@ std::vector<Char> Decode(const std::string& text, bool markup) {
                 i += 4;
                 continue;
             }
+            Color color;
+            if (size_t length = ColorTagAt(text, i, color)) {
+                colors.push_back(color);
+                i += length;
+                continue;
+            }
+            if (TagAt(text, i, "[/color]")) {
+                if (!colors.empty()) colors.pop_back();
+                i += 8;
+                continue;
+            }
         }
         uint32_t cp = DecodeUtf8(text, i);
         if (cp == '\r') continue;
-        out.push_back({cp, bold > 0});
+        out.push_back({cp, bold > 0, !colors.empty(), colors.empty() ? Color() : colors.back()});
     }
     return out;
 }
@@ -66,7 +102,7 @@ public:
         float x = 0;
         for (size_t i = 0; i < line.glyphs.size(); ++i) {
             auto& g = line.glyphs[i];
-            if (i > 0) x += Kern(line.glyphs[i - 1], {g.codepoint, g.bold});
+            if (i > 0) x += Kern(line.glyphs[i - 1], {g.codepoint, g.bold, false, {}});
             g.x = x;
             x += g.advance;
         }
@@ -128,7 +164,7 @@ UITextLayout UITextLayout::Build(const std::string& text, const Settings& s) {
             }
         }
         Line& line = lines.back();
-        line.glyphs.push_back({c.cp, c.bold, line.width + k, a});
+        line.glyphs.push_back({c.cp, c.bold, line.width + k, a, c.colored, c.color});
         line.width += k + a;
     }
 
@@ -152,14 +188,27 @@ UITextLayout UITextLayout::Build(const std::string& text, const Settings& s) {
 
 std::string UITextLayout::StripMarkup(const std::string& text) {
     std::string out;
+    Color color;
     for (size_t i = 0; i < text.size();) {
+        size_t colorTag = text[i] == '[' ? ColorTagAt(text, i, color) : 0;
         if (text[i] == '[' && TagAt(text, i, "[b]")) {
             i += 3;
         } else if (text[i] == '[' && TagAt(text, i, "[/b]")) {
             i += 4;
+        } else if (colorTag) {
+            i += colorTag;
+        } else if (text[i] == '[' && TagAt(text, i, "[/color]")) {
+            i += 8;
         } else {
             out += text[i++];
         }
     }
     return out;
+}
+
+bool UITextLayout::ParseColor(const std::string& name, Color& out) {
+    if (!name.empty() && name[0] == '#') return Color::TryParseHtml(name.c_str(), out);
+    for (const NamedColor& c : kNamedColors)
+        if (name == c.name) return Color::TryParseHtml(c.html, out);
+    return false;
 }

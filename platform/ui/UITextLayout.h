@@ -3,15 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
 
 class UIFontFace;
 
 // Text broken into lines with the real advances and kerning of its fonts.
-// With markup, "[b]" ... "[/b]" switch to the bold face (they may nest; the
-// tags take no room). Lines break at '\n' and, with a width limit, at the
-// last space that keeps the line within it (a word longer than the limit is
-// broken between characters).
+// With markup, "[b]" ... "[/b]" switch to the bold face and
+// "[color=NAME]" ... "[/color]" (a colour name or "#RRGGBB[AA]") colour the
+// text between them; both may nest and take no room. A colour tag that
+// names no colour is printed as it stands. Lines break at '\n' and, with a
+// width limit, at the last space that keeps the line within it (a word
+// longer than the limit is broken between characters).
 class UITextLayout {
 public:
     struct Glyph {
@@ -19,6 +22,8 @@ public:
         bool bold = false;
         float x = 0;        // pen position from the line's left edge
         float advance = 0;
+        bool colored = false;  // inside a colour tag: `color` replaces the label's own
+        Color color;
     };
     struct Line {
         std::vector<Glyph> glyphs;
@@ -44,6 +49,8 @@ public:
     static UITextLayout Build(const std::string& text, const Settings& settings);
     // The text without markup tags.
     static std::string StripMarkup(const std::string& text);
+    // The colour a colour tag names: a name (lightblue, red, ...) or "#RRGGBB[AA]".
+    static bool ParseColor(const std::string& name, Color& out);
     // Distance from the top of the text to the top of line i.
     float LineTop(int i) const { return static_cast<float>(i * (fontSize + spacingY)); }
 };

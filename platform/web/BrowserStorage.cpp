@@ -27,6 +27,15 @@ EM_JS(int, skarvo_storage_write, (const char* key, const char* value), {
         return 0;
     }
 });
+
+EM_JS(int, skarvo_storage_remove, (const char* key), {
+    try {
+        window.localStorage.removeItem(UTF8ToString(key));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
 // clang-format on
 
 bool BrowserStorage::Read(const std::string& key, std::string& value) {
@@ -39,5 +48,9 @@ bool BrowserStorage::Read(const std::string& key, std::string& value) {
 
 bool BrowserStorage::Write(const std::string& key, const std::string& value) {
     return skarvo_storage_write(key.c_str(), value.c_str()) != 0;
+}
+
+bool BrowserStorage::Remove(const std::string& key) {
+    return skarvo_storage_remove(key.c_str()) != 0;
 }
 #endif

@@ -8,4 +8,6 @@ public:
     static bool Read(const std::string& key, std::string& value);
     // False when the browser refuses (storage full or disabled).
     static bool Write(const std::string& key, const std::string& value);
+    // False when the browser refuses; a key that is not stored counts as removed.
+    static bool Remove(const std::string& key);
 };

@@ -33,6 +33,18 @@ void CanvasPixelSize(int& width, int& height) {
     width = static_cast<int>(cssWidth * ratio + 0.5);
     height = static_cast<int>(cssHeight * ratio + 0.5);
 }
+
+// The page's wheel, in the desktop's direction and steps: positive is the wheel
+// turned away from the user (zoom in, scroll a list up), about 1 per notch.
+// The window layer's own callback hands on the browser's deltaY, which points
+// the other way and counts pixels.
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
+    double steps = e->deltaY;
+    if (e->deltaMode == DOM_DELTA_PIXEL) steps /= 100;
+    if (e->deltaMode == DOM_DELTA_LINE) steps /= 3;
+    if (steps != 0) Input::AddScroll(static_cast<float>(-steps));
+    return EM_TRUE;  // the page itself does not scroll
+}
 #endif
 
 void OnGlfwError(int code, const char* description) {
@@ -195,7 +207,11 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSwapInterval(options.vsync ? 1 : 0);
     glfwSetCursorPosCallback(window, &OnCursor);
     glfwSetMouseButtonCallback(window, &OnButton);
+#ifdef __EMSCRIPTEN__
+    emscripten_set_wheel_callback(kCanvas, nullptr, EM_TRUE, &OnWheel);
+#else
     glfwSetScrollCallback(window, &OnScroll);
+#endif
     glfwSetKeyCallback(window, &OnKey);
     glfwSetCharCallback(window, &OnChar);
     glfwSetWindowRefreshCallback(window, &OnRefresh);

@@ -7,9 +7,14 @@
 #include "ar/ArCamera.h"
 #include "ar/Environment.h"
 #include "ar/SkarvoMarker.h"
+#include "ar/ThreeDModeButton.h"
 #include "artracker/SyntheticMarkerScene.h"
+#include "core/ActionCommand.h"
+#include "core/Game.h"
 #include "core/Product.h"
+#include "core/RuntimeUndo.h"
 #include "data/server/Dealer.h"
+#include "data/server/DealerData.h"
 #include "platform/ar/MarkerTarget.h"
 #include "platform/ar/MarkerTracking.h"
 #include "platform/ar/SyntheticFrameSource.h"
@@ -24,6 +29,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIWidget.h"
+#include "support/ScriptedKeys.h"
 
 namespace {
 
@@ -235,6 +241,112 @@ TEST_F(ArViewTest, AutoAttachRemovalAndNoCamera) {
     noCamera.button->OnClick();
     EXPECT_FALSE(ARButton::arOn);
     EXPECT_EQ(noCamera.tracking->sourceError(), "cannot open /dev/video9");
+}
+
+// The 3D mode is the AR view on the markers printed for every series: the
+// room, its undo history and the series stay, and every way out (Escape, the
+// back button, the toggle) brings the room view of that series back.
+TEST_F(ArViewTest, ThreeDModeKeepsTheRoomAndEveryWayOutLeadsBack) {
+    using StandardConfigurator::RuntimeUndo;
+    ArRig rig(*world);
+    world->CreateGameObject("Game")->AddComponent<StandardConfigurator::Game>();
+    GameObject* back = world->CreateGameObject("Back to the room");
+    back->SetActive(false);
+    rig.button->backButton = back;
+    SkarvoMarker* series = rig.AddMarker("Series marker", 1, {7});
+    SkarvoMarker* free = rig.AddMarker("3D marker", 2, {});
+    GameObject* cabinet = rig.AddCabinet(0.5f);
+    DealerData::Series seven;
+    seven.serieID = 7;
+    DealerData::Series::SetCurrent(&seven);
+    SkarvoMarker::SetActiveMarkers(7);
+    RuntimeUndo::Record(std::make_shared<StandardConfigurator::ActionCommand>([] {}));
+    world->Tick();
+
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Escape", [&] { ScriptedKeys(*world).Press({KeyCode::Escape}); }},
+        {"back button", [&] { rig.button->Leave(); }},
+        {"the toggle", [&] { rig.button->OnClick(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        rig.button->Enter3DMode();
+        world->Tick();
+        ASSERT_TRUE(ARButton::arOn);
+        EXPECT_TRUE(ARButton::threeDMode);
+        EXPECT_TRUE(free->active);
+        EXPECT_FALSE(series->active);
+        EXPECT_TRUE(back->activeSelf());
+        EXPECT_FALSE(rig.environment->activeSelf());
+        EXPECT_TRUE(cabinet->activeSelf());
+        EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+        ASSERT_NE(DealerData::Series::current(), nullptr);
+
+        way.leave();
+        world->Tick();
+        EXPECT_FALSE(ARButton::arOn);
+        EXPECT_FALSE(ARButton::threeDMode);
+        EXPECT_TRUE(series->active);
+        EXPECT_FALSE(free->active);
+        EXPECT_FALSE(back->activeSelf());
+        EXPECT_TRUE(rig.environment->activeSelf());
+        EXPECT_FALSE(rig.arCamera->activeSelf());
+        EXPECT_TRUE(cabinet->activeSelf());
+        EXPECT_EQ(RuntimeUndo::undoCount(), 1u);
+    }
+    // Escape in the room view is not the AR view's any more.
+    EXPECT_FALSE(StandardConfigurator::Game::Escape());
+    DealerData::Series::SetCurrent(nullptr);
+}
+
+// The 3D-mode button shows where a marker printed for every series counts for
+// this dealer and a camera can be had; without a camera the mode says so and
+// stays off.
+TEST_F(ArViewTest, ThreeDModeIsOfferedOnlyWithItsMarkerAndACamera) {
+    struct Closed : IFrameSource {
+        bool IsOpen() const override { return false; }
+        bool Read(ArFrame&) override { return false; }
+        std::string Description() const override { return "/dev/video9"; }
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> series;
+        std::string dealer;
+        int camera;  // 0 none, 1 open, 2 configured but not made yet, 3 one that cannot open
+        bool shown;
+    } cases[] = {
+        {"no 3D marker", {7}, "", 1, false},
+        {"3D marker for every dealer", {}, "", 1, true},
+        {"3D marker of this dealer", {}, "shop@example.com", 1, true},
+        {"3D marker of another dealer", {}, "other@example.com", 1, false},
+        {"no camera", {}, "", 0, false},
+        {"a camera to open", {}, "", 2, true},
+        {"a camera that cannot open", {}, "", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w(std::string(SKARVO_SOURCE_DIR) + "/content");
+        Dealer* d = w.assets().Create<Dealer>("dealer");
+        d->SetEmail("shop@example.com");
+        ArRig rig(w);
+        if (c.camera == 0 || c.camera == 2) rig.tracking->SetSource(nullptr);
+        if (c.camera == 3) rig.tracking->SetSource(std::make_unique<Closed>());
+        if (c.camera == 2) MarkerTracking::sourceFactory() = [] { return std::unique_ptr<IFrameSource>(); };
+        rig.AddMarker("Marker", 1, c.series, c.dealer);
+        GameObject* button = w.CreateGameObject("3D mode");
+        rig.button->gameObject()->AddComponent<ThreeDModeButton>()->button = button;
+        if (c.camera == 3) rig.tracking->Initialise();
+        w.Tick();
+        EXPECT_EQ(button->activeSelf(), c.shown);
+        if (c.camera == 0 || c.camera == 3) {
+            rig.button->Enter3DMode();
+            EXPECT_FALSE(ARButton::arOn);
+        }
+        MarkerTracking::sourceFactory() = nullptr;
+    }
 }
 
 class ArRenderTest : public RenderFixture {};

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 // splash's Start button, the AR toggle and the navigation bar's 3D-mode control.
 const Vector2 kSplashStart{808, 558};
 const Vector2 kArToggle{948, 30};
-const Vector2 kThreeDMode{852, 30};
+const Vector2 kThreeDMode{820, 30};
 
 // The real window on a recorded marker: the app started with --ar-source on
 // an image sequence of a printed marker, against the reference service, and
@@ -102,7 +102,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeTakesOver) {
+TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeKeepsIt) {
     std::string hall = std::string(SKARVO_SOURCE_DIR) + "/content/catalogue/scenes/hall.json";
     StartInRoom({"--ar-source", RecordMarker(), "--scene-file", hall});
 
@@ -130,18 +130,21 @@ TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeTakesOver) {
     const int furniture = ColouredPixels("ar-view");
     EXPECT_GT(furniture, 2000) << "no furniture over the video";
 
-    // The 3D mode from the navigation bar of the room view: no room, no series, only the
-    // series-independent marker counts, and only the video shows.
+    // The 3D mode from the navigation bar of the room view: the room stays and only the
+    // series-independent marker counts; the series marker, tracked before, is not lost
+    // while it stays in view, so the kept furniture still stands on it.
+    const size_t placed = dump["products"].size();
     dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == false; });
     ASSERT_EQ(dump["ar"]["on"], false);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the bar has slid in
     EXPECT_GT(ColouredPixels("room-view"), furniture);            // the room again, coloured all over
-    dump = ClickFor(kThreeDMode, [](const Json& ar) { return ar["on"] == true && ar["series"].is_null(); });
-    ASSERT_TRUE(dump["ar"]["series"].is_null()) << dump["ar"].dump();
+    dump = ClickFor(kThreeDMode, [](const Json& ar) { return ar["on"] == true; });
+    ASSERT_EQ(dump["ar"]["on"], true) << dump["ar"].dump();
     EXPECT_EQ(dump["ar"]["counting"], Json::array({"Marker 3D mode"}));
-    EXPECT_TRUE(dump["products"].empty());
+    EXPECT_EQ(dump["products"].size(), placed);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_LT(ColouredPixels("3d-mode"), furniture / 10);
+    EXPECT_TRUE(Has(dump["ar"]["tracked"], "Marker series 1 and 2"));
+    EXPECT_GT(ColouredPixels("3d-mode"), furniture / 2);
 }
 
 // Without a camera the AR toggle says so and the room view stays.

@@ -15,6 +15,7 @@
 #include "platform/system/Guid.h"
 #include "platform/system/HostPage.h"
 #include "platform/system/Settings.h"
+#include "platform/system/StoredFile.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/system/UrlEscape.h"
 
@@ -167,6 +168,29 @@ TEST(StoredSettingsTest, ValuesSurviveReloadAndDamagedFileIsIgnored) {
     LogCapture log;
     EXPECT_EQ(StoredSettings::GetInt("skarvo_countryID", 7), 7);
     EXPECT_EQ(log.Warnings().size(), 1u);
+    fs::remove_all(dir);
+}
+
+// A named text beside the settings file: replaced whole (no half-written
+// file, no temporary left), read back, removed.
+TEST(StoredFileTest, KeptBesideTheSettingsAndReplacedWhole) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("skarvo-prefs-" + Guid::NewGuid());
+    StoredSettings::SetPath((dir / "settings.json").string());
+    EXPECT_EQ(StoredFile::Location("autosave.json"), (dir / "autosave.json").string());
+    std::string text;
+    EXPECT_FALSE(StoredFile::Read("autosave.json", text));
+    EXPECT_TRUE(StoredFile::Remove("autosave.json"));  // nothing there counts as removed
+
+    ASSERT_TRUE(StoredFile::Write("autosave.json", std::string(100000, 'a')));
+    ASSERT_TRUE(StoredFile::Write("autosave.json", "{\"short\": 1}"));
+    ASSERT_TRUE(StoredFile::Read("autosave.json", text));
+    EXPECT_EQ(text, "{\"short\": 1}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    EXPECT_TRUE(StoredFile::Remove("autosave.json"));
+    EXPECT_FALSE(StoredFile::Read("autosave.json", text));
+    StoredSettings::SetPath("");
     fs::remove_all(dir);
 }
 

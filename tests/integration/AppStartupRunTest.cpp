@@ -40,6 +40,15 @@ AppRun RunApp(const ServiceSession& service, const fs::path& config, const std::
     return run;
 }
 
+// The lines logged as warnings or errors.
+std::string Complaints(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("[warning]", 0) == 0 || line.rfind("[error]", 0) == 0) out += line + "\n";
+    return out;
+}
+
 // The most often any one line appears.
 std::pair<std::string, int> MostRepeated(const std::string& text) {
     std::map<std::string, int> counts;
@@ -76,6 +85,8 @@ TEST(AppStartupRunTest, HeadlessRunsStopWhereTheUserIsAskedAndLogQuietly) {
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(std::string("start-up at \"") + c.step + "\""), std::string::npos) << run.output;
         EXPECT_TRUE(fs::exists(shot));
+        // A clean start of the demo catalogue has nothing to complain about.
+        EXPECT_EQ(Complaints(run.output), "");
         auto [line, count] = MostRepeated(run.output);
         EXPECT_LE(count, std::max(1.0, std::ceil(run.seconds))) << line << "\n" << run.output;
     }

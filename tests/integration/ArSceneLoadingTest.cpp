@@ -19,6 +19,7 @@
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIWidget.h"
+#include "ScriptedKeys.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/GallerySelector.h"
 #include "ui/GenericPopup.h"
@@ -134,14 +135,15 @@ TEST_F(ArSceneLoadingTest, StoredRoomsReopenInTheRoomViewFromArAndThe3DMode) {
     Run(0.5f);
     ASSERT_FALSE(GenericPopup::instance()->visible());
 
-    // The 3D mode: no room, no series, only the series-independent marker.
+    // The 3D mode: the menus go, only the series-independent marker counts, and the room stays.
+    const int furnished = Placed();
     Click("NavigationBar/Bar/3DModeButton");
     EXPECT_EQ(Now(), threeD);
-    EXPECT_EQ(Placed(), 0);
-    EXPECT_EQ(DealerData::Series::current(), nullptr);
+    EXPECT_EQ(Placed(), furnished);
+    ASSERT_NE(DealerData::Series::current(), nullptr);
     EXPECT_EQ(Counting(), "Marker 3D mode");
 
-    // A fixed scene button brings a stored room back from there.
+    // A fixed scene button brings a stored room back from there, once the customer agrees to lose this one.
     const GalleryData::Scene* stored = nullptr;
     for (const auto& s : gallery->data.scenes)
         if (s.seriesID == 1) stored = &s;
@@ -154,7 +156,10 @@ TEST_F(ArSceneLoadingTest, StoredRoomsReopenInTheRoomViewFromArAndThe3DMode) {
     fixed->AddComponent<LoadSceneButton>()->sceneId = stored->sceneID;
     Frames(2);
     Click(fixed);
-    ASSERT_TRUE(ServiceSession::Pump(world, [&] { return DealerData::Series::current() != nullptr; }));
+    ASSERT_TRUE(GenericPopup::instance()->visible());
+    EXPECT_EQ(Now(), threeD);
+    Click("Popup/Card/Ok");
+    ASSERT_TRUE(ServiceSession::Pump(world, [] { return !ARButton::arOn; }));
     Run(0.3f);
     EXPECT_EQ(Now(), room);
     EXPECT_EQ(DealerData::Series::current()->serieID, 1);
@@ -167,11 +172,20 @@ TEST_F(ArSceneLoadingTest, StoredRoomsReopenInTheRoomViewFromArAndThe3DMode) {
     Click("ARButton");
     EXPECT_EQ(Now(), room);
 
-    // It also leaves the 3D mode, for the room view of the first series rather than a room without menus.
-    Click("NavigationBar/Bar/3DModeButton");
-    ASSERT_EQ(Now(), threeD);
-    Click("ARButton");
-    EXPECT_EQ(Now(), room);
-    ASSERT_NE(DealerData::Series::current(), nullptr);
-    EXPECT_EQ(Counting(), "Marker series 1 and 2");
+    // It also leaves the 3D mode, back to the same room with its menus, as do the back button and Escape.
+    const int kept = Placed();
+    for (const char* way : {"ARButton", "ArBackButton", "Escape"}) {
+        SCOPED_TRACE(way);
+        Click("NavigationBar/Bar/3DModeButton");
+        ASSERT_EQ(Now(), threeD);
+        if (std::string(way) == "Escape")
+            ScriptedKeys(world).Press({KeyCode::Escape});
+        else
+            Click(way);
+        Run(0.3f);
+        EXPECT_EQ(Now(), room);
+        EXPECT_EQ(Placed(), kept);
+        ASSERT_NE(DealerData::Series::current(), nullptr);
+        EXPECT_EQ(Counting(), "Marker series 1 and 2");
+    }
 }

@@ -501,11 +501,13 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
     ASSERT_TRUE(ServiceSession::Pump(world, [&] { return !window->loadingOverlay->activeSelf(); }));
     EXPECT_FALSE(window->retryButton->activeSelf());
 
-    // Tiles for this series' stored rooms only, with their names and pictures; no blank ones.
+    // Tiles for this series' stored rooms only, with their pictures and their names in the
+    // customer's language; no blank ones.
     std::vector<const GalleryData::Scene*> mine;
     for (const auto& s : gallery->data.scenes)
         if (s.seriesID == series) mine.push_back(&s);
-    ASSERT_FALSE(mine.empty());
+    const std::vector<std::string> captions = {"Hall in smoked oak"};
+    ASSERT_EQ(mine.size(), captions.size());
     size_t shown = 0;
     for (size_t i = 0; i < window->tiles().size(); ++i) {
         ButtonTemplate* tile = window->tiles()[i].get();
@@ -513,7 +515,7 @@ TEST_F(SaleTest, GalleryTilesRetryAndReopenARoom) {
         if (tile->gameObject()->activeSelf()) ++shown;
         if (i < mine.size()) {
             EXPECT_TRUE(tile->button->enabled()) << i;
-            EXPECT_EQ(tile->label->text(), mine[i]->name);
+            EXPECT_EQ(tile->label->text(), captions[i]);
         }
     }
     EXPECT_EQ(shown, mine.size());

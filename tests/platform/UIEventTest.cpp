@@ -287,16 +287,26 @@ TEST_F(UIScrollTest, DisabledDragForwarderDoesNotScroll) {
     EXPECT_FLOAT_EQ(ContentY(), 550);
 }
 
-TEST_F(UIScrollTest, DisablingTheForwarderMidDragStopsTheList) {
+// A tile that hands its drag on (a product leaving the menu) puts the list back, still.
+TEST_F(UIScrollTest, DisablingTheForwarderMidDragPutsTheListBackAndStopsIt) {
     Down({150, 420});
     MoveTo({150, 450});
     EXPECT_FLOAT_EQ(ContentY(), 530);
     EXPECT_TRUE(view->isPressed());
     tiles[1]->SetEnabled(false);
     EXPECT_FALSE(view->isPressed());
+    EXPECT_FLOAT_EQ(ContentY(), 500);
     MoveTo({150, 500});
     Up();
-    EXPECT_FLOAT_EQ(ContentY(), 530);
+    EXPECT_FLOAT_EQ(ContentY(), 500);
+    EXPECT_FALSE(view->isMoving());
+}
+
+TEST_F(UIScrollTest, ADragThatSetsOffAcrossTheListDoesNotScrollIt) {
+    DragPath({150, 420}, {230, 450});
+    EXPECT_FLOAT_EQ(ContentY(), 500);
+    DragPath({150, 420}, {170, 470});  // mostly along: it scrolls
+    EXPECT_GT(ContentY(), 500);
 }
 
 TEST_F(UIScrollTest, WheelOverATileScrolls) {

@@ -147,6 +147,38 @@ TEST_F(UILabelTest, DrawsGlyphQuadsFromTheFontAtlas) {
     EXPECT_GT(page.pixels[py * page.width + px], 0);
 }
 
+// Colour tags colour their glyphs (under the label's alpha) and take no room;
+// one that names no colour is printed as it stands.
+TEST_F(UILabelTest, ColourMarkupColoursItsGlyphs) {
+    EXPECT_FLOAT_EQ(FreeLabel("[color=lightblue]Done[/color] ok")->printedSize().x,
+                    FreeLabel("Done ok")->printedSize().x);
+    EXPECT_EQ(UITextLayout::StripMarkup("[color=#FF000080][b]a[/b][/color]b"), "ab");
+    EXPECT_EQ(UITextLayout::StripMarkup("[color=chartreuse]a[/color]"), "[color=chartreuse]a");
+
+    GameObject* holder = world.CreateGameObject("Panel", root->transform());
+    holder->AddComponent<UIPanel>()->alpha = 0.5f;
+    auto* l = AddWidget<UILabel>("Label", {100, 100}, {400, 40}, holder, false);
+    l->SetOverflow(UILabel::Overflow::ClampContent);
+    l->color = Color(1, 1, 1, 1);
+    l->SetText("a[color=lightblue]b[color=#FF0000]c[/color]d[/color]e[color=nope]");
+    UIDrawList list = BuildDrawList();
+    const UIDrawList::Text* text = nullptr;
+    for (const UIDrawList::Text& t : list.texts)
+        if (t.text.rfind("abcde", 0) == 0) text = &t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "abcde[color=nope]");
+    const UIDrawList::Quad* q = &list.quads[text->firstQuad];
+    const Color white(1, 1, 1, 0.5f), lightBlue = Color::FromBytes(0xAD, 0xD8, 0xE6, 0x80), red(1, 0, 0, 0.5f);
+    const Color expected[] = {white, lightBlue, red, lightBlue, white, white};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(q[i].color.r, expected[i].r, 0.01f);
+        EXPECT_NEAR(q[i].color.g, expected[i].g, 0.01f);
+        EXPECT_NEAR(q[i].color.b, expected[i].b, 0.01f);
+        EXPECT_NEAR(q[i].color.a, expected[i].a, 0.01f);
+    }
+}
+
 TEST_F(UILabelTest, MissingFontFileStillMeasures) {
     auto* font = world.assets().Create<UIFont>("broken");
     font->regularPath = "/nonexistent/font.ttf";

@@ -136,7 +136,8 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "EMAIL_FAILED_ADDRESS", "EMAIL_FAILED_BUSY", "EMAIL_FAILED_REFUSED",
                                   "EMAIL_ROOM_LINK", "PRICELIST_BASKET_FAILED_TITLE", "PRICELIST_BASKET_FAILED",
                                   "PRICELIST_BASKET_RETRY", "PRICELIST_SHOP_NOT_OPENED", "GALLERY_EMPTY",
-                                  "DEALER_NOT_FOUND"};
+                                  "OPEN_STORED_ROOM_TITLE", "AUTOSAVE_TITLE", "AUTOSAVE_TEXT", "POPUP_YES",
+                                  "POPUP_NO", "DEALER_NOT_FOUND"};
     BoundKeys(Load(catalogue.parent_path() / "ui" / "interface.json"), keys);
     json productsDoc = Load(catalogue / "products.json");
     json materialsDoc = Load(catalogue / "materials.json");
@@ -147,6 +148,10 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
     }
     for (auto& m : materialsDoc["materials"])
         keys.insert(m["nameKey"].get<std::string>());
+    // A gallery entry's name is the key of its caption.
+    const json gallery = Load(catalogue / "gallery.json");
+    for (auto& e : gallery["entries"])
+        keys.insert(e["name"].get<std::string>());
     for (auto& s : seriesDoc["series"])
         for (auto& c : s["categories"]) {
             keys.insert(c["key"].get<std::string>());
@@ -167,4 +172,19 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
             first = present;
         EXPECT_EQ(present, first) << "language " << table["languageID"] << " lists other keys than the first";
     }
+}
+
+// The interface's labels look their keys up as they wake, before the country's
+// texts arrive: the start table the app ships has a text for each.
+TEST(DemoCatalogue, EveryKeyTheInterfaceBindsHasAStartText)
+{
+    std::set<std::string> bound;
+    BoundKeys(Load(catalogue.parent_path() / "ui" / "interface.json"), bound);
+    ASSERT_FALSE(bound.empty());
+    std::set<std::string> start;
+    const json table = Load(catalogue.parent_path() / "ui" / "data" / "texts.json");
+    for (auto& v : table["data"]["variables"])
+        start.insert(v["key"].get<std::string>());
+    for (auto& k : bound)
+        EXPECT_TRUE(start.count(k)) << "the start texts lack " << k;
 }

@@ -20,6 +20,7 @@
 #include "platform/input/Screen.h"
 #include "platform/math/Rect.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Json.h"
@@ -41,6 +42,7 @@
 #include "ui/PricelistWindow.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductMenu.h"
+#include "ui/ProductScreenRect.h"
 #include "ui/UIProductInfo.h"
 #include "ui/WindowBase.h"
 
@@ -249,6 +251,35 @@ TEST_F(InspectorTest, EmptyFloorClosesAndRemoveErasesAsOneUndoStep) {
     EXPECT_TRUE(module->gameObject()->activeInHierarchy());
     EXPECT_TRUE(inspector->open());
     field->RemoveFocus();
+}
+
+// The window opens where it leaves the product it shows in sight: on the right
+// as authored, on the left for a product at the right of the room.
+TEST_F(InspectorTest, OpensOnTheSideAwayFromTheProduct) {
+    ASSERT_TRUE(Build());
+    GameObject* floors = Category("CATEGORY_FLOOR_MODULES");
+    Click(floors);
+    Run(0.5f);
+    struct Case {
+        float x;
+        bool onLeft;
+    };
+    for (Case c : {Case{1150, true}, Case{520, false}}) {
+        SCOPED_TRACE(c.x);
+        SkarvoProduct* module = DragOut(Tile(floors, "FLOOR_MODULE_70"), {c.x, 420});
+        ASSERT_NE(module, nullptr);
+        ClickAt(ScreenOf(module));
+        ASSERT_EQ(inspector->currentProduct(), module);
+        Run(0.3f);
+        Rect shown;
+        ASSERT_TRUE(ProductScreenRect::Of(module, *Camera::main(), shown));
+        const Rect card = inspector->card->worldRect();
+        EXPECT_EQ(inspector->onLeft(), c.onLeft);
+        EXPECT_FALSE(card.Overlaps(shown)) << "the card covers the product";
+        EXPECT_GT(card.width, 300);
+        Keys({KeyCode::Escape});
+        EXPECT_FALSE(inspector->open());
+    }
 }
 
 TEST_F(InspectorTest, EscapeClosesTheNewestWindowThenTheSelection) {

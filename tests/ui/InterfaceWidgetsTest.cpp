@@ -280,10 +280,10 @@ TEST_F(InterfaceWidgetsTest, ConsoleKeepsTheNewest101AndShowsThemNewestFirst) {
     auto* text = go->AddComponent<UILabel>();
     auto* console = go->AddComponent<Console>();
     console->label = text;
-    console->visibleLines = 200;
     world.Tick();
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 149; ++i)
         Log::Info("message " + std::to_string(i));
+    Log::Info("<color=lightblue>message 149</color>");
     Log::Warning(std::string(1500, 'x'));
     EXPECT_EQ(console->msgs.size(), Console::kMaxEntries);
     EXPECT_EQ(console->msgs.front(), "message 50");
@@ -295,10 +295,12 @@ TEST_F(InterfaceWidgetsTest, ConsoleKeepsTheNewest101AndShowsThemNewestFirst) {
     Input::SetKey(console->toggleKey, false);
     world.Tick();
     ASSERT_TRUE(console->isOpen());
+    // All of them, the log's colour markup in the label's.
     std::string shown = text->text();
     EXPECT_EQ(shown.substr(0, 1000), std::string(1000, 'x'));
-    EXPECT_EQ(shown.substr(1001, 11), "message 149");
+    EXPECT_EQ(shown.substr(1001, 36), "[color=lightblue]message 149[/color]");
     EXPECT_EQ(shown.substr(shown.size() - 10), "message 50");
+    EXPECT_EQ(Console::LabelMarkup("<color=red>a</color> <color=b"), "[color=red]a[/color] <color=b");
 }
 
 TEST_F(InterfaceWidgetsTest, NumberFieldParsesWholeNumbers) {

@@ -13,7 +13,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/system/StoredSettings.h"
+#include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITexture.h"
 #include "ui/ExpandableList.h"
 #include "ui/GenericPopup.h"
@@ -170,6 +172,64 @@ TEST_F(MenusTest, PriceListRowsShowTheProductPicture) {
         EXPECT_GT(picture->textureWidth(), 0);
     }
     SaveScreenshot("menus-price-list");
+}
+
+// A drag from a tile scrolls the product menu only while it runs along the
+// list; one that leaves the menu with a product leaves the list where the
+// press found it, at once and without coasting.
+TEST_F(MenusTest, ATileDraggedOutOfTheMenuLeavesTheListWhereItWas) {
+    ASSERT_TRUE(Build());
+    UIScrollView* list = productMenu->scrollView.get();
+    ASSERT_NE(list, nullptr);
+    // A category long enough to scroll.
+    GameObject* category = nullptr;
+    for (const char* key : {"CATEGORY_EXTRAS", "CATEGORY_FLOOR_MODULES", "CATEGORY_WALL_MODULES"}) {
+        category = Category(key);
+        if (!category) continue;
+        Click(category);
+        Run(0.6f);
+        if (list->shouldMoveVertically()) break;
+        category = nullptr;
+    }
+    ASSERT_NE(category, nullptr) << "no category fills the menu";
+    GameObject* tile = nullptr;
+    for (Transform* t : category->GetComponentInChildren<UIGrid>()->transform()->children())
+        if (t->gameObject()->activeInHierarchy()) tile = tile ? tile : t->gameObject();
+    ASSERT_NE(tile, nullptr);
+
+    // Along the list it scrolls.
+    const Vector2 at = CentreOf(tile);
+    pointer.MoveTo(at);
+    pointer.Down(at);
+    pointer.MoveTo(at + Vector2(0, 60), 4);
+    pointer.Up();
+    Run(1.0f);
+    const Vector2 scrolled = list->dragAmount();
+    EXPECT_GT(scrolled.y, 0.01f);
+
+    struct Case {
+        const char* name;
+        Vector2 firstMove;  // inside the menu, before heading for the room
+    };
+    for (Case c : {Case{"across first", {40, -15}}, Case{"along first", {0, -50}}}) {
+        SCOPED_TRACE(c.name);
+        const Vector2 press = CentreOf(tile);
+        const Vector2 before = list->dragAmount();
+        const size_t products = Product::all.size();
+        pointer.MoveTo(press);
+        pointer.Down(press);
+        pointer.MoveTo(press + c.firstMove, 3);
+        if (c.firstMove.y > -20) {
+            EXPECT_NEAR(list->dragAmount().y, before.y, 1e-4f) << "set off across the list";
+        }
+        pointer.MoveTo({700, 420}, 8);
+        EXPECT_GT(Product::all.size(), products) << "no product came out";
+        EXPECT_NEAR(list->dragAmount().y, before.y, 1e-4f) << "once the product is out";
+        pointer.Up();
+        Run(1.0f);
+        EXPECT_NEAR(list->dragAmount().y, before.y, 1e-4f) << "after the drop";
+        EXPECT_FALSE(list->isMoving());
+    }
 }
 
 }  // namespace

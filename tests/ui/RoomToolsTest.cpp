@@ -28,6 +28,7 @@
 #include "ui/Duplicator.h"
 #include "ui/MyWall.h"
 #include "ui/ProductInspector.h"
+#include "ui/ProductScreenRect.h"
 
 namespace {
 
@@ -112,6 +113,25 @@ TEST_F(RoomToolsTest, DuplicatorCopiesAFurnishedModuleBesideItUntilTheFloorEnds)
     EXPECT_GT((after - before).magnitude(), 5);
     EXPECT_GT(after.x, ScreenOf(module).x + 20);
     orbit->pyz.y -= 12;
+    Run(0.5f);
+    // From any side, the arrows cover neither the module nor the menu or the inspector.
+    for (float turn : {-50.0f, -25.0f, 25.0f, 50.0f}) {
+        SCOPED_TRACE(turn);
+        orbit->pyz.y += turn;
+        Run(0.5f);
+        Rect shown;
+        ASSERT_TRUE(ProductScreenRect::Of(module, *Camera::main(), shown));
+        for (const char* name : {"DuplicateLeft", "DuplicateRight"}) {
+            GameObject* arrow = Button(name);
+            if (!arrow) continue;
+            const Rect r = arrow->GetComponent<UIWidget>()->worldRect();
+            EXPECT_FALSE(r.Overlaps(shown)) << name;
+            for (const char* panel : {"LeftMenu/Panel", "Inspector/Card"})
+                EXPECT_FALSE(r.Overlaps(Path(interface, panel)->GetComponent<UIWidget>()->worldRect()))
+                    << name << " " << panel;
+        }
+        orbit->pyz.y -= turn;
+    }
     Run(0.5f);
 
     const size_t steps = RuntimeUndo::undoCount();
@@ -233,7 +253,15 @@ TEST_F(RoomToolsTest, WallFromTheWindowCarriesAWallModule) {
     SaveScreenshot("room-tools-wall-window");
     Type(Path(card, "Width"), "300");
     Type(Path(card, "Height"), "250");
+    // The chosen colour is the one ringed.
+    auto ringed = [&](const char* swatch) {
+        GameObject* ring = Path(card, std::string("Colours/") + swatch + "/Ring");
+        return ring && ring->GetComponent<UIWidget>()->isVisible();
+    };
+    EXPECT_TRUE(ringed("White"));
     Click(Path(card, "Colours/Sage"));
+    for (const char* swatch : {"White", "Sand", "Sage", "Dove", "Graphite"})
+        EXPECT_EQ(ringed(swatch), std::string(swatch) == "Sage") << swatch;
     Click(Path(card, "Setup"));
     Run(0.3f);
     EXPECT_FALSE(wall->open());
@@ -285,6 +313,19 @@ TEST_F(RoomToolsTest, HingeButtonsOverASelectedDoorMirrorItAndUndo) {
     EXPECT_GT(CentreOf(left).y, middle.y);
     EXPECT_FALSE(left->GetComponent<UIButton>()->enabled());
     if (context) SaveScreenshot("room-tools-hinges");
+    // Hinged left, as one faces it: the handle on the right, and the left button reads as chosen
+    // (the accent with a light caption), the right one as the other choice.
+    GameObject* handle = Named("Handle", door->gameObject());
+    ASSERT_NE(handle, nullptr);
+    auto handleX = [&] { return Camera::main()->WorldToScreenPoint(handle->transform()->position()).x; };
+    EXPECT_GT(handleX(), ScreenOf(door).x + 10);
+    auto chosen = [](GameObject* button) {
+        const Color fill = button->GetComponent<UIWidget>()->color;
+        const Color caption = button->GetComponentInChildren<UILabel>()->color;
+        return fill.g < 0.5f && fill.g > fill.r + 0.2f && caption.r > 0.9f;
+    };
+    EXPECT_TRUE(chosen(left));
+    EXPECT_FALSE(chosen(right));
 
     const float scale = door->transform()->localScale().x;
     ASSERT_GT(scale, 0);
@@ -295,6 +336,9 @@ TEST_F(RoomToolsTest, HingeButtonsOverASelectedDoorMirrorItAndUndo) {
     EXPECT_EQ(RuntimeUndo::undoCount(), steps + 1);
     EXPECT_TRUE(left->GetComponent<UIButton>()->enabled());
     EXPECT_FALSE(right->GetComponent<UIButton>()->enabled());
+    EXPECT_LT(handleX(), ScreenOf(door).x - 10);
+    EXPECT_TRUE(chosen(right));
+    EXPECT_FALSE(chosen(left));
     RuntimeUndo::Undo();
     EXPECT_FLOAT_EQ(door->transform()->localScale().x, scale);
     EXPECT_TRUE(right->GetComponent<UIButton>()->enabled());

@@ -17,6 +17,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/scene/World.h"
 #include "platform/system/HostPage.h"
+#include "platform/system/StoredFile.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/web/BrowserHostPage.h"
 #include "platform/web/BrowserStorage.h"
@@ -57,6 +58,11 @@ void StorageChecks() {
     Check(StoredSettings::GetInt("skarvo_webcheck") == 45, "stored setting read back");
     StoredSettings::DeleteKey("skarvo_webcheck");
     Check(!StoredSettings::HasKey("skarvo_webcheck"), "stored setting deleted");
+
+    Check(StoredFile::Write("webcheck.json", "{\"kept\":1}") && BrowserStorage::Read("skarvo_webcheck.json", text) &&
+              text == "{\"kept\":1}",
+          "a named text kept in the page's storage: " + text);
+    Check(StoredFile::Remove("webcheck.json") && !StoredFile::Read("webcheck.json", text), "a named text removed");
 }
 
 // clang-format off

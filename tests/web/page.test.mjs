@@ -1,7 +1,8 @@
 // The web build in headless Chromium, served by the real service: the page
 // starts the app and hands it its address attributes, the app closes the
 // page's overlay, runs the start-up flow for the dealer named there and shows
-// the room, and mouse and touch reach the room.
+// the room, mouse and touch reach the room, and the customer's room survives
+// a reload.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -261,6 +262,26 @@ describe("the configurator page with a dealer in its address", () => {
     await shot(page, "06b-quick-drags");
   });
 
+  // As in web maps and viewers, and as the desktop's wheel: rolled up (away from the user) it comes closer.
+  test("the mouse wheel zooms in when rolled up and out when rolled down", async () => {
+    const zoom = async () => (await roomDump(page)).camera.pitchYawZoom[2];
+    const roll = async (deltaY) => {
+      await page.mouse.move(620, 300);
+      for (let i = 0; i < 3; ++i) {
+        await page.mouse.wheel(0, deltaY);
+        await settle(page, 2);
+      }
+      await settle(page, 6);
+    };
+    const start = await zoom();
+    await roll(-100);
+    const closer = await zoom();
+    assert.ok(closer < start - 0.05, `rolled up: zoom ${start} -> ${closer}`);
+    await roll(100);
+    const back = await zoom();
+    assert.ok(back > closer + 0.05, `rolled down: zoom ${closer} -> ${back}`);
+  });
+
   test("one finger turns the view", async () => {
     const before = await shot(page, "07-before-orbit");
     const cdp = await page.context().newCDPSession(page);
@@ -311,6 +332,132 @@ describe("the configurator page with a dealer in its address", () => {
   test("leaves no errors in the console", () => {
     assert.deepEqual(page.errors, []);
   });
+});
+
+// The room that was being furnished, back after a reload.
+describe("the customer's room across a reload", () => {
+  let page, furnished;
+  const keptKey = "skarvo_autosave.json";
+  const popupTitle = (dump) => dump.ar.popup;
+  const button = (dump, part) => Object.entries(dump.buttons).find(([path]) => path.includes(part))?.[1];
+  // The splash passed as a person does, in this page's current size.
+  async function enterRoom() {
+    await waitForStep(page, "splash");
+    await settle(page, 3);
+    await page.waitForTimeout(700);  // faded in
+    const start = button(await roomDump(page), "DealerSplash/Card/Start");
+    assert.ok(start, "no Start button on the splash");
+    await page.mouse.click(start[0], start[1]);
+    await waitForStep(page, "room");
+    await settle(page, 4);
+  }
+  before(async () => {
+    page = await newPage(browser, { viewport: view });
+    await rememberCountry(page, 2);  // the United Kingdom: English texts
+    await page.goto(`${service.url}/?dealer=${dealer}`);
+    await enterRoom();
+    await page.mouse.click(floorModules.x, floorModules.y);
+    await settle(page, 4);
+    await page.waitForTimeout(1500);  // the tiles slide in
+    await drag(page, moduleTile, dropPoint);
+    furnished = await roomDump(page);
+  });
+  after(async () => page.context().close());
+
+  test("is kept in the page's storage and offered back with the same bill after a reload", async () => {
+    assert.ok(furnished.products.length > 0, "no cabinet came in");
+    await page.waitForFunction((key) => localStorage.getItem(key) !== null, keptKey, { timeout: 10000 });
+    // Nothing waits to be kept: the page goes without asking.
+    const asked = [];
+    page.on("dialog", (d) => {
+      asked.push(d.type());
+      d.accept();
+    });
+    page.logLines.length = 0;
+    // On a phone this time.
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.reload();
+    await enterRoom();
+    await page.waitForFunction(() => window.skarvoPage.roomDump().ar.popup !== null, null, { timeout: 20000 });
+    let dump = await roomDump(page);
+    assert.equal(popupTitle(dump), "Continue where you left off?");
+    assert.equal(dump.products.length, 0);
+    await page.waitForTimeout(400);  // faded in
+    await settle(page, 2);
+    await shot(page, "15-continue-phone");
+    const yes = button(dump, "Popup/Card/Ok");
+    await page.mouse.click(yes[0], yes[1]);
+    await settle(page, 6);
+    dump = await roomDump(page);
+    assert.equal(dump.products.length, furnished.products.length, JSON.stringify(dump.products));
+    assert.deepEqual(dump.products.map((p) => p.key), furnished.products.map((p) => p.key));
+    assert.deepEqual(dump.bill, furnished.bill);
+    assert.deepEqual(asked, []);
+    await shot(page, "16-continued-phone");
+  });
+
+  // The page has no camera: no 3D mode is offered, and where it was a click leaves the room as it is.
+  test("offers no 3D mode without a camera, and the room stays", async () => {
+    await page.setViewportSize({ width: 1280, height: 720 });
+    await settle(page, 4);
+    let dump = await roomDump(page);
+    const priceList = button(dump, "RoomButtons/PriceListButton");
+    await page.mouse.click(priceList[0], priceList[1]);
+    await settle(page, 6);
+    await page.waitForTimeout(400);
+    const close = button(await roomDump(page), "PricelistWindow/Card/Close");
+    assert.ok(close, "the price list did not open");
+    await page.mouse.click(close[0], close[1]);
+    await settle(page, 6);
+    await page.waitForTimeout(400);
+    dump = await roomDump(page);
+    assert.equal(button(dump, "3DModeButton"), undefined, "a 3D mode offered without a camera");
+    await page.mouse.click(852, 30);  // where the navigation bar's 3D mode sat
+    await settle(page, 6);
+    dump = await roomDump(page);
+    assert.equal(dump.ar.on, false);
+    assert.equal(dump.products.length, furnished.products.length);
+    assert.deepEqual(dump.bill, furnished.bill);
+    await shot(page, "17-navigation-1280");
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+test("a change the page's storage refuses makes leaving the page ask first", async () => {
+  const page = await newPage(browser, { viewport: view });
+  try {
+    await rememberCountry(page, 2);
+    await page.addInitScript(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (String(key).startsWith("skarvo_autosave")) throw new DOMException("full", "QuotaExceededError");
+        return setItem.call(this, key, value);
+      };
+    });
+    await page.goto(`${service.url}/?dealer=${dealer}`);
+    await waitForStep(page, "splash");
+    await settle(page, 3);
+    await page.waitForTimeout(700);
+    await page.mouse.click(splashStart.x, splashStart.y);
+    await waitForStep(page, "room");
+    await settle(page, 4);
+    await page.mouse.click(floorModules.x, floorModules.y);
+    await settle(page, 4);
+    await page.waitForTimeout(1500);
+    await drag(page, moduleTile, dropPoint);
+    assert.ok((await roomDump(page)).products.length > 0, "no cabinet came in");
+    const asked = [];
+    page.on("dialog", (d) => {
+      asked.push(d.type());
+      d.accept();
+    });
+    await page.reload();
+    await waitForFrames(page, 2);
+    assert.deepEqual(asked, ["beforeunload"]);
+    assert.ok(page.logLines.some((l) => l.includes("The room could not be kept")), page.logLines.slice(-10).join("\n"));
+  } finally {
+    await page.context().close();
+  }
 });
 
 // Where a press lands on the shown button whose object path ends in `suffix`, from the app's own dump.
