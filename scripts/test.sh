@@ -27,7 +27,9 @@ phase "tests"
 # minute of software rendering) run there, once, under the sanitizers.
 window=()
 [ "${SKARVO_SANITIZE:-1}" != 0 ] && window=(-LE window)
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 "${window[@]}")
+# At most two windows (or the browser alone) at a time: tests/window-slots.json.
+slots="$root/tests/window-slots.json"
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 --resource-spec-file "$slots" "${window[@]}")
 
 if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   asan="${SKARVO_ASAN_BUILD_DIR:-$root/build-asan}"
@@ -45,5 +47,5 @@ if [ "${SKARVO_SANITIZE:-1}" != 0 ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
-  (cd "$asan" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitize -E "$skip")
+  (cd "$asan" && ctest --output-on-failure -j "$jobs" --timeout 600 --resource-spec-file "$slots" -LE no-sanitize -E "$skip")
 fi
