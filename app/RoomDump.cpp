@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/RoomTotal.h"
 #include "app/SelectionHighlight.h"
+#include "app/UndoButtons.h"
 #include "ar/ARButton.h"
 #include "ar/ArCamera.h"
 #include "ar/SkarvoMarker.h"
@@ -360,6 +362,15 @@ Json RoomDump::Build(World& world) {
         moving = moving || (t->style == UITweener::Style::Once && t->isActiveAndEnabled());
     root["moving"] = moving;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
+    if (RoomTotal* total = RoomTotal::instance())
+        root["roomTotal"] =
+            Json{{"shown", total->shown()}, {"count", total->count()}, {"total", total->total()}, {"text", total->text()}};
+    if (UndoButtons* undo = UndoButtons::instance())
+        root["undo"] = Json{{"undo", undo->canUndo()},
+                            {"redo", undo->canRedo()},
+                            {"undoTip", UndoButtons::UndoTip()},
+                            {"redoTip", UndoButtons::RedoTip()},
+                            {"notice", undo->notice()}};
     root["tools"] = Tools(world);
     root["console"] = ConsoleState(world);
     root["inspector"] = InspectorState(index);
