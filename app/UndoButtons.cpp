@@ -32,7 +32,7 @@ constexpr int kGap = 8;
 constexpr int kPadding = 12;
 constexpr int kFontSize = 15;
 constexpr int kGlyphSize = 22;
-const Color kText(0.122f, 0.137f, 0.157f, 1);     // #1f2328
+const Color kText(0.122f, 0.137f, 0.157f, 1);      // #1f2328
 const Color kDisabled(0.549f, 0.584f, 0.624f, 1);  // #8c959f
 
 std::shared_ptr<UIImage> White() {
