@@ -91,7 +91,6 @@ void RoomTotal::Start() {
     _textListener = DVar::onDataLoaded().AddListener([self] {
         if (RoomTotal* t = self.get()) ++t->_texts;
     });
-    Recount();
     Place();
 }
 
@@ -165,7 +164,9 @@ void RoomTotal::Place() {
 void RoomTotal::Update() {
     UIPanel* panel = _panel.get();
     if (!panel) return;
-    panel->alpha = StartupState::Current() == StartupState::Step::Room ? 1.0f : 0.0f;
-    if (!_counted || Current(_texts) != _seen) Recount();
+    const bool inRoom = StartupState::Current() == StartupState::Step::Room;
+    panel->alpha = inRoom ? 1.0f : 0.0f;
+    // Counted once the room shows: before it the texts and prices are still on their way.
+    if (inRoom && (!_counted || Current(_texts) != _seen)) Recount();
     Place();
 }
