@@ -199,10 +199,10 @@ private:
             uvs.push_back(uv.x * scale.x + offset.x);
             uvs.push_back(1 - (uv.y * scale.y + offset.y));
         }
-        // Mirroring z turns the engine's clockwise fronts into glTF's counter-clockwise
-        // ones; a mirrored part (negative scale) turns them back.
+        // Both spaces face a triangle towards Cross(b - a, c - a) of its own corners; the mirror
+        // turns that cross product around, so the corners swap, unless the part was mirrored already.
         std::vector<uint32_t> indices = m.triangles;
-        if (Determinant3(toNode) < 0)
+        if (Determinant3(toNode) > 0)
             for (size_t i = 0; i + 2 < indices.size(); i += 3)
                 std::swap(indices[i + 1], indices[i + 2]);
 
