@@ -268,7 +268,6 @@ private:
             image.name = texture.name;
             image.mimeType = mime;
             image.bufferView = AddView(bytes.data(), bytes.size(), 0);
-            _model.bufferViews.back().target = 0;
             _model.images.push_back(image);
             tinygltf::Sampler sampler;
             sampler.wrapS = sampler.wrapT =
