@@ -9,6 +9,8 @@
 //   --save-scene FILE        write the room's snapshot to FILE on exit (and on Ctrl+S)
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
 //   --quote FILE             write a printable quote of the room (PDF) headless and exit
+//   --export-model FILE      write the room's furniture as glTF binary headless and exit
+//   --model-with-room        with --export-model: the walls and floor as well
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
 //   --products N             repeat the demo arrangement up to N products (load tests)
@@ -30,6 +32,8 @@ struct AppOptions {
     std::string saveSceneFile;
     std::string screenshotPath;
     std::string quotePath;
+    std::string modelPath;
+    bool modelWithRoom = false;
     int width = 1280;
     int height = 720;
     int frames = 0;    // 0: until the window is closed

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "app/UserFolder.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
 #include "data/scene/StoredScene.h"
@@ -258,12 +258,6 @@ private:
     double _y = kMargin;
 };
 
-std::string Stamp(const char* format) {
-    std::tm now = Culture::LocalNow();
-    char text[64];
-    return std::strftime(text, sizeof text, format, &now) ? text : "";
-}
-
 // The date in the customer's language: QUOTE_DATE with {day}, {month} and
 // {year}, the month named by the twelve words of QUOTE_MONTHS.
 std::string QuoteDate(const std::tm& t) {
@@ -423,38 +417,9 @@ bool QuoteDocument::Write(const std::string& path, std::string& error) const {
 }
 
 std::string QuoteDocument::DocumentsFolder() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const char* homeVar = std::getenv("HOME");
-    const std::string home = homeVar && *homeVar ? homeVar : "";
-    std::string named;
-    if (!home.empty()) {
-        // The desktop's own name for it (user-dirs.dirs), e.g. a translated folder.
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        std::ifstream in((config && *config ? fs::path(config) : fs::path(home) / ".config") / "user-dirs.dirs");
-        std::string line;
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        while (std::getline(in, line)) {
-            if (line.rfind(key, 0) != 0) continue;
-            named = line.substr(key.size());
-            if (named.size() >= 2 && named.front() == '"' && named.back() == '"')
-                named = named.substr(1, named.size() - 2);
-            if (named.rfind("$HOME", 0) == 0) named = home + named.substr(5);
-        }
-    }
-    for (const std::string& folder : {named, home.empty() ? std::string() : home + "/Documents"})
-        // A documents folder that is the home itself means the desktop names none.
-        if (!folder.empty() && fs::is_directory(folder, ec) && !fs::equivalent(folder, home, ec)) return folder;
-    return fs::current_path(ec).string();
+    return UserFolder::Find("DOCUMENTS", "Documents");
 }
 
 std::string QuoteDocument::DefaultPath() {
-    namespace fs = std::filesystem;
-    const fs::path folder = DocumentsFolder();
-    const std::string stem = "skarvo-quote-" + Stamp("%Y-%m-%d");
-    std::error_code ec;
-    fs::path path = folder / (stem + ".pdf");
-    for (int n = 2; fs::exists(path, ec) && n < 10000; ++n)
-        path = folder / (stem + "-" + std::to_string(n) + ".pdf");
-    return path.string();
+    return UserFolder::FreeName(DocumentsFolder(), "skarvo-quote", ".pdf");
 }

@@ -276,7 +276,9 @@ Json RoomDump::Build(World& world) {
         j.update(Placement(p, index));
         j["position"] = Vec(p->transform()->position());
         Bounds b;
-        if (camera && OwnBounds(p, b)) {
+        const bool bounded = OwnBounds(p, b);
+        if (bounded) j["bounds"] = Json{{"min", Vec(b.min())}, {"max", Vec(b.max())}};
+        if (camera && bounded) {
             Vector3 s = camera->WorldToScreenPoint(b.center);
             j["screen"] = Json::array({s.x, Screen::height() - s.y});
             j["depth"] = s.z;
