@@ -123,9 +123,11 @@
   // while the app downloads, at the canvas's size in device pixels and with
   // the attributes the app's window asks for, so the app takes it as it is
   // (getContext answers the canvas's context) and resizes nothing.
+  // The ratio is capped as the app caps it (BrowserPixelRatio).
   var box = canvas.getBoundingClientRect();
-  canvas.width = Math.round(box.width * window.devicePixelRatio);
-  canvas.height = Math.round(box.height * window.devicePixelRatio);
+  var ratio = Math.min(window.devicePixelRatio || 1, 2);
+  canvas.width = Math.round(box.width * ratio);
+  canvas.height = Math.round(box.height * ratio);
   canvas.getContext("webgl2", { alpha: false, depth: false, stencil: true, antialias: false });
 
   // Leaving or hiding the page writes the room's last change to the page's
