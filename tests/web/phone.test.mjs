@@ -27,7 +27,8 @@ async function dumpUntil(page, done, what, timeout = 30000) {
 
 const pathEnding = (map, suffix) => Object.keys(map || {}).find((k) => k.endsWith(suffix));
 
-// The buttons on the canvas smaller than a fingertip, in CSS px, with the still interface.
+// The buttons on the canvas smaller than a fingertip (in CSS px) or cut by its edge, with the
+// interface at rest.
 async function smallTargets(page) {
   const dump = await dumpUntil(page, (d) => !d.moving, "the interface at rest");
   const css = await page.evaluate(() => window.innerWidth);
@@ -36,6 +37,7 @@ async function smallTargets(page) {
   for (const [path, [x, y, w, h]] of Object.entries(dump.buttonRects)) {
     // Off the canvas (scrolled away or slid out) is not a target.
     if (x + w <= 0 || y + h <= 0 || x >= dump.screen[0] || y >= dump.screen[1]) continue;
+    if (x < -1 || y < -1 || x + w > dump.screen[0] + 1 || y + h > dump.screen[1] + 1) small.push(`${path}: cut by the edge`);
     const size = [w / perCss, h / perCss];
     if (size[0] < minTarget || size[1] < minTarget) small.push(`${path}: ${size.map((v) => v.toFixed(1)).join("x")}`);
   }
