@@ -3,6 +3,9 @@
 // to the room.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import AxeBuilder from "@axe-core/playwright";
 
 import { launchBrowser, settle, shot, startService, waitForStep, watchPage, webDir } from "./support.mjs";
 
@@ -44,6 +47,14 @@ async function smallTargets(page) {
   return small;
 }
 
+// The page's serious and critical accessibility faults, as axe finds them.
+async function seriousFaults(page) {
+  const { violations } = await new AxeBuilder({ page }).analyze();
+  return violations
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
 // Taps the button whose path ends in `suffix` once it shows, with a finger.
 async function tap(page, suffix) {
   const dump = await dumpUntil(page, (d) => pathEnding(d.buttons, suffix) && !d.moving, `the button ${suffix}`);
@@ -64,6 +75,16 @@ after(async () => {
   await service?.stop();
 });
 
+test("the page loads its files by content-hashed names, each with a brotli and a gzip copy", async () => {
+  const html = await (await fetch(service.url + "/")).text();
+  const names = [...html.matchAll(/(?:src|href)="([^"]+\.(?:js|wasm|data))"/g)].map((m) => m[1]);
+  assert.ok(names.length >= 6, html);
+  for (const name of names) {
+    assert.match(name, /^[\w-]+\.[0-9a-f]{8,64}\.[a-z]+$/);
+    for (const copy of [name, name + ".br", name + ".gz"]) assert.ok(existsSync(join(webDir, copy)), copy);
+  }
+});
+
 describe("a first visit on a phone", () => {
   let page;
   before(async () => {
@@ -78,6 +99,14 @@ describe("a first visit on a phone", () => {
     await settle(page, 3);
     await shot(page, "phone-01-countries");
     assert.deepEqual(await smallTargets(page), []);
+    assert.deepEqual(await seriousFaults(page), []);
+    // The closed loading overlay is out of the tree; the canvas has a name and a description.
+    const tree = await page.evaluate(() => ({
+      overlayHidden: document.getElementById("loading").hidden,
+      name: document.getElementById("canvas").getAttribute("aria-label"),
+      said: document.getElementById("announcer").textContent,
+    }));
+    assert.deepEqual(tree, { overlayHidden: true, name: "Skarvo configurator", said: "Choose your country" });
     await page.setViewportSize(landscape);
     await settle(page, 4);
     await shot(page, "phone-02-countries-landscape");
@@ -95,6 +124,7 @@ describe("a first visit on a phone", () => {
     await settle(page, 4);
     await shot(page, "phone-03-room");
     assert.deepEqual(await smallTargets(page), []);
+    assert.deepEqual(await seriousFaults(page), []);
     await page.setViewportSize(landscape);
     await settle(page, 4);
     await shot(page, "phone-04-room-landscape");
