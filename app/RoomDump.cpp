@@ -164,6 +164,12 @@ Json HitPoints(Product* p, Camera& camera, const Rect& box) {
     return out;
 }
 
+// A widget's rectangle as [x, y, width, height] in pixels from the top-left corner.
+Json Box(UIWidget* w) {
+    const Rect r = w->worldRect();
+    return Json::array({r.xMin(), Screen::height() - r.yMax(), r.width, r.height});
+}
+
 // A screen rectangle as [left, top, right, bottom] in pixels from the top-left corner.
 Json TopDown(const Rect& r) {
     return Json::array({r.xMin(), Screen::height() - r.yMax(), r.xMax(), Screen::height() - r.yMin()});
@@ -344,12 +350,16 @@ Json RoomDump::Build(World& world) {
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
     root["ar"] = ArState();
     // Where a press lands on each button on screen, by its object path.
-    Json buttons = Json::object();
+    // And the whole rectangle each one takes, to measure touch targets.
+    Json buttons = Json::object(), buttonRects = Json::object();
     for (UIButton* b : world.FindObjectsOfType<UIButton>()) {
         auto* w = b->gameObject()->GetComponent<UIWidget>();
-        if (w && w->isVisible()) buttons[PathOf(b->gameObject())] = OnScreen(w);
+        if (!w || !w->isVisible()) continue;
+        buttons[PathOf(b->gameObject())] = OnScreen(w);
+        buttonRects[PathOf(b->gameObject())] = Box(w);
     }
     root["buttons"] = buttons;
+    root["buttonRects"] = buttonRects;
     // And where a press focuses each text field.
     Json inputs = Json::object();
     for (UIInput* field : world.FindObjectsOfType<UIInput>()) {

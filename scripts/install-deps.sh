@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   wrk nginx-light xvfb xdotool imagemagick
   clang libclang-rt-14-dev
-  emscripten chromium
+  emscripten chromium brotli
 )
 # Debian's npm conflicts with a Node.js installed outside Debian: only when
 # there is no npm at all do both come from Debian.
