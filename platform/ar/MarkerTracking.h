@@ -78,6 +78,7 @@ private:
     std::unique_ptr<MarkerTracker> _tracker;
     std::unique_ptr<IFrameSource> _source;
     std::string _sourceError;
+    std::string _frameError;  // the source's last reason for giving no frame
     ArFrame _frame;
     Ref<VideoBackground> _background;
 };

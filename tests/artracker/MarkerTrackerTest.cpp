@@ -103,9 +103,7 @@ TEST(MarkerTrackerTest, NoPoseWithoutAPrintedSize) {
     SyntheticMarkerScene scene;
     scene.pose = Facing({0, 0, 0.6f}, {0, 0, 0});
     ArucoMarkerDetector detector;
-    auto found = detector.Detect(scene.Render(), scene.intrinsics, [](int) {
-        return 0.0;
-    });
+    auto found = detector.Detect(scene.Render(), scene.intrinsics, [](int) { return 0.0; });
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].id, 0);
     EXPECT_FALSE(found[0].hasPose);
