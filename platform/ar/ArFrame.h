@@ -9,6 +9,7 @@ struct ArFrame {
     int height = 0;
     std::vector<std::uint8_t> grey;  // width * height
     std::vector<std::uint8_t> rgb;   // width * height * 3, or empty
+    double time = -1;                // seconds into the source; < 0 when it does not say
 
     // Frames past the limits of network pictures are refused by every source.
     static constexpr int kMaxSide = 16384;

@@ -31,11 +31,14 @@ void MarkerTracker::ProcessFrame(const ArFrame& frame) {
             return r ? r->printedSize : 0.0;
         });
     }
+    // Frames that carry no time are taken at a camera's usual 30 per second.
+    double time = frame.time >= 0 ? frame.time : _framesProcessed / 30.0;
+    ++_framesProcessed;
     for (auto& record : _records) {
         const MarkerObservation* match = nullptr;
         for (const auto& o : seen)
             if (o.id == record.markerId && o.hasPose) match = &o;
-        Update(record, match);
+        Update(record, match, time);
     }
 }
 
@@ -45,10 +48,12 @@ bool MarkerTracker::Step(IFrameSource& source, ArFrame& frame) {
     return true;
 }
 
-void MarkerTracker::Update(TrackerRecord& record, const MarkerObservation* seen) {
+void MarkerTracker::Update(TrackerRecord& record, const MarkerObservation* seen, double time) {
     TrackingState previous = record.state;
     if (seen) {
+        record.filter.Add(*seen, time);
         record.last = *seen;
+        record.last.pose = record.filter.Pose();
         record.framesLost = 0;
         record.state = IsFoundState(previous) ? TrackingState::Tracked : TrackingState::Detected;
     } else if (IsFoundState(previous)) {

@@ -34,11 +34,12 @@ public:
     static constexpr int kDefaultLimitedFrames = 5;
 
 private:
-    void Update(TrackerRecord& record, const MarkerObservation* seen);
+    void Update(TrackerRecord& record, const MarkerObservation* seen, double time);
 
     std::unique_ptr<IMarkerDetector> _detector;
     std::deque<TrackerRecord> _records;
     CameraIntrinsics _intrinsics;
     int _limitedFrames = kDefaultLimitedFrames;
+    long long _framesProcessed = 0;
     double _verticalFov = CameraIntrinsics::kDefaultVerticalFov;
 };
