@@ -56,6 +56,10 @@ void MarkerTracker::Update(TrackerRecord& record, const MarkerObservation* seen,
         record.last.pose = record.filter.Pose();
         record.framesLost = 0;
         record.state = IsFoundState(previous) ? TrackingState::Tracked : TrackingState::Detected;
+        record.lastSeen = time;
+    } else if (IsFoundState(previous) && time - record.lastSeen <= _holdSeconds) {
+        // A hand passing over the sheet: the furniture stays where it was.
+        record.state = TrackingState::ExtendedTracked;
     } else if (IsFoundState(previous)) {
         record.framesLost = 1;
         record.state = _limitedFrames > 0 ? TrackingState::Limited : TrackingState::NoPose;

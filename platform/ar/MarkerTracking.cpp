@@ -116,6 +116,7 @@ bool MarkerTracking::Initialise() {
     }
     _tracker = std::make_unique<MarkerTracker>(std::move(detector));
     _tracker->SetLimitedFrames(limitedFrames);
+    _tracker->SetHoldSeconds(holdSeconds);
     _tracker->SetVerticalFieldOfView(verticalFieldOfView);
     CameraIntrinsics k;
     double fov = verticalFieldOfView;
@@ -200,6 +201,7 @@ void MarkerTracking::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("camera", camera);
     r.Field("limitedFrames", limitedFrames);
+    r.Field("holdSeconds", holdSeconds);
     r.Field("verticalFieldOfView", verticalFieldOfView);
     r.Field("calibrationFile", calibrationFile);
 }

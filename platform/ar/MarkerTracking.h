@@ -35,6 +35,7 @@ public:
 
     Ref<Camera> camera;
     int limitedFrames = MarkerTracker::kDefaultLimitedFrames;
+    float holdSeconds = float(MarkerTracker::kDefaultHoldSeconds);
     float verticalFieldOfView = float(CameraIntrinsics::kDefaultVerticalFov);
     std::string calibrationFile;  // optional, content-relative or absolute
 

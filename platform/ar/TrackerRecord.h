@@ -20,5 +20,6 @@ struct TrackerRecord {
     MarkerObservation last;  // the last observation with a pose, its pose the filtered one
     PoseFilter filter;
     int framesLost = 0;
+    double lastSeen = 0;  // frame time of the last sighting, seconds
     ITrackableEventHandler* handler = nullptr;
 };
