@@ -83,6 +83,8 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
             demoRoom = true;
         } else if (arg == "--model-with-room") {
             modelWithRoom = true;
+        } else if (arg == "--furniture-only") {
+            furnitureOnly = true;
         } else if (arg == "--country") {
             std::string id;
             if (!value(id)) return false;
@@ -134,7 +136,7 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
 std::string AppOptions::Usage(const std::string& program) {
     return "usage: " + program +
            " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
-           " [--screenshot FILE] [--quote FILE.pdf] [--export-model FILE.glb] [--model-with-room]\n"
+           " [--screenshot FILE [--furniture-only]] [--quote FILE.pdf] [--export-model FILE.glb] [--model-with-room]\n"
            "       [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
            "       [--dump-room FILE] [--frame-log FILE] [--quality low|medium|high|auto]\n"
@@ -145,6 +147,8 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --scene-file FILE   open a scene snapshot file\n"
            "  --save-scene FILE   write the room's snapshot to FILE on exit (Ctrl+S writes it too)\n"
            "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
+           "  --furniture-only    with --screenshot: only the furniture, on a flat magenta background (#FF00FF)\n"
+           "                      without the walls, floor or interface (its silhouette, to compare renderers)\n"
            "  --quote FILE        write a printable quote of the room (PDF) to FILE without a window and exit\n"
            "  --export-model FILE write the room's furniture as a glTF binary (.glb) to FILE without a window\n"
            "                      and exit; its camera has the aspect of --size\n"

@@ -8,6 +8,7 @@
 //   --scene-file FILE        scene snapshot file to open
 //   --save-scene FILE        write the room's snapshot to FILE on exit (and on Ctrl+S)
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
+//   --furniture-only         with --screenshot: the furniture alone on a flat magenta background
 //   --quote FILE             write a printable quote of the room (PDF) headless and exit
 //   --export-model FILE      write the room's furniture as glTF binary headless and exit
 //   --model-with-room        with --export-model: the walls and floor as well
@@ -31,6 +32,7 @@ struct AppOptions {
     std::string sceneFile;
     std::string saveSceneFile;
     std::string screenshotPath;
+    bool furnitureOnly = false;
     std::string quotePath;
     std::string modelPath;
     bool modelWithRoom = false;

@@ -13,6 +13,7 @@
 #include "app/DemoArrangement.h"
 #include "app/FrameLog.h"
 #include "app/FrameScheduler.h"
+#include "app/FurnitureView.h"
 #include "app/MouseCameraControl.h"
 #include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
@@ -552,7 +553,10 @@ bool AppShell::Capture(const std::string& path, std::string& error) {
         model.withRoom = _options.modelWithRoom;
         return RoomReady(error) && RoomModel::Write(*_world, path, model, error);
     }
-    if (_options.quotePath.empty()) return FrameCapture::SaveToFile(path, _options.width, _options.height, error);
+    if (_options.quotePath.empty()) {
+        if (_options.furnitureOnly) FurnitureView::Apply(*_world);
+        return FrameCapture::SaveToFile(path, _options.width, _options.height, error);
+    }
 #ifdef __EMSCRIPTEN__
     error = "the web build writes no quotes";
     return false;

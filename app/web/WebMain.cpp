@@ -56,6 +56,10 @@ EM_JS(void, skarvo_download, (const uint8_t* data, int size, const char* name, c
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
 });
 
+EM_JS(void, skarvo_hand_model, (const uint8_t* data, int size), {
+    Module["skarvoRoomModel"] = HEAPU8.slice(data, data + size);
+});
+
 EM_JS(void, skarvo_frame_shown, (int frame), {
     Module["skarvoFrames"] = frame;
     if (frame == 1 && Module["onFirstFrame"]) Module["onFirstFrame"]();
@@ -127,6 +131,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skarvo_room_dump() {
     static std::string text;
     text = g_world ? RoomDump::Build(*g_world).dump() : std::string("{}");
     return text.c_str();
+}
+
+// The room's furniture as a glTF binary for the page's own viewers, handed
+// over as Module.skarvoRoomModel (a Uint8Array); its size, 0 for an empty room.
+extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_room_model() {
+    std::vector<uint8_t> glb;
+    std::string error;
+    if (!g_world || !RoomModel::Build(*g_world, RoomModel::Options{}, glb, error)) glb.clear();
+    skarvo_hand_model(glb.data(), static_cast<int>(glb.size()));
+    return static_cast<int>(glb.size());
 }
 
 // The page is being left or hidden: the autosave's waiting change is written
