@@ -82,9 +82,9 @@ async function dumpUntil(page, done, what, timeout = 30000) {
   const until = Date.now() + timeout;
   for (;;) {
     const dump = await roomDump(page);
-    if (done(dump)) return dump;
+    if (dump && done(dump)) return dump;
     if (Date.now() > until)
-      throw new Error(`${what}: not seen in ${timeout} ms; last window ${JSON.stringify(dump.window)}, buttons ${Object.keys(dump.buttons)}`);
+      throw new Error(`${what}: not seen in ${timeout} ms; last window ${JSON.stringify(dump?.window)}, buttons ${Object.keys(dump?.buttons ?? {})}`);
     await page.waitForTimeout(200);
   }
 }
