@@ -4,8 +4,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/WebTexture.h"
-#include "platform/system/Routine.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
+#include "platform/scene/Routine.h"
 
 namespace Ombrix::ServerUtilities {
 

@@ -4,7 +4,7 @@
 
 #include <stb_image.h>
 
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
 
 std::shared_ptr<WebTexture> WebTexture::Decode(const std::string& bytes, bool readable, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<WebTexture> {

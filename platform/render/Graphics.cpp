@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Digest64.h"
 #include "platform/render/DrawListBuilder.h"
@@ -20,11 +19,12 @@
 #include "platform/render/RenderView.h"
 #include "platform/render/SceneLighting.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/UIDrawList.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UICamera.h"
-#include "platform/ui/UIDrawList.h"
-#include "platform/ui/UIImage.h"
+#include "platform/window/Screen.h"
 
 namespace {
 std::unique_ptr<RenderBackend>& BackendSlot() {

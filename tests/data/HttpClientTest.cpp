@@ -13,8 +13,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/LocalHttpTransport.h"
 #include "platform/net/WebTexture.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UIImage.h"
 
 #include <stb_image_write.h>
 

@@ -1,7 +1,7 @@
 #include "UITestFixture.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/ui/UIAtlas.h"
-#include "platform/ui/UIDrawList.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UISprite.h"

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "UITestFixture.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/scene/AssetStore.h"
-#include "platform/ui/UIDrawList.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIFontFace.h"
 #include "platform/ui/UILabel.h"

@@ -1,4 +1,4 @@
-#include "platform/system/Routine.h"
+#include "platform/scene/Routine.h"
 
 #include <exception>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 #include "platform/render/Texture2D.h"
 #include "platform/ui/UIMath.h"

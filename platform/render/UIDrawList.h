@@ -6,8 +6,8 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Rect.h"
-#include "platform/ui/UIDrawState.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIDrawState.h"
+#include "platform/render/UIImage.h"
 
 class Texture2D;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/system/RoutineHandle.h"
+#include "platform/scene/RoutineHandle.h"
 
 class HttpRequest;
 

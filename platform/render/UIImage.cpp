@@ -1,4 +1,4 @@
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
 
 #include <stb_image.h>
 
