@@ -15,6 +15,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/system/StoredSettings.h"
+#include "platform/ui/UIWidget.h"
 #include "platform/window/Screen.h"
 #include "ui/Console.h"
 #include "ui/StartupState.h"

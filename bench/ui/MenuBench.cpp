@@ -26,6 +26,7 @@
 #include "platform/system/Log.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UIGrid.h"
+#include "platform/ui/UIWidget.h"
 #include "platform/window/Screen.h"
 #include "ui/AccessoryMenu.h"
 #include "ui/AccessorySelector.h"

@@ -139,7 +139,7 @@ void Extensions::ValidateTextureRequest(const HttpRequest& request, const FailCa
         if (onFail) onFail(error);
         return;
     }
-    onSuccess(texture->ToUIImage());
+    onSuccess(UIImage::FromBottomUp(texture->width, texture->height, texture->rgba));
 }
 
 RoutineHandle Extensions::RunRoutine(Routine routine) {

@@ -23,7 +23,7 @@ Routine ImageDownloader::DownloadRoutine(std::string url, TextureCallback onSucc
         if (!texture && error.empty()) error = "Image could not be decoded";
     }
     if (texture) {
-        if (onSuccess) onSuccess(texture->ToUIImage());
+        if (onSuccess) onSuccess(UIImage::FromBottomUp(texture->width, texture->height, texture->rgba));
     } else if (onFail) {
         onFail(error);
     }

@@ -13,7 +13,7 @@ bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
 
 PhysicsScene* CurrentScene() {
     World* world = World::CurrentOrNull();
-    return world ? &world->physics() : nullptr;
+    return world ? &world->Extension<PhysicsScene>() : nullptr;
 }
 
 [[maybe_unused]] const bool g_resetRegistered = (World::AddResetHook([] { Physics::ResetLayerCollisionMatrix(); }), true);
@@ -46,12 +46,12 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
 }
 
 Physics::QueryBatch::QueryBatch() : _world(World::CurrentOrNull()) {
-    if (_world) _world->physics().BeginQueryBatch();
+    if (_world) _world->Extension<PhysicsScene>().BeginQueryBatch();
 }
 
 Physics::QueryBatch::~QueryBatch() {
     // The world the batch began in; a batch never outlives its world.
-    if (_world && _world == World::CurrentOrNull()) _world->physics().EndQueryBatch();
+    if (_world && _world == World::CurrentOrNull()) _world->Extension<PhysicsScene>().EndQueryBatch();
 }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {

@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsShape.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/scene/WorldExtension.h"
 
 class Transform;
 
@@ -17,10 +18,10 @@ class Transform;
 // transform's version or its authored shape changes; the cached boxes are kept
 // sorted by their minimum x, which the queries use to skip far colliders and
 // the step sweeps to find candidate pairs.
-class PhysicsScene {
+class PhysicsScene : public WorldExtension {
 public:
     PhysicsScene();
-    ~PhysicsScene();
+    ~PhysicsScene() override;
 
     void Add(Collider* c);
     void Remove(Collider* c);
@@ -28,7 +29,7 @@ public:
     const std::vector<Collider*>& colliders() const;
 
     // One fixed step: delivers OnTriggerStay for every touching pair with a trigger.
-    void Step();
+    void Step() override;
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers);
     // Non-trigger colliders on the masked layers overlapping the shape, in registration order.

@@ -67,6 +67,3 @@ public:
 private:
     std::unordered_map<std::string, int> _textureIndex;
 };
-
-// Walks the active widgets of every UIRoot of the current world in depth order.
-UIDrawList BuildDrawList();

@@ -16,6 +16,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITable.h"
+#include "platform/ui/UIWidget.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UITextLayout.h"
+#include "platform/ui/UIWidget.h"
 
 namespace {
 

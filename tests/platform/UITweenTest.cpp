@@ -7,6 +7,7 @@
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIPlayTween.h"
 #include "platform/ui/UITexture.h"
+#include "platform/ui/UIWidget.h"
 
 namespace {
 
