@@ -40,6 +40,12 @@ public:
     void BeginQueryBatch() { ++_batchDepth; }
     void EndQueryBatch();
 
+    // This world's layer collision matrix (Physics checks the layer numbers):
+    // bit L of `layer`'s mask set when the two collide.
+    void SetLayersIgnored(int layer1, int layer2, bool ignore);
+    uint32_t LayerCollisionMask(int layer) const { return ~_ignoredLayers[layer]; }
+    void ResetLayerCollisionMatrix();
+
     // What the broad phase left for the last query (colliders) or step (pairs); for tests and benchmarks.
     int lastCandidates() const { return _lastCandidates; }
 
@@ -91,5 +97,6 @@ private:
     std::vector<Contact> _contacts;                      // scratch for the step
     int _lastCandidates = 0;
     int _batchDepth = 0;
+    uint32_t _ignoredLayers[32] = {};  // bit j of row i: layers i and j do not collide
     bool _batchFresh = false;  // the caches were refreshed inside the open batch
 };

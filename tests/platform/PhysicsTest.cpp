@@ -324,6 +324,10 @@ TEST_F(PhysicsTest, AuthoredFieldsLoadByName) {
 }
 
 TEST(PhysicsLayerTest, MatrixIsSymmetricAndResetsWithTheWorld) {
+    // The matrix is the world's: without one every pair collides and changes go nowhere.
+    Physics::IgnoreLayerCollision(3, 7);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 7));
+    EXPECT_EQ(Physics::GetLayerCollisionMask(3), ~0u);
     {
         World world;
         EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 7));
