@@ -22,7 +22,6 @@
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
@@ -39,6 +38,7 @@
 #include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/window/GlfwWindow.h"
+#include "platform/window/Screen.h"
 #include "platform/window/WindowContextLoan.h"
 
 #ifdef __EMSCRIPTEN__

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/scene/Component.h"
-#include "platform/system/RoutineHandle.h"
+#include "platform/scene/RoutineHandle.h"
 
 // Keeps configurations without the service: once the room is shown (the
 // start-up flow has chosen a series, or there is no start-up flow) it opens

@@ -5,7 +5,6 @@
 #include "core/IClickable.h"
 #include "core/ZarnCamera.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/window/Screen.h"
 
 namespace StandardConfigurator {
 

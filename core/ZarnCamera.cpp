@@ -6,7 +6,6 @@
 #include "core/Surface.h"
 
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/Camera.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 
 namespace StandardConfigurator {
 

@@ -1,6 +1,6 @@
 #include "ui/CloseExternalLoadScreen.h"
 
-#include "platform/system/HostPage.h"
+#include "platform/scene/HostPage.h"
 
 SKARVO_DEFINE_TYPE(CloseExternalLoadScreen)
 

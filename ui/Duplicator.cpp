@@ -13,7 +13,6 @@
 #include "core/SpawnCommand.h"
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
-#include "platform/input/Screen.h"
 #include "platform/math/Bounds.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductScreenRect.h"
 

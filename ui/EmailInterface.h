@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/scene/Ref.h"
-#include "platform/system/Routine.h"
+#include "platform/scene/Routine.h"
 #include "ui/WindowBase.h"
 
 class GameObject;

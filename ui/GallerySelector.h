@@ -4,7 +4,7 @@
 
 #include "catalogue/DVarString.h"
 #include "platform/scene/Ref.h"
-#include "platform/system/Routine.h"
+#include "platform/scene/Routine.h"
 #include "ui/WindowBase.h"
 
 class ButtonTemplate;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/input/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 #include "ui/FormFactorLayout.h"
 
 SKARVO_DEFINE_TYPE(InterfaceScaler)

@@ -13,13 +13,13 @@
 #include "catalogue/SkarvoSnapPoint.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ObjectPicture.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Digest.h"
 #include "platform/system/Log.h"
 #include "platform/system/Time.h"
-#include "platform/ui/UIImage.h"
 
 namespace fs = std::filesystem;
 

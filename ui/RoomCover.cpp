@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
@@ -10,6 +9,7 @@
 #include "platform/system/Time.h"
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 
 SKARVO_DEFINE_TYPE(RoomCover)
 

@@ -1,8 +1,8 @@
 #include "ui/SolidWidget.h"
 
+#include "platform/render/UIDrawList.h"
+#include "platform/render/UIDrawState.h"
 #include "platform/scene/Reflector.h"
-#include "platform/ui/UIDrawList.h"
-#include "platform/ui/UIDrawState.h"
 
 SKARVO_DEFINE_TYPE(SolidWidget)
 

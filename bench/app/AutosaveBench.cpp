@@ -11,13 +11,13 @@
 #include "app/RoomAutosave.h"
 #include "core/Product.h"
 #include "data/scene/SerializedScene.h"
-#include "platform/input/Screen.h"
 #include "platform/render/Graphics.h"
 #include "platform/scene/World.h"
 #include "platform/system/Guid.h"
 #include "platform/system/Log.h"
 #include "platform/system/StoredFile.h"
 #include "platform/system/StoredSettings.h"
+#include "platform/window/Screen.h"
 
 namespace {
 

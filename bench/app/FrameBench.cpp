@@ -12,10 +12,10 @@
 #include "app/DemoArrangement.h"
 #include "core/Product.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/render/Graphics.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Screen.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
@@ -23,6 +22,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "artracker/SyntheticMarkerScene.h"
 #include "platform/ar/MarkerTracking.h"
 #include "platform/ar/SyntheticFrameSource.h"
-#include "platform/input/Screen.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
@@ -16,6 +15,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 
 static void BM_ArFrame(benchmark::State& state) {
     Log::SetEcho(false);

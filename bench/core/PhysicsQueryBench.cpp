@@ -49,7 +49,7 @@ void BM_TriggerStep(benchmark::State& state) {
     World world;
     auto cabinets = BuildRoom(world, static_cast<int>(state.range(0)));
     Transform* dragged = cabinets[cabinets.size() / 2]->transform();
-    PhysicsScene& scene = world.physics();
+    PhysicsScene& scene = world.Extension<PhysicsScene>();
     float t = 0;
     for (auto _ : state) {
         t += 0.01f;

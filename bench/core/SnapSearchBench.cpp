@@ -7,7 +7,6 @@
 #include "core/Product.h"
 #include "core/SnapPoint.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/render/Camera.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIEventSystem.h"
+#include "platform/window/Screen.h"
 
 using namespace StandardConfigurator;
 

@@ -7,7 +7,6 @@
 #include "core/Surface.h"
 #include "core/SurfaceCollider.h"
 #include "core/SurfaceType.h"
-#include "platform/input/Screen.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/AssetStore.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIEventSystem.h"
+#include "platform/window/Screen.h"
 
 using namespace StandardConfigurator;
 

@@ -6,16 +6,17 @@
 #include <unistd.h>
 
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/LocalHttpTransport.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/system/StoredSettings.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 #include "ui/Console.h"
 #include "ui/StartupState.h"
 

@@ -9,7 +9,6 @@
 
 #include "catalogue/SkarvoProductOverview.h"
 #include "data/server/Pricelist.h"
-#include "platform/input/Screen.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
@@ -17,6 +16,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 #include "ui/EmailBuilder.h"
 #include "ui/ScreenShotter.h"
 

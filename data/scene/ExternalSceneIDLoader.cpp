@@ -5,9 +5,9 @@
 #include <charconv>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/HostPage.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
-#include "platform/system/HostPage.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UILabel.h"
 

@@ -5,7 +5,7 @@
 #include "data/scene/SerializedScene.h"
 #include "data/server/RequestCallbacks.h"
 #include "data/server/WWWFormPlus.h"
-#include "platform/system/RoutineHandle.h"
+#include "platform/scene/RoutineHandle.h"
 
 class Reflector;
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "data/server/ImageDownloader.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 

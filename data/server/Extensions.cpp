@@ -8,13 +8,13 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/WebTexture.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
+#include "platform/scene/RoutineHost.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
-#include "platform/system/Routine.h"
-#include "platform/system/RoutineHost.h"
 #include "platform/system/TokenHash.h"
-#include "platform/ui/UIImage.h"
 
 namespace Ombrix::ServerUtilities {
 
@@ -139,7 +139,7 @@ void Extensions::ValidateTextureRequest(const HttpRequest& request, const FailCa
         if (onFail) onFail(error);
         return;
     }
-    onSuccess(texture->ToUIImage());
+    onSuccess(UIImage::FromBottomUp(texture->width, texture->height, texture->rgba));
 }
 
 RoutineHandle Extensions::RunRoutine(Routine routine) {

@@ -7,7 +7,7 @@
 #include "data/server/RequestCallbacks.h"
 #include "data/server/RoutineRunner.h"
 #include "data/server/WebResponseMsg.h"
-#include "platform/system/RoutineHandle.h"
+#include "platform/scene/RoutineHandle.h"
 
 class HttpRequest;
 class Routine;

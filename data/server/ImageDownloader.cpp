@@ -4,8 +4,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/WebTexture.h"
-#include "platform/system/Routine.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
+#include "platform/scene/Routine.h"
 
 namespace Ombrix::ServerUtilities {
 
@@ -23,7 +23,7 @@ Routine ImageDownloader::DownloadRoutine(std::string url, TextureCallback onSucc
         if (!texture && error.empty()) error = "Image could not be decoded";
     }
     if (texture) {
-        if (onSuccess) onSuccess(texture->ToUIImage());
+        if (onSuccess) onSuccess(UIImage::FromBottomUp(texture->width, texture->height, texture->rgba));
     } else if (onFail) {
         onFail(error);
     }

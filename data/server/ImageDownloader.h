@@ -2,7 +2,7 @@
 #include <string>
 
 #include "data/server/RequestCallbacks.h"
-#include "platform/system/RoutineHandle.h"
+#include "platform/scene/RoutineHandle.h"
 
 class Routine;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/system/RoutineHost.h"
+#include "platform/scene/RoutineHost.h"
 
 namespace Ombrix::ServerUtilities {
 

@@ -3,9 +3,9 @@
 #include "data/server/Extensions.h"
 #include "data/text/DVar.h"
 #include "data/text/DVarTextureExtensions.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
-#include "platform/ui/UIImage.h"
 #include "platform/ui/UITexture.h"
 #include "platform/ui/UIWidget.h"
 

@@ -4,8 +4,6 @@
 
 #include <stb_image.h>
 
-#include "platform/ui/UIImage.h"
-
 std::shared_ptr<WebTexture> WebTexture::Decode(const std::string& bytes, bool readable, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<WebTexture> {
         if (error) *error = why;
@@ -34,15 +32,4 @@ std::shared_ptr<WebTexture> WebTexture::Decode(const std::string& bytes, bool re
                     row);
     stbi_image_free(pixels);
     return tex;
-}
-
-std::shared_ptr<UIImage> WebTexture::ToUIImage() const {
-    auto image = std::make_shared<UIImage>(width, height, 4);
-    size_t row = static_cast<size_t>(width) * 4;
-    image->pixels.assign(row * static_cast<size_t>(height), 0);
-    if (rgba.size() < image->pixels.size()) return image;
-    for (int y = 0; y < height; ++y)  // bottom-up to top-down
-        std::memcpy(image->pixels.data() + static_cast<size_t>(y) * row,
-                    rgba.data() + static_cast<size_t>(height - 1 - y) * row, row);
-    return image;
 }

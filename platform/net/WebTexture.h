@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-class UIImage;
-
 // A picture downloaded over HTTP, decoded to RGBA8 with rows bottom-up (the
 // engine's convention). `readable` false marks a texture whose pixels are for
 // display only: callers do not read them, and a renderer may drop them once
@@ -20,7 +18,4 @@ public:
     // PNG, JPEG, BMP, GIF (first frame), TGA...; nullptr with a reason on
     // anything else. Pictures above 16384 pixels on a side are refused.
     static std::shared_ptr<WebTexture> Decode(const std::string& bytes, bool readable, std::string* error = nullptr);
-
-    // The same picture for the widget kit (rows from the top).
-    std::shared_ptr<UIImage> ToUIImage() const;
 };

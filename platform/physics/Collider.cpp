@@ -15,7 +15,7 @@ namespace {
 PhysicsScene* SceneOf(const Collider& c) {
     World* world = c.gameObject() ? c.gameObject()->world() : nullptr;
     if (!world) world = World::CurrentOrNull();
-    return world ? &world->physics() : nullptr;
+    return world ? &world->Extension<PhysicsScene>() : nullptr;
 }
 }  // namespace
 

@@ -7,16 +7,12 @@
 #include "platform/system/Log.h"
 
 namespace {
-uint32_t g_ignored[32];  // bit j of row i: layers i and j do not collide
-
 bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
 
 PhysicsScene* CurrentScene() {
     World* world = World::CurrentOrNull();
-    return world ? &world->physics() : nullptr;
+    return world ? &world->Extension<PhysicsScene>() : nullptr;
 }
-
-[[maybe_unused]] const bool g_resetRegistered = (World::AddResetHook([] { Physics::ResetLayerCollisionMatrix(); }), true);
 }  // namespace
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers) {
@@ -46,12 +42,12 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
 }
 
 Physics::QueryBatch::QueryBatch() : _world(World::CurrentOrNull()) {
-    if (_world) _world->physics().BeginQueryBatch();
+    if (_world) _world->Extension<PhysicsScene>().BeginQueryBatch();
 }
 
 Physics::QueryBatch::~QueryBatch() {
     // The world the batch began in; a batch never outlives its world.
-    if (_world && _world == World::CurrentOrNull()) _world->physics().EndQueryBatch();
+    if (_world && _world == World::CurrentOrNull()) _world->Extension<PhysicsScene>().EndQueryBatch();
 }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
@@ -60,22 +56,20 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
                    " and " + std::to_string(layer2));
         return;
     }
-    if (ignore) {
-        g_ignored[layer1] |= 1u << layer2;
-        g_ignored[layer2] |= 1u << layer1;
-    } else {
-        g_ignored[layer1] &= ~(1u << layer2);
-        g_ignored[layer2] &= ~(1u << layer1);
-    }
+    if (PhysicsScene* scene = CurrentScene()) scene->SetLayersIgnored(layer1, layer2, ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
-    return (g_ignored[layer1] >> layer2) & 1u;
+    return (GetLayerCollisionMask(layer1) & LayerBit(layer2)) == 0;
 }
 
 void Physics::ResetLayerCollisionMatrix() {
-    for (uint32_t& row : g_ignored) row = 0;
+    if (PhysicsScene* scene = CurrentScene()) scene->ResetLayerCollisionMatrix();
 }
 
-uint32_t Physics::GetLayerCollisionMask(int layer) { return ValidLayer(layer) ? ~g_ignored[layer] : 0u; }
+uint32_t Physics::GetLayerCollisionMask(int layer) {
+    if (!ValidLayer(layer)) return 0u;
+    PhysicsScene* scene = CurrentScene();
+    return scene ? scene->LayerCollisionMask(layer) : ~0u;
+}

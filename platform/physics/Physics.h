@@ -45,7 +45,8 @@ public:
         World* _world;
     };
 
-    // The layer collision matrix (symmetric; every pair collides by default).
+    // The current world's layer collision matrix (symmetric; every pair
+    // collides by default; with no world every pair collides and changes are dropped).
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);
     static void ResetLayerCollisionMatrix();

@@ -170,13 +170,28 @@ std::vector<Collider*> PhysicsScene::Overlap(const PhysicsShape& shape, uint32_t
     return out;
 }
 
+void PhysicsScene::SetLayersIgnored(int layer1, int layer2, bool ignore) {
+    if (ignore) {
+        _ignoredLayers[layer1] |= 1u << layer2;
+        _ignoredLayers[layer2] |= 1u << layer1;
+    } else {
+        _ignoredLayers[layer1] &= ~(1u << layer2);
+        _ignoredLayers[layer2] &= ~(1u << layer1);
+    }
+}
+
+void PhysicsScene::ResetLayerCollisionMatrix() {
+    for (uint32_t& row : _ignoredLayers)
+        row = 0;
+}
+
 // ---------------------------------------------------------------- trigger contacts
 
 // The exact test of a pair whose boxes overlap.
 bool PhysicsScene::Touch(int i, int j) const {
     const GameObject* ga = _entries[i].collider->gameObject();
     const GameObject* gb = _entries[j].collider->gameObject();
-    if ((Physics::GetLayerCollisionMask(ga->layer) & Physics::LayerBit(gb->layer)) == 0) return false;
+    if (!Physics::LayerBit(ga->layer) || !(LayerCollisionMask(ga->layer) & Physics::LayerBit(gb->layer))) return false;
     // The shapes of one root object form one body.
     if (ga->transform()->root() == gb->transform()->root()) return false;
     return PhysicsGeometry::Overlap(_shapes[i], _shapes[j], Physics::OverlapTolerance);

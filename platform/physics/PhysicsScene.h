@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsShape.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/scene/WorldExtension.h"
 
 class Transform;
 
@@ -17,10 +18,10 @@ class Transform;
 // transform's version or its authored shape changes; the cached boxes are kept
 // sorted by their minimum x, which the queries use to skip far colliders and
 // the step sweeps to find candidate pairs.
-class PhysicsScene {
+class PhysicsScene : public WorldExtension {
 public:
     PhysicsScene();
-    ~PhysicsScene();
+    ~PhysicsScene() override;
 
     void Add(Collider* c);
     void Remove(Collider* c);
@@ -28,7 +29,7 @@ public:
     const std::vector<Collider*>& colliders() const;
 
     // One fixed step: delivers OnTriggerStay for every touching pair with a trigger.
-    void Step();
+    void Step() override;
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers);
     // Non-trigger colliders on the masked layers overlapping the shape, in registration order.
@@ -38,6 +39,12 @@ public:
     // batch's first query refreshed (see Physics::QueryBatch). Nestable.
     void BeginQueryBatch() { ++_batchDepth; }
     void EndQueryBatch();
+
+    // This world's layer collision matrix (Physics checks the layer numbers):
+    // bit L of `layer`'s mask set when the two collide.
+    void SetLayersIgnored(int layer1, int layer2, bool ignore);
+    uint32_t LayerCollisionMask(int layer) const { return ~_ignoredLayers[layer]; }
+    void ResetLayerCollisionMatrix();
 
     // What the broad phase left for the last query (colliders) or step (pairs); for tests and benchmarks.
     int lastCandidates() const { return _lastCandidates; }
@@ -90,5 +97,6 @@ private:
     std::vector<Contact> _contacts;                      // scratch for the step
     int _lastCandidates = 0;
     int _batchDepth = 0;
+    uint32_t _ignoredLayers[32] = {};  // bit j of row i: layers i and j do not collide
     bool _batchFresh = false;  // the caches were refreshed inside the open batch
 };

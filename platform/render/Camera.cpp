@@ -1,11 +1,11 @@
 #include "platform/render/Camera.h"
 
-#include "platform/input/Screen.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
+#include "platform/window/Screen.h"
 
 SKARVO_DEFINE_TYPE(Camera)
 

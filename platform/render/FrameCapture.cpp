@@ -1,9 +1,9 @@
 #include "platform/render/FrameCapture.h"
 
-#include "platform/input/Screen.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RenderTarget.h"
+#include "platform/window/Screen.h"
 
 bool FrameCapture::Capture(int width, int height, std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0) return false;

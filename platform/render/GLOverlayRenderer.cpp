@@ -7,9 +7,9 @@
 #include "platform/render/GLShaderProgram.h"
 #include "platform/render/GLShaderSources.h"
 #include "platform/render/GLTexture.h"
+#include "platform/render/UIDrawList.h"
+#include "platform/render/UIImage.h"
 #include "platform/system/Log.h"
-#include "platform/ui/UIDrawList.h"
-#include "platform/ui/UIImage.h"
 
 #if SKARVO_HAS_GL
 

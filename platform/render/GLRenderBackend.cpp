@@ -26,8 +26,8 @@
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/system/Log.h"
-#include "platform/ui/UIDrawList.h"
 
 #if SKARVO_HAS_GL
 

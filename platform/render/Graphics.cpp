@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Digest64.h"
 #include "platform/render/DrawListBuilder.h"
 #include "platform/render/Frustum.h"
+#include "platform/render/IOverlayCamera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -20,11 +20,11 @@
 #include "platform/render/RenderView.h"
 #include "platform/render/SceneLighting.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/UIDrawList.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UICamera.h"
-#include "platform/ui/UIDrawList.h"
-#include "platform/ui/UIImage.h"
+#include "platform/window/Screen.h"
 
 namespace {
 std::unique_ptr<RenderBackend>& BackendSlot() {
@@ -42,6 +42,15 @@ std::vector<OverlayEntry>& Overlays() {
 }
 int g_nextOverlay = 0;
 
+Graphics::WidgetDrawList& WidgetSlot() {
+    static Graphics::WidgetDrawList build;
+    return build;
+}
+
+UIDrawList Widgets() {
+    return WidgetSlot() ? WidgetSlot()() : UIDrawList{};
+}
+
 // One list reused across frames: the builder keeps its capacity.
 DrawList& ScratchList() {
     static DrawList list;
@@ -55,6 +64,10 @@ float ToLinear(float v) {
 
 RenderBackend& Graphics::backend() {
     return *BackendSlot();
+}
+
+void Graphics::SetWidgetDrawList(WidgetDrawList build) {
+    WidgetSlot() = std::move(build);
 }
 
 void Graphics::SetBackend(std::unique_ptr<RenderBackend> backend) {
@@ -178,10 +191,10 @@ void Graphics::RenderFrame(RenderTarget* target) {
         for (Camera* cam : cameras) {
             if (cam->targetTexture && cam->targetTexture != target) continue;
             // Widget cameras only mark who receives pointer events; widgets are drawn below.
-            if (cam->gameObject()->GetComponent<UICamera>()) continue;
+            if (cam->gameObject()->GetComponent<IOverlayCamera>()) continue;
             DrawCamera(*world, *cam, width, height, lighting);
         }
-        UIDrawList widgets = BuildDrawList();
+        UIDrawList widgets = Widgets();
         if (!widgets.quads.empty()) backend().DrawOverlay(widgets, _stats);
     }
     RunOverlays(width, height);
@@ -218,7 +231,7 @@ uint64_t Graphics::FrameSignature() {
     RenderStats scratch;
     DrawList& list = ScratchList();
     for (Camera* cam : world->FindObjectsOfType<Camera>()) {
-        if (cam->gameObject()->GetComponent<UICamera>()) continue;
+        if (cam->gameObject()->GetComponent<IOverlayCamera>()) continue;
         RenderView view = MakeView(*cam, Screen::width(), Screen::height());
         d.Add(cam);
         d.Add(view.view);
@@ -230,7 +243,7 @@ uint64_t Graphics::FrameSignature() {
         d.AddItems(list.opaque);
         d.AddItems(list.transparent);
     }
-    UIDrawList widgets = BuildDrawList();
+    UIDrawList widgets = Widgets();
     for (const auto& t : widgets.textures) {
         d.Add(t.key);
         if (t.image) {

@@ -8,6 +8,7 @@
 
 class Camera;
 class RenderTarget;
+class UIDrawList;
 class World;
 struct RenderView;
 struct SceneLighting;
@@ -15,12 +16,13 @@ struct SceneLighting;
 // Draws the current world through the active backend (the null backend
 // unless an app shell installed another). Per frame: every enabled camera in
 // depth order, each with its culling mask, clear flag and viewport, then the
-// widgets of every UIRoot, then any added overlays. Cameras that carry a
-// UICamera are left out of the 3D pass: the widgets they serve are drawn as
-// the overlay, in screen pixels.
+// widget kit's draw list, then any added overlays. Cameras that carry an
+// IOverlayCamera are left out of the 3D pass: the widgets they serve are drawn
+// as the overlay, in screen pixels.
 class Graphics {
 public:
     using Overlay = std::function<void(RenderBackend& backend, int width, int height)>;
+    using WidgetDrawList = std::function<UIDrawList()>;
 
     static RenderBackend& backend();
     // Installs a backend (nullptr: back to the null backend).
@@ -34,6 +36,10 @@ public:
     static void RenderFrame(RenderTarget* target = nullptr);
     // One camera into its targetTexture (or the screen), now.
     static void RenderCamera(Camera& camera);
+
+    // The widgets of the current world as a draw list; the widget kit sets it
+    // (no widgets are drawn until it does).
+    static void SetWidgetDrawList(WidgetDrawList build);
 
     // Called after the cameras of a frame, before it is finished.
     static int AddOverlay(Overlay fn);

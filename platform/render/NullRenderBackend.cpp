@@ -5,7 +5,7 @@
 
 #include "platform/math/Mathf.h"
 #include "platform/render/RenderTarget.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace {
 class NullTargetData final : public GpuResource {

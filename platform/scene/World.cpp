@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "platform/input/Input.h"
-#include "platform/physics/PhysicsScene.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/ContentLoader.h"
 #include "platform/scene/Reflector.h"
@@ -60,7 +59,6 @@ World::World(std::string contentRoot) {
     assert(!g_current && "only one world at a time");
     g_current = this;
     _assets = std::make_unique<AssetStore>(*this, std::move(contentRoot));
-    _physics = std::make_unique<PhysicsScene>();
     Time::Reset();
     Input::Reset();
 }
@@ -79,7 +77,7 @@ World::~World() {
     }
     _assets.reset();
     _objects.clear();
-    _physics.reset();
+    _extensions.clear();
     for (auto& hook : ResetHooks())
         hook();
     g_current = nullptr;
@@ -465,7 +463,8 @@ void World::RunFixedSteps(float dt) {
             Component* c = _components[i];
             if (c && c->_started && c->isActiveAndEnabled()) c->FixedUpdate();
         }
-        _physics->Step();
+        for (size_t i = 0; i < _extensions.size(); ++i)
+            _extensions[i]->Step();
     }
     if (steps == 8) _fixedAccumulator = 0;  // do not spiral after a long stall
 }

@@ -8,9 +8,9 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/WorldExtension.h"
 
 class AssetStore;
-class PhysicsScene;
 
 // Owns every game object, component and asset of one run and drives the
 // frame. Tick(dt) runs, in order: input snapshot; early services (the widget
@@ -98,7 +98,9 @@ public:
     std::vector<std::function<void(int)>> onSceneLoaded;
 
     AssetStore& assets() { return *_assets; }
-    PhysicsScene& physics() { return *_physics; }
+    // This world's T (a WorldExtension), made on first use.
+    template <class T>
+    T& Extension();
 
 private:
     friend class GameObject;
@@ -154,13 +156,21 @@ private:
     int _nextServiceId = 0;
 
     std::unique_ptr<AssetStore> _assets;
-    std::unique_ptr<PhysicsScene> _physics;
+    std::vector<std::unique_ptr<WorldExtension>> _extensions;
     float _time = 0, _deltaTime = 0, _fixedAccumulator = 0;
     int _frameCount = 0;
     int _sceneId = 0;
     int _nextSceneId = 0;
     bool _tearingDown = false;
 };
+
+template <class T>
+T& World::Extension() {
+    for (auto& e : _extensions)
+        if (auto* t = dynamic_cast<T*>(e.get())) return *t;
+    _extensions.push_back(std::make_unique<T>());
+    return static_cast<T&>(*_extensions.back());
+}
 
 template <class T>
 T* World::CloneComponentOf(const T* original, GameObject* clone) {

@@ -1,20 +1,12 @@
 #include "platform/system/Guid.h"
 
-#ifdef __EMSCRIPTEN__
-#include <unistd.h>  // getentropy: the browser's crypto.getRandomValues
-#else
-#include <openssl/rand.h>
-#endif
+#include <unistd.h>  // getentropy: the kernel's generator, the browser's crypto.getRandomValues
 
 #include <random>
 
 namespace {
 bool SystemRandom(unsigned char* bytes, size_t size) {
-#ifdef __EMSCRIPTEN__
     return getentropy(bytes, size) == 0;
-#else
-    return RAND_bytes(bytes, static_cast<int>(size)) == 1;
-#endif
 }
 }  // namespace
 

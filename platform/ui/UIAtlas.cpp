@@ -1,9 +1,9 @@
 #include "platform/ui/UIAtlas.h"
 
+#include "platform/render/UIImage.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
-#include "platform/ui/UIImage.h"
 
 SKARVO_DEFINE_TYPE(UIAtlas)
 

@@ -8,11 +8,18 @@
 SKARVO_DEFINE_TYPE(UICamera)
 
 namespace {
+struct EnabledCameras : WorldExtension {
+    std::vector<UICamera*> cameras;
+};
+
+// The current world's list; an empty one while there is none.
 std::vector<UICamera*>& Cameras() {
-    static std::vector<UICamera*> cameras;
-    return cameras;
+    static std::vector<UICamera*> none;
+    World* world = World::CurrentOrNull();
+    if (world) return world->Extension<EnabledCameras>().cameras;
+    none.clear();
+    return none;
 }
-const bool g_registered = (World::AddResetHook([] { Cameras().clear(); }), true);
 }  // namespace
 
 const std::vector<UICamera*>& UICamera::list() { return Cameras(); }

@@ -4,12 +4,13 @@
 
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
+#include "platform/render/IOverlayCamera.h"
 #include "platform/scene/Component.h"
 
 // Marks a camera object that draws widgets and receives pointer events for them.
 // Widgets take pointer events only when their object's layer is in the event
 // mask of an enabled UI camera (any layer while there is no UI camera).
-class UICamera : public Component {
+class UICamera : public Component, public IOverlayCamera {
     SKARVO_TYPE(UICamera, Component)
 
 public:

@@ -17,8 +17,8 @@
 #include "platform/ui/UIWidget.h"
 
 namespace {
-struct PassState {
-    World* world = nullptr;
+// One per world, so a new world starts with no press and registers the pass again.
+struct PassState : WorldExtension {
     int serviceId = 0;
     Ref<GameObject> hovered;
     Ref<GameObject> pressed;      // where the press started (widget object or fall-through)
@@ -31,12 +31,14 @@ struct PassState {
     Vector2 lastPos;
 };
 
+// An idle state while there is no world.
 PassState& State() {
-    static PassState state;
-    return state;
+    static PassState none;
+    World* world = World::CurrentOrNull();
+    if (world) return world->Extension<PassState>();
+    none = PassState{};
+    return none;
 }
-
-const bool g_resetRegistered = (World::AddResetHook(&UIEventPass::Reset), true);
 
 struct Pointer {
     Vector2 pos;
@@ -186,15 +188,9 @@ void ContinuePress(const Pointer& p) {
 
 void UIEventPass::EnsureRegistered() {
     World* world = World::CurrentOrNull();
+    if (!world) return;
     PassState& s = State();
-    if (!world || s.world == world) return;
-    s = PassState{};
-    s.world = world;
-    s.serviceId = world->AddEarlyService(&UIEventPass::Run);
-}
-
-void UIEventPass::Reset() {
-    State() = PassState{};
+    if (!s.serviceId) s.serviceId = world->AddEarlyService(&UIEventPass::Run);
 }
 
 bool UIEventPass::isPressing() {

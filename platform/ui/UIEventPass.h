@@ -38,6 +38,4 @@ public:
     // A press is in progress / has moved past the drag threshold.
     static bool isPressing();
     static bool isDragging();
-
-    static void Reset();
 };

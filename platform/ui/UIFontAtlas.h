@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/math/Rect.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
 
 class UIFontFace;
 

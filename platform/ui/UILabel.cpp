@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/ui/UIFontAtlas.h"
 #include "platform/ui/UIFontFace.h"
 

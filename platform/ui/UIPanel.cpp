@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/input/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UIMath.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 
 SKARVO_DEFINE_TYPE(UIPanel)
 

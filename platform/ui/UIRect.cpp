@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/input/Screen.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UIEventPass.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 
 SKARVO_DEFINE_TYPE(UIRect)
 

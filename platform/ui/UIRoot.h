@@ -8,6 +8,8 @@ class UIRoot : public Component {
     SKARVO_TYPE(UIRoot, Component)
 
 public:
+    UIRoot();
+
     // Whether `obj` or one of its parents carries a UIRoot.
     static bool IsUnderUIRoot(const GameObject* obj);
 };

@@ -1,6 +1,6 @@
 #include "platform/ui/UISprite.h"
 
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 SKARVO_DEFINE_TYPE(UISprite)
 

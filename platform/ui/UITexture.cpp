@@ -1,9 +1,9 @@
 #include "platform/ui/UITexture.h"
 
 #include "platform/render/Texture2D.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UIDrawList.h"
 
 SKARVO_DEFINE_TYPE(UITexture)
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/math/Rect.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/Ref.h"
-#include "platform/ui/UIImage.h"
 #include "platform/ui/UIWidget.h"
 
 class Texture2D;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/UIDrawList.h"
+#include "platform/render/UIDrawState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIMath.h"
@@ -168,4 +170,18 @@ std::vector<UIWidget*> UIWidget::ListInDrawOrder() {
     std::vector<UIWidget*> out;
     for (const DrawEntry& e : CollectInDrawOrder()) out.push_back(e.widget);
     return out;
+}
+
+UIDrawList BuildDrawList() {
+    UIDrawList list;
+    for (const UIWidget::DrawEntry& e : UIWidget::CollectInDrawOrder()) {
+        if (e.alpha <= 0.001f) continue;
+        if (e.clipped && !e.clip.Overlaps(e.widget->worldRect())) continue;  // scrolled out of view
+        UIDrawState state;
+        state.alpha = e.alpha;
+        state.clipped = e.clipped;
+        state.clip = e.clip;
+        e.widget->Fill(list, state);
+    }
+    return list;
 }

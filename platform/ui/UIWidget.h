@@ -84,3 +84,6 @@ private:
     int32_t _width = 100;
     int32_t _height = 100;
 };
+
+// Walks the active widgets of every UIRoot of the current world in depth order.
+UIDrawList BuildDrawList();

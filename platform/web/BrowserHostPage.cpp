@@ -1,6 +1,6 @@
 #include "platform/web/BrowserHostPage.h"
 
-#include "platform/system/HostPage.h"
+#include "platform/scene/HostPage.h"
 #include "platform/system/Log.h"
 
 #ifdef __EMSCRIPTEN__

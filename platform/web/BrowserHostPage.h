@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/IHostPageBridge.h"
+#include "platform/scene/IHostPageBridge.h"
 
 // The embedding page of the web build. Calls go to the page's global
 // functions (called with no argument when the text is empty) and scripts run

@@ -9,9 +9,9 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/input/KeyEvent.h"
-#include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
 #include "platform/system/Clipboard.h"
+#include "platform/window/Screen.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>

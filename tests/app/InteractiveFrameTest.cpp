@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "RenderFixture.h"
-#include "platform/input/Screen.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
+#include "platform/window/Screen.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 
 void RenderFixture::SetUp() {
     std::string error;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawListBuilder.h"
 #include "platform/render/Frustum.h"
@@ -19,6 +18,7 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UICamera.h"
+#include "platform/window/Screen.h"
 
 namespace {
 

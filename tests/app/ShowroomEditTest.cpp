@@ -15,11 +15,11 @@
 #include "core/RuntimeUndo.h"
 #include "core/SurfaceCollider.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 #include "support/ScriptedKeys.h"
 
 using namespace StandardConfigurator;

@@ -18,12 +18,12 @@
 #include "core/SurfaceCollider.h"
 #include "core/SurfaceType.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIEventSystem.h"
+#include "platform/window/Screen.h"
 #include "support/ScriptedPointer.h"
 #include "support/SkarvoPoints.h"
 

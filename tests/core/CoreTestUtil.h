@@ -2,13 +2,13 @@
 #include <string>
 
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/window/Screen.h"
 #include "support/ScriptedPointer.h"
 
 // Small helpers shared by the core tests: a main camera, boxes to hit, and a

@@ -8,9 +8,9 @@
 #include "core/ClickManager.h"
 #include "core/DraggableSurfaceObject.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UIEventSystem.h"
+#include "platform/window/Screen.h"
 
 namespace StandardConfigurator::testing {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/ZarnCamera.h"
-#include "platform/input/Screen.h"
 #include "platform/math/Bounds.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Camera.h"
@@ -13,6 +12,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 
 namespace StandardConfigurator::testing {
 

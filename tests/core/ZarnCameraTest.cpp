@@ -8,11 +8,11 @@
 #include "core/Surface.h"
 #include "core/ZarnCamera.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/math/Quaternion.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
+#include "platform/window/Screen.h"
 
 using StandardConfigurator::ZarnCamera;
 using StandardConfigurator::testing::ExpectNear;

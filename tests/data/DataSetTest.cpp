@@ -12,7 +12,7 @@
 #include "data/text/DVar.h"
 #include "data/text/DVarContainer.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/World.h"
 #include "platform/system/Digest.h"

@@ -5,8 +5,8 @@
 #include "data/text/DVarContainer.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/HostPage.h"
 #include "platform/scene/World.h"
-#include "platform/system/HostPage.h"
 #include "platform/ui/UILabel.h"
 
 namespace {

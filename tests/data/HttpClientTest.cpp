@@ -13,8 +13,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/LocalHttpTransport.h"
 #include "platform/net/WebTexture.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UIImage.h"
 
 #include <stb_image_write.h>
 
@@ -195,7 +195,7 @@ TEST(WebTextureTest, RowsRunBottomUpAndTopDownForWidgets) {
     auto tex = WebTexture::Decode(png, true);
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->rgba[2], 255);  // row 0 is the bottom: blue
-    auto image = tex->ToUIImage();
+    auto image = UIImage::FromBottomUp(tex->width, tex->height, tex->rgba);
     EXPECT_EQ(image->width, 1);
     EXPECT_EQ(image->height, 2);
     EXPECT_EQ(image->pixels[0], 255);  // widgets read from the top: red

@@ -9,9 +9,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Routine.h"
+#include "platform/scene/RoutineHost.h"
 #include "platform/scene/World.h"
-#include "platform/system/Routine.h"
-#include "platform/system/RoutineHost.h"
 
 using Ombrix::ServerUtilities::Extensions;
 using Ombrix::ServerUtilities::RoutineRunner;

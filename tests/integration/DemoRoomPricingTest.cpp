@@ -27,7 +27,6 @@
 #include "data/server/Pricelist.h"
 #include "data/server/ServerDataDownloader.h"
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/AssetStore.h"
@@ -37,6 +36,7 @@
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 #include "support/ScriptedPointer.h"
 #include "support/SkarvoPoints.h"
 

@@ -17,7 +17,7 @@
 #include "data/text/DVar.h"
 #include "data/text/DVarContainer.h"
 #include "data/text/DVarLabel.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/scene/HostPage.h"
 #include "platform/scene/World.h"
-#include "platform/system/HostPage.h"
 #include "platform/web/BrowserHostPage.h"
 #include "platform/web/BrowserTouchInput.h"
 

@@ -266,7 +266,7 @@ TEST_F(PhysicsTest, OverlapsSkipTriggersHonourTheMaskAndKeepRegistrationOrder) {
     EXPECT_EQ(Physics::OverlapBox({1.5f, 0, 0}, half, none), All({a, c, d}));
     b->SetEnabled(true);  // registers again, last
     EXPECT_EQ(Physics::OverlapBox({1.5f, 0, 0}, half, none), All({a, c, d, b}));
-    EXPECT_EQ(world.physics().colliders().size(), 5u);
+    EXPECT_EQ(world.Extension<PhysicsScene>().colliders().size(), 5u);
 }
 
 TEST_F(PhysicsTest, QueriesFollowMovesAndEditedShapes) {
@@ -291,7 +291,7 @@ TEST_F(PhysicsTest, QueriesFollowMovesAndEditedShapes) {
     world.Destroy(child);
     world.Tick();
     EXPECT_EQ(at({5, 5, 0}), All({}));
-    EXPECT_TRUE(world.physics().colliders().empty());
+    EXPECT_TRUE(world.Extension<PhysicsScene>().colliders().empty());
 }
 
 TEST_F(PhysicsTest, AuthoredFieldsLoadByName) {
@@ -324,6 +324,10 @@ TEST_F(PhysicsTest, AuthoredFieldsLoadByName) {
 }
 
 TEST(PhysicsLayerTest, MatrixIsSymmetricAndResetsWithTheWorld) {
+    // The matrix is the world's: without one every pair collides and changes go nowhere.
+    Physics::IgnoreLayerCollision(3, 7);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 7));
+    EXPECT_EQ(Physics::GetLayerCollisionMask(3), ~0u);
     {
         World world;
         EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 7));
@@ -457,7 +461,7 @@ TEST_F(PhysicsTest, BroadPhaseLeavesOnlyNearbyShapes) {
     Box("wall", {20, 0, -2}, {44, 3, 0.2f});
     BoxCollider* sensor = Box("sensor", {10.5f, 0, 10}, {2.5f, 1, 1}, true);
     auto* probe = sensor->gameObject()->AddComponent<TriggerProbe>();
-    PhysicsScene& scene = world.physics();
+    PhysicsScene& scene = world.Extension<PhysicsScene>();
     const int pairs = 402 * 401 / 2;
 
     EXPECT_EQ(Physics::OverlapSphere({10, 0, 10}, 0.2f).size(), 1u);

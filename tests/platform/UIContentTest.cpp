@@ -6,16 +6,17 @@
 #include <unistd.h>
 
 #include "platform/input/Input.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/TypeInfo.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIAtlas.h"
 #include "platform/ui/UIButton.h"
-#include "platform/ui/UIDrawList.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITable.h"
+#include "platform/ui/UIWidget.h"
 
 namespace {
 

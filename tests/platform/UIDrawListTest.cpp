@@ -1,11 +1,12 @@
 #include "UITestFixture.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/ui/UIAtlas.h"
-#include "platform/ui/UIDrawList.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITexture.h"
+#include "platform/ui/UIWidget.h"
 
 namespace {
 

@@ -343,3 +343,38 @@ TEST_F(UIScrollTest, DragAmountPlacesTheContent) {
 }
 
 }  // namespace
+
+// The pointer state lives in the world: a press held when a world ends, its
+// hovered, selected and fall-through objects and its UI cameras are not seen
+// without a world nor in the next one.
+TEST(UIWorldEventTest, PointerStateEndsWithItsWorld) {
+    Screen::Set(1280, 720, 96);
+    {
+        World world;
+        GameObject* root = world.CreateGameObject("UI Root");
+        root->AddComponent<UIRoot>();
+        root->AddComponent<UICamera>();
+        GameObject* go = world.CreateGameObject("W", root->transform());
+        auto* w = go->AddComponent<UIWidget>();
+        w->pivot = UIWidget::Pivot::BottomLeft;
+        w->SetDimensions(100, 100);
+        w->raycastTarget = true;
+        UIEventSystem::SetFallThrough(root);
+        Input::SetMousePosition({50, 50});
+        Input::SetMouseButton(0, true);
+        world.Tick();
+        ASSERT_TRUE(UIEventPass::isPressing());
+        ASSERT_EQ(UIEventSystem::selectedObject(), go);
+        ASSERT_EQ(UICamera::list().size(), 1u);
+    }
+    EXPECT_FALSE(UIEventPass::isPressing());
+    EXPECT_EQ(UICamera::list().size(), 0u);
+    World next;
+    next.Tick();
+    EXPECT_FALSE(UIEventPass::isPressing());
+    EXPECT_EQ(UIEventSystem::selectedObject(), nullptr);
+    EXPECT_EQ(UIEventSystem::hoveredObject(), nullptr);
+    EXPECT_EQ(UIEventSystem::fallThrough(), nullptr);
+    EXPECT_EQ(UIEventSystem::lastEventPosition(), Vector2());
+    EXPECT_EQ(UICamera::list().size(), 0u);
+}

@@ -1,13 +1,14 @@
 #include <cmath>
 
 #include "UITestFixture.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/scene/AssetStore.h"
-#include "platform/ui/UIDrawList.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIFontFace.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UITextLayout.h"
+#include "platform/ui/UIWidget.h"
 
 namespace {
 

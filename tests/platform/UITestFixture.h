@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 
 // A world with one UIRoot at the origin, and helpers that script the mouse.
 class UITest : public ::testing::Test {

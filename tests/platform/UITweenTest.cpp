@@ -1,12 +1,13 @@
 #include "UITestFixture.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/ui/TweenAlpha.h"
 #include "platform/ui/TweenColor.h"
 #include "platform/ui/TweenPosition.h"
 #include "platform/ui/TweenScale.h"
-#include "platform/ui/UIDrawList.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIPlayTween.h"
 #include "platform/ui/UITexture.h"
+#include "platform/ui/UIWidget.h"
 
 namespace {
 

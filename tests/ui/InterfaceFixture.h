@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include "DataTestSupport.h"
-#include "platform/input/Screen.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/system/Settings.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 #include "support/ScriptedPointer.h"
 
 // The authored interface over an empty world, its settings in a throwaway

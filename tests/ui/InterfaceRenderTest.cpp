@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "DataTestSupport.h"
-#include "platform/input/Screen.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
@@ -20,6 +19,7 @@
 #include "platform/system/StoredSettings.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 #include "ui/ButtonTemplate.h"
 #include "ui/CountrySelector.h"
 #include "ui/GenericPopup.h"

@@ -9,9 +9,9 @@
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
+#include "platform/render/UIImage.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
-#include "platform/ui/UIImage.h"
 #include "ui/ProductPictures.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
-#include "platform/system/HostPage.h"
+#include "platform/scene/HostPage.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"

@@ -26,6 +26,9 @@ public:
     static std::shared_ptr<UIImage> LoadFile(const std::string& path);
     // Reads only the size of an image file; false when it cannot be read.
     static bool ReadSize(const std::string& path, int& width, int& height);
+    // RGBA rows from the bottom up (a decoded download, a texture's pixels);
+    // all transparent when `rgba` is shorter than the size says.
+    static std::shared_ptr<UIImage> FromBottomUp(int width, int height, const std::vector<uint8_t>& rgba);
 
 private:
     int _id;

@@ -1,9 +1,6 @@
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 #include "platform/render/Texture2D.h"
-#include "platform/ui/UIMath.h"
-#include "platform/ui/UIPanel.h"
-#include "platform/ui/UIWidget.h"
 
 int UIDrawList::TextureForFile(const std::string& path) {
     std::string key = "file:" + path;
@@ -43,18 +40,4 @@ void UIDrawList::AddQuad(const UIDrawState& state, Kind kind, const Rect& rect, 
     q.clipped = state.clipped;
     q.clip = state.clip;
     quads.push_back(q);
-}
-
-UIDrawList BuildDrawList() {
-    UIDrawList list;
-    for (const UIWidget::DrawEntry& e : UIWidget::CollectInDrawOrder()) {
-        if (e.alpha <= 0.001f) continue;
-        if (e.clipped && !e.clip.Overlaps(e.widget->worldRect())) continue;  // scrolled out of view
-        UIDrawState state;
-        state.alpha = e.alpha;
-        state.clipped = e.clipped;
-        state.clip = e.clip;
-        e.widget->Fill(list, state);
-    }
-    return list;
 }

@@ -1,4 +1,4 @@
-#include "platform/system/HostPage.h"
+#include "platform/scene/HostPage.h"
 
 #include <vector>
 

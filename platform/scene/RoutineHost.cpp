@@ -1,11 +1,11 @@
-#include "platform/system/RoutineHost.h"
+#include "platform/scene/RoutineHost.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/scene/Routine.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
-#include "platform/system/Routine.h"
 #include "platform/system/Time.h"
 
 SKARVO_DEFINE_TYPE(RoutineHost)

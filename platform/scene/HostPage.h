@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/system/IHostPageBridge.h"
+#include "platform/scene/IHostPageBridge.h"
 
 // The page that embeds the web build. Calls go out through the bridge the web
 // shell installs; on the desktop there is none and calls do nothing. Messages

@@ -4,9 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/system/RoutineHandle.h"
-
-class HttpRequest;
+#include "platform/scene/RoutineHandle.h"
 
 // A resumable routine: a C++20 coroutine that a RoutineHost steps from the
 // frame loop. Write it as a function returning Routine that co_awaits one of
@@ -54,6 +52,11 @@ struct Wait {
     // Seconds of game time (Time::time()).
     static RoutineWait Seconds(float seconds);
     static RoutineWait Until(std::function<bool()> condition);
-    static RoutineWait ForRequest(std::shared_ptr<HttpRequest> request);
+    // Any request with isDone() (an HttpRequest); the scene knows no transport.
+    template <class Request>
+    static RoutineWait ForRequest(std::shared_ptr<Request> request) {
+        if (!request) return {};
+        return {[request] { return request->isDone(); }};
+    }
     static RoutineWait ForRoutine(RoutineHandle routine);
 };

@@ -1,9 +1,8 @@
-#include "platform/system/Routine.h"
+#include "platform/scene/Routine.h"
 
 #include <exception>
 #include <string>
 
-#include "platform/net/HttpRequest.h"
 #include "platform/system/Log.h"
 #include "platform/system/Time.h"
 
@@ -40,11 +39,6 @@ RoutineWait Wait::Seconds(float seconds) {
 RoutineWait Wait::Until(std::function<bool()> condition) {
     if (!condition) return {};
     return {std::move(condition)};
-}
-
-RoutineWait Wait::ForRequest(std::shared_ptr<HttpRequest> request) {
-    if (!request) return {};
-    return {[request] { return request->isDone(); }};
 }
 
 RoutineWait Wait::ForRoutine(RoutineHandle routine) {

@@ -6,8 +6,8 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Rect.h"
-#include "platform/ui/UIDrawState.h"
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIDrawState.h"
+#include "platform/render/UIImage.h"
 
 class Texture2D;
 
@@ -67,6 +67,3 @@ public:
 private:
     std::unordered_map<std::string, int> _textureIndex;
 };
-
-// Walks the active widgets of every UIRoot of the current world in depth order.
-UIDrawList BuildDrawList();

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/scene/Component.h"
-#include "platform/system/RoutineHandle.h"
+#include "platform/scene/RoutineHandle.h"
 
 class Routine;
 

@@ -1,4 +1,4 @@
-#include "platform/ui/UIImage.h"
+#include "platform/render/UIImage.h"
 
 #include <stb_image.h>
 
@@ -27,4 +27,14 @@ std::shared_ptr<UIImage> UIImage::LoadFile(const std::string& path) {
 bool UIImage::ReadSize(const std::string& path, int& width, int& height) {
     int n = 0;
     return stbi_info(path.c_str(), &width, &height, &n) != 0;
+}
+
+std::shared_ptr<UIImage> UIImage::FromBottomUp(int width, int height, const std::vector<uint8_t>& rgba) {
+    auto image = std::make_shared<UIImage>(width, height, 4);
+    size_t row = static_cast<size_t>(width) * 4;
+    if (rgba.size() < image->pixels.size()) return image;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image->pixels.data() + static_cast<size_t>(y) * row,
+                    rgba.data() + static_cast<size_t>(height - 1 - y) * row, row);
+    return image;
 }
