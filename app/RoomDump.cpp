@@ -24,8 +24,10 @@
 #include "core/SurfaceCollider.h"
 #include "core/ZarnCamera.h"
 #include "data/server/Dealer.h"
+#include "platform/input/Input.h"
 #include "platform/input/Screen.h"
 #include "platform/math/Mathf.h"
+#include "platform/math/Ray.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
@@ -40,6 +42,7 @@
 #include "platform/ui/UITweener.h"
 #include "platform/ui/UIWidget.h"
 #include "ui/Console.h"
+#include "ui/FurnitureView.h"
 #include "ui/GenericPopup.h"
 #include "ui/PricelistWindow.h"
 #include "ui/ProductInspector.h"
@@ -256,6 +259,22 @@ std::string PathOf(GameObject* go) {
     return path;
 }
 
+// The far end of `ray`'s stretch inside `box`.
+bool RoomExit(const Bounds& box, const Ray& ray, Vector3& out) {
+    const Vector3 lo = box.min(), hi = box.max();
+    const float o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+    float far = Mathf::Infinity;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] > 1e-6f) far = std::min(far, (b[i] - o[i]) / d[i]);
+        if (d[i] < -1e-6f) far = std::min(far, (a[i] - o[i]) / d[i]);
+    }
+    if (!(far > 0) || far == Mathf::Infinity) return false;
+    out = ray.GetPoint(far);
+    return true;
+}
+
 }  // namespace
 
 Json RoomDump::Build(World& world) {
@@ -325,6 +344,10 @@ Json RoomDump::Build(World& world) {
         if (orbit->RoomBounds(room)) cam["limits"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
         root["camera"] = cam;
     }
+    if (FurnitureView* view = world.FindObjectOfType<FurnitureView>()) {
+        const Rect free = view->FreeView();
+        root["freeView"] = TopDown(free);
+    }
     // The room its own walls and floor span, whatever limits the camera has.
     bool anySurface = false;
     Bounds room;
@@ -340,6 +363,14 @@ Json RoomDump::Build(World& world) {
         }
     }
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
+    // Where the pointer's ray leaves the room through its walls or floor.
+    if (camera) {
+        const Vector2 mouse = Input::mousePosition();
+        Json pointer = Json{{"screen", Json::array({mouse.x, Screen::height() - mouse.y})}};
+        Vector3 exit;
+        pointer["room"] = anySurface && RoomExit(room, camera->ScreenPointToRay(mouse), exit) ? Vec(exit) : Json();
+        root["pointer"] = pointer;
+    }
     root["ar"] = ArState();
     // Where a press lands on each button on screen, by its object path.
     Json buttons = Json::object();
@@ -363,8 +394,8 @@ Json RoomDump::Build(World& world) {
     root["moving"] = moving;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     if (RoomTotal* total = RoomTotal::instance())
-        root["roomTotal"] =
-            Json{{"shown", total->shown()}, {"count", total->count()}, {"total", total->total()}, {"text", total->text()}};
+        root["roomTotal"] = Json{
+            {"shown", total->shown()}, {"count", total->count()}, {"total", total->total()}, {"text", total->text()}};
     if (UndoButtons* undo = UndoButtons::instance())
         root["undo"] = Json{{"undo", undo->canUndo()},
                             {"redo", undo->canRedo()},
