@@ -41,6 +41,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITweener.h"
 #include "platform/ui/UIWidget.h"
+#include "ui/ButtonTemplate.h"
 #include "ui/Console.h"
 #include "ui/FurnitureView.h"
 #include "ui/GenericPopup.h"
@@ -48,6 +49,7 @@
 #include "ui/ProductInspector.h"
 #include "ui/ProductScreenRect.h"
 #include "ui/StartupState.h"
+#include "ui/UIProductInfo.h"
 #include "ui/WindowBase.h"
 
 using StandardConfigurator::Product;
@@ -195,6 +197,18 @@ Json InspectorState(const std::map<Product*, int>& index) {
     Transform* card = inspector->transform()->Find("Card");
     if (UIWidget* w = card ? card->gameObject()->GetComponent<UIWidget>() : nullptr)
         j["card"] = TopDown(w->worldRect());
+    // The names its header shows, in order, with their type sizes.
+    if (UIProductInfo* info = inspector->productInfo.get()) {
+        Json names = Json::array();
+        auto add = [&](ButtonTemplate* b) {
+            if (UILabel* l = b ? b->label.get() : nullptr; l && b->gameObject()->activeInHierarchy())
+                names.push_back(Json{{"text", l->text()}, {"size", l->fontSize()}});
+        };
+        add(info->productHeader.get());
+        for (const Ref<ButtonTemplate>& crumb : info->breadcrumbs())
+            add(crumb.get());
+        j["names"] = names;
+    }
     return j;
 }
 
@@ -290,6 +304,7 @@ Json RoomDump::Build(World& world) {
         Json j = Json::object();
         j["index"] = static_cast<int>(i);
         j["key"] = p->GetKey();
+        j["item"] = p->GetVarenr();
         SkarvoMaterial* m = p->GetHMaterial();
         j["material"] = m ? Json(m->GetKey()) : Json();
         j.update(Placement(p, index));

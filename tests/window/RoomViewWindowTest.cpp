@@ -1,6 +1,7 @@
 // The room view in the real window with real X input against the real
-// service: the wheel zooms toward the pointer, and "Show furniture" frames
-// every product in the part of the view the panels leave free.
+// service: the wheel zooms toward the pointer, "Show furniture" frames every
+// product in the part of the view the panels leave free, the inspector leads
+// with the product's own name, and a price list row brings its product up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ protected:
     WindowSession session;
 };
 
-TEST_F(RoomViewWindowTest, WheelZoomsTowardThePointerAndShowFurnitureFramesTheRoom) {
+TEST_F(RoomViewWindowTest, ZoomShowFurnitureInspectorNamesAndPriceListRows) {
     Json d = Press("DealerSplash/Card/Start", [](const Json& j) { return j.value("step", "") == "room"; });
     ASSERT_EQ(d.value("step", ""), "room") << session.Log();
     d = session.ClickThen(kFloorModules, [](const Json& j) { return !ButtonAt(j, kTile).is_null(); });
@@ -152,6 +153,38 @@ TEST_F(RoomViewWindowTest, WheelZoomsTowardThePointerAndShowFurnitureFramesTheRo
         EXPECT_TRUE(apart) << p.dump() << " under the inspector " << card.dump();
     }
     EXPECT_TRUE(session.Screenshot("room-view-furniture-inspector", rgba, w, h));
+
+    // A carried plinth in the inspector: its own name first and larger, its carrier after.
+    int plinth = -1;
+    for (const Json& p : d["products"])
+        if (!p["carrier"].is_null() && p.contains("grip")) plinth = p["index"].get<int>();
+    ASSERT_GE(plinth, 0) << d["products"].dump();
+    d = session.ClickThen(Point(d["products"][plinth]["grip"]), [&](const Json& j) {
+        return j["inspector"].value("open", false) && j["inspector"]["product"] == plinth;
+    });
+    ASSERT_EQ(d["inspector"]["product"], plinth) << d["inspector"].dump();
+    const Json names = d["inspector"]["names"];
+    ASSERT_EQ(names.size(), 2u) << names.dump();
+    EXPECT_GT(names[0]["size"].get<int>(), names[1]["size"].get<int>()) << names.dump();
+    EXPECT_NE(names[0]["text"], names[1]["text"]) << names.dump();
+    EXPECT_TRUE(session.Screenshot("room-view-inspector-names", rgba, w, h));
+
+    // A row of the price list brings its product up in the inspector.
+    d = Press("RoomButtons/PriceListButton", [](const Json& j) { return !ButtonAt(j, "Card/Close").is_null(); });
+    ASSERT_FALSE(d["bill"].empty()) << d.dump();
+    std::string item;
+    for (const Json& line : d["bill"])
+        if (!ButtonAt(d, "Grid/" + line.value("item", "")).is_null()) item = line.value("item", "");
+    ASSERT_FALSE(item.empty()) << d["buttons"].dump();
+    const std::string row = "Grid/" + item;
+    EXPECT_TRUE(session.Screenshot("room-view-price-list", rgba, w, h));
+    d = Press(row, [](const Json& j) {
+        return j["window"].is_object() && j["window"].value("name", "") == "Inspector" && !j["moving"].get<bool>();
+    });
+    ASSERT_EQ(d["window"].value("name", ""), "Inspector") << d["window"].dump();
+    ASSERT_TRUE(d["inspector"]["product"].is_number()) << d["inspector"].dump();
+    EXPECT_EQ(d["selection"], d["inspector"]["product"]);
+    EXPECT_EQ(d["products"][d["inspector"]["product"].get<int>()].value("item", ""), item);
 }
 
 }  // namespace
