@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/DragDimensions.h"
 #include "app/RoomTotal.h"
 #include "app/SelectionHighlight.h"
 #include "app/UndoButtons.h"
@@ -310,6 +311,7 @@ Json RoomDump::Build(World& world) {
         j.update(Placement(p, index));
         j["position"] = Vec(p->transform()->position());
         Bounds b;
+        if (OwnBounds(p, b)) j["box"] = Json{{"min", Vec(b.min())}, {"max", Vec(b.max())}};
         if (camera && OwnBounds(p, b)) {
             Vector3 s = camera->WorldToScreenPoint(b.center);
             j["screen"] = Json::array({s.x, Screen::height() - s.y});
@@ -417,6 +419,13 @@ Json RoomDump::Build(World& world) {
                             {"undoTip", UndoButtons::UndoTip()},
                             {"redoTip", UndoButtons::RedoTip()},
                             {"notice", undo->notice()}};
+    if (DragDimensions* dims = DragDimensions::instance()) {
+        auto gap = [](const DragDimensions::Gap& g) {
+            return g.shown ? Json{{"text", g.text}, {"metres", g.metres}, {"from", Vec(g.from)}, {"to", Vec(g.to)}}
+                           : Json();
+        };
+        root["dragDimensions"] = Json{{"left", gap(dims->left())}, {"right", gap(dims->right())}};
+    }
     root["tools"] = Tools(world);
     root["console"] = ConsoleState(world);
     root["inspector"] = InspectorState(index);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "WindowSession.h"
 #include "support/ServiceProcess.h"
@@ -44,6 +46,32 @@ std::pair<double, double> Spread(const Json& d) {
         b = std::max(b, p["rect"][3].get<double>());
     }
     return {r - l, b - t};
+}
+
+double Centimetres(const Json& gap) {
+    return std::atof(gap.value("text", "").c_str());
+}
+
+// The labels of the dragged module's two gaps against the boxes in the dump: one
+// runs to the other module, the other to the room's wall, whichever side each is on.
+void ExpectGapsAgree(const Json& d, int dragged, int other) {
+    const Json& dims = d["dragDimensions"];
+    ASSERT_TRUE(dims["left"].is_object() && dims["right"].is_object()) << dims.dump();
+    for (const char* side : {"left", "right"})
+        EXPECT_NE(dims[side].value("text", "").find(" cm"), std::string::npos) << dims.dump();
+    const Json& box = d["products"][dragged]["box"];
+    const Json& near = d["products"][other]["box"];
+    const double lo = box["min"][0].get<double>(), hi = box["max"][0].get<double>();
+    const bool neighbourAbove = near["min"][0].get<double>() >= hi;
+    const double toNeighbour =
+        (neighbourAbove ? near["min"][0].get<double>() - hi : lo - near["max"][0].get<double>()) * 100;
+    const double toWall =
+        (neighbourAbove ? lo - d["room"]["min"][0].get<double>() : d["room"]["max"][0].get<double>() - hi) * 100;
+    const double a = Centimetres(dims["left"]), b = Centimetres(dims["right"]);
+    const bool straight = std::fabs(a - toNeighbour) <= 1.5 && std::fabs(b - toWall) <= 1.5;
+    const bool mirrored = std::fabs(b - toNeighbour) <= 1.5 && std::fabs(a - toWall) <= 1.5;
+    EXPECT_TRUE(straight || mirrored) << dims.dump() << "\nto the neighbour " << toNeighbour << " cm, to the wall "
+                                      << toWall << " cm";
 }
 
 class RoomViewWindowTest : public ::testing::Test {
@@ -98,6 +126,32 @@ TEST_F(RoomViewWindowTest, ZoomShowFurnitureInspectorNamesAndPriceListRows) {
     d = AddModule({1180, 330});
     ASSERT_EQ(Products(d), 2 * one) << session.Log();
 
+    // Held mid-drag: the free distance on each side of the module, to its
+    // neighbour or the room's end, in whole centimetres, as the room's geometry has it.
+    // The module on the right of the screen is dragged towards the other.
+    std::vector<int> modules;
+    for (const Json& p : d["products"])
+        if (p.value("key", "") == "FLOOR_MODULE_70" && p["carrier"].is_null() && p.contains("grip"))
+            modules.push_back(p["index"].get<int>());
+    ASSERT_EQ(modules.size(), 2u) << d["products"].dump();
+    const bool firstRight = d["products"][modules[0]]["screen"][0] > d["products"][modules[1]]["screen"][0];
+    const int dragged = modules[firstRight ? 0 : 1], other = modules[firstRight ? 1 : 0];
+    ASSERT_TRUE(dragged >= 0 && other >= 0) << d["products"].dump();
+    const Vector2 grip = Point(d["products"][dragged]["grip"]);
+    ASSERT_TRUE(session.DragAndHold(grip, grip + Vector2{-150, 0}));
+    d = session.DumpUntil([](const Json& j) { return j["dragDimensions"]["left"].is_object(); });
+    ExpectGapsAgree(d, dragged, other);
+    ASSERT_TRUE(session.Xdo({"mousemove_relative", "--", "-40", "0"}));
+    const std::string before = d["dragDimensions"]["left"].value("text", "");
+    d = session.DumpUntil([&](const Json& j) { return j["dragDimensions"]["left"].value("text", "") != before; });
+    ExpectGapsAgree(d, dragged, other);
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(session.Screenshot("room-view-drag-dimensions", rgba, w, h));
+    ASSERT_TRUE(session.Xdo({"mouseup", "1"}));
+    d = session.DumpWhenSettled([](const Json& j) { return j["dragDimensions"]["left"].is_null(); });
+    EXPECT_TRUE(d["dragDimensions"]["right"].is_null()) << d["dragDimensions"].dump();
+
     // Three wheel steps in near the lower right corner of the room view.
     const Vector2 corner{1236, 600};
     ASSERT_TRUE(session.Xdo({"mousemove", std::to_string(int(corner.x)), std::to_string(int(corner.y))}));
@@ -131,8 +185,6 @@ TEST_F(RoomViewWindowTest, ZoomShowFurnitureInspectorNamesAndPriceListRows) {
     EXPECT_TRUE(wide > 0.8 * (free[2].get<double>() - free[0].get<double>()) ||
                 high > 0.8 * (free[3].get<double>() - free[1].get<double>()))
         << wide << " x " << high << " in " << free.dump();
-    std::vector<unsigned char> rgba;
-    int w = 0, h = 0;
     EXPECT_TRUE(session.Screenshot("room-view-furniture", rgba, w, h));
 
     // With the inspector open beside them the products move out from under it.
