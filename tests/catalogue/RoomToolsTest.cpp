@@ -123,7 +123,7 @@ TEST_F(MeasurerTest, FollowsADraggedCabinetAndAnErase) {
     EXPECT_EQ(Label(m->top), Measurer::Centimetres(m->box().size().x));
 
     right->Erase();
-    EXPECT_EQ(Label(m->top), "70.00 cm") << "one module left, " << left->key.Value();
+    EXPECT_EQ(Label(m->top), "70 cm") << "one module left, " << left->key.Value();
 }
 
 class HingeSelectorTest : public CatalogueFixture {
