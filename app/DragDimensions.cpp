@@ -60,13 +60,14 @@ bool DragDimensions::Measure(SurfaceCollider& collider, Gap& left, Gap& right) {
         if (r.xMax() <= own.xMin() + 1e-4f) leftEnd = std::max(leftEnd, r.xMax());
         if (r.xMin() >= own.xMax() - 1e-4f) rightEnd = std::min(rightEnd, r.xMin());
     }
-    const float middle = own.center().y;
+    // Along the footprint's lower edge (the floor line on a wall), clear of the product itself.
+    const float edge = own.yMin();
     auto fill = [&](Gap& gap, float a, float b) {
         gap.shown = true;
         gap.metres = std::max(0.0f, b - a);
         gap.text = Text(gap.metres);
-        gap.from = surface->LocalToWorld({a, middle});
-        gap.to = surface->LocalToWorld({b, middle});
+        gap.from = surface->LocalToWorld({a, edge});
+        gap.to = surface->LocalToWorld({b, edge});
     };
     fill(left, leftEnd, own.xMin());
     fill(right, own.xMax(), rightEnd);

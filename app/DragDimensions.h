@@ -26,7 +26,7 @@ public:
         bool shown = false;
         float metres = 0;
         std::string text;
-        // The gap's ends in the room, at the footprint's middle height.
+        // The gap's ends in the room, on the footprint's lower edge.
         Vector3 from, to;
     };
 
