@@ -36,5 +36,5 @@ void MouseCameraControl::Update() {
     }
     _last = mouse;
     float wheel = Input::mouseScrollDelta();
-    if (wheel != 0 && !UIEventSystem::hoveredObject()) cam->AddZoomInput(wheel * wheelInches);
+    if (wheel != 0 && !UIEventSystem::hoveredObject()) cam->AddZoomInput(wheel * wheelInches, mouse);
 }

@@ -294,7 +294,7 @@ std::tm ValidUntil(int days) {
 // The room through the main camera, rows from the top, with its JPEG form.
 QuoteDocument::Picture RoomPicture() {
     QuoteDocument::Picture picture;
-    std::unique_ptr<Texture2D> shot = ScreenShotter::Snap(kShotWidth, kShotHeight);
+    std::unique_ptr<Texture2D> shot = ScreenShotter::SnapFurniture(kShotWidth, kShotHeight);
     if (!shot) return picture;
     const int channels = shot->channels();
     const std::vector<uint8_t>& bottomUp = shot->pixels();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/DragDimensions.h"
 #include "app/RoomTotal.h"
 #include "app/SelectionHighlight.h"
 #include "app/UndoButtons.h"
@@ -24,7 +25,9 @@
 #include "core/SurfaceCollider.h"
 #include "core/ZarnCamera.h"
 #include "data/server/Dealer.h"
+#include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
+#include "platform/math/Ray.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
@@ -41,12 +44,15 @@
 #include "platform/ui/UITweener.h"
 #include "platform/ui/UIWidget.h"
 #include "platform/window/Screen.h"
+#include "ui/ButtonTemplate.h"
 #include "ui/Console.h"
+#include "ui/FurnitureView.h"
 #include "ui/GenericPopup.h"
 #include "ui/PricelistWindow.h"
 #include "ui/ProductInspector.h"
 #include "ui/ProductScreenRect.h"
 #include "ui/StartupState.h"
+#include "ui/UIProductInfo.h"
 #include "ui/WindowBase.h"
 
 using StandardConfigurator::Product;
@@ -226,6 +232,18 @@ Json InspectorState(const std::map<Product*, int>& index) {
     Transform* card = inspector->transform()->Find("Card");
     if (UIWidget* w = card ? card->gameObject()->GetComponent<UIWidget>() : nullptr)
         j["card"] = TopDown(w->worldRect());
+    // The names its header shows, in order, with their type sizes.
+    if (UIProductInfo* info = inspector->productInfo.get()) {
+        Json names = Json::array();
+        auto add = [&](ButtonTemplate* b) {
+            if (UILabel* l = b ? b->label.get() : nullptr; l && b->gameObject()->activeInHierarchy())
+                names.push_back(Json{{"text", l->text()}, {"size", l->fontSize()}});
+        };
+        add(info->productHeader.get());
+        for (const Ref<ButtonTemplate>& crumb : info->breadcrumbs())
+            add(crumb.get());
+        j["names"] = names;
+    }
     return j;
 }
 
@@ -290,6 +308,22 @@ std::string PathOf(GameObject* go) {
     return path;
 }
 
+// The far end of `ray`'s stretch inside `box`.
+bool RoomExit(const Bounds& box, const Ray& ray, Vector3& out) {
+    const Vector3 lo = box.min(), hi = box.max();
+    const float o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+    float far = Mathf::Infinity;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] > 1e-6f) far = std::min(far, (b[i] - o[i]) / d[i]);
+        if (d[i] < -1e-6f) far = std::min(far, (a[i] - o[i]) / d[i]);
+    }
+    if (!(far > 0) || far == Mathf::Infinity) return false;
+    out = ray.GetPoint(far);
+    return true;
+}
+
 }  // namespace
 
 Json RoomDump::Build(World& world) {
@@ -305,6 +339,7 @@ Json RoomDump::Build(World& world) {
         Json j = Json::object();
         j["index"] = static_cast<int>(i);
         j["key"] = p->GetKey();
+        j["item"] = p->GetVarenr();
         SkarvoMaterial* m = p->GetHMaterial();
         j["material"] = m ? Json(m->GetKey()) : Json();
         j.update(Placement(p, index));
@@ -362,6 +397,10 @@ Json RoomDump::Build(World& world) {
         root["camera"] = cam;
     }
     root["lighting"] = Lighting(world);
+    if (FurnitureView* view = world.FindObjectOfType<FurnitureView>()) {
+        const Rect free = view->FreeView();
+        root["freeView"] = TopDown(free);
+    }
     // The room its own walls and floor span, whatever limits the camera has.
     bool anySurface = false;
     Bounds room;
@@ -377,6 +416,14 @@ Json RoomDump::Build(World& world) {
         }
     }
     if (anySurface) root["room"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
+    // Where the pointer's ray leaves the room through its walls or floor.
+    if (camera) {
+        const Vector2 mouse = Input::mousePosition();
+        Json pointer = Json{{"screen", Json::array({mouse.x, Screen::height() - mouse.y})}};
+        Vector3 exit;
+        pointer["room"] = anySurface && RoomExit(room, camera->ScreenPointToRay(mouse), exit) ? Vec(exit) : Json();
+        root["pointer"] = pointer;
+    }
     root["ar"] = ArState();
     // Where a press lands on each button on screen, by its object path.
     // And the whole rectangle each one takes, to measure touch targets.
@@ -404,14 +451,21 @@ Json RoomDump::Build(World& world) {
     root["moving"] = moving;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
     if (RoomTotal* total = RoomTotal::instance())
-        root["roomTotal"] =
-            Json{{"shown", total->shown()}, {"count", total->count()}, {"total", total->total()}, {"text", total->text()}};
+        root["roomTotal"] = Json{
+            {"shown", total->shown()}, {"count", total->count()}, {"total", total->total()}, {"text", total->text()}};
     if (UndoButtons* undo = UndoButtons::instance())
         root["undo"] = Json{{"undo", undo->canUndo()},
                             {"redo", undo->canRedo()},
                             {"undoTip", UndoButtons::UndoTip()},
                             {"redoTip", UndoButtons::RedoTip()},
                             {"notice", undo->notice()}};
+    if (DragDimensions* dims = DragDimensions::instance()) {
+        auto gap = [](const DragDimensions::Gap& g) {
+            return g.shown ? Json{{"text", g.text}, {"metres", g.metres}, {"from", Vec(g.from)}, {"to", Vec(g.to)}}
+                           : Json();
+        };
+        root["dragDimensions"] = Json{{"left", gap(dims->left())}, {"right", gap(dims->right())}};
+    }
     root["tools"] = Tools(world);
     root["console"] = ConsoleState(world);
     root["inspector"] = InspectorState(index);

@@ -13,7 +13,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
-#include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIRoot.h"
@@ -21,6 +20,7 @@
 #include "ui/EmailBuilder.h"
 #include "ui/LeftMenu.h"
 #include "ui/PricelistWindow.h"
+#include "ui/SolidWidget.h"
 #include "ui/StartupState.h"
 
 SKARVO_DEFINE_TYPE(RoomTotal)
@@ -71,10 +71,10 @@ void RoomTotal::Start() {
     _panel->depth = 90;
 
     GameObject* plateObject = world.CreateGameObject("Plate", root->transform());
-    auto* plate = plateObject->AddComponent<UITexture>();
-    auto image = std::make_shared<UIImage>(1, 1, 4);
-    image->pixels = {255, 255, 255, 245};
-    plate->SetImage(image);
+    // Framed like the room's other buttons, so it stands out on the white bar too.
+    auto* plate = plateObject->AddComponent<SolidWidget>();
+    plate->color = Color(1, 1, 1, 0.96f);
+    plate->border = 1;
     plate->pivot = UIWidget::Pivot::TopLeft;
     plate->depth = 1;
 
@@ -132,7 +132,7 @@ void RoomTotal::Recount() {
         _count += line.count;
     if (UILabel* label = _label.get()) label->SetText(text());
     if (UILabel* label = _label.get())
-        if (UITexture* plate = _plate.get())
+        if (SolidWidget* plate = _plate.get())
             plate->SetDimensions(static_cast<int>(label->printedSize().x) + 2 * kPadding, kHeight);
 }
 
@@ -151,7 +151,7 @@ bool RoomTotal::shown() const {
 
 void RoomTotal::Place() {
     UILabel* label = _label.get();
-    UITexture* plate = _plate.get();
+    SolidWidget* plate = _plate.get();
     if (!label || !plate) return;
     const LeftMenu* menu = LeftMenu::instance();
     const bool menuShown = menu && menu->panel && menu->panel->alpha > 0.5f;

@@ -8,7 +8,7 @@
 
 class UILabel;
 class UIPanel;
-class UITexture;
+class SolidWidget;
 
 // The room's running total in the price list's currency and its item count,
 // on a plate at the top of the room, right of the left menu. Recounted when
@@ -43,7 +43,7 @@ private:
 
     Ref<UIPanel> _panel;
     Ref<UILabel> _label;
-    Ref<UITexture> _plate;
+    Ref<SolidWidget> _plate;
     Signature _seen{};
     bool _counted = false;
     uint64_t _texts = 0;

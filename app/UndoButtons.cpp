@@ -20,6 +20,7 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UITexture.h"
 #include "ui/LeftMenu.h"
+#include "ui/SolidWidget.h"
 #include "ui/StartupState.h"
 
 SKARVO_DEFINE_TYPE(UndoButtons)
@@ -99,8 +100,8 @@ void UndoButtons::RedoNow() {
 UndoButtons::Face UndoButtons::MakeButton(GameObject* root, const char* name, const char* glyph, void (*action)()) {
     World& world = World::Current();
     GameObject* object = world.CreateGameObject(name, root->transform());
-    auto* plate = object->AddComponent<UITexture>();
-    plate->SetImage(White());
+    auto* plate = object->AddComponent<SolidWidget>();
+    plate->border = 1;
     plate->pivot = UIWidget::Pivot::TopLeft;
     plate->SetDimensions(kSize, kSize);
     plate->raycastTarget = true;
@@ -217,8 +218,8 @@ void UndoButtons::Place() {
     const bool menuShown = menu && menu->panel && menu->panel->alpha > 0.5f;
     const float x = (menuShown ? roomLeft : 0.0f) + left;
     const float y = static_cast<float>(Screen::height()) - top;
-    if (UITexture* p = _undo.plate.get()) p->transform()->SetPosition({x, y, 0});
-    if (UITexture* p = _redo.plate.get()) p->transform()->SetPosition({x + kSize + kGap, y, 0});
+    if (SolidWidget* p = _undo.plate.get()) p->transform()->SetPosition({x, y, 0});
+    if (SolidWidget* p = _redo.plate.get()) p->transform()->SetPosition({x + kSize + kGap, y, 0});
 
     UILabel* notice = _notice.get();
     UITexture* plate = _noticePlate.get();

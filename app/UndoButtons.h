@@ -9,6 +9,7 @@ class GameObject;
 class UIButton;
 class UILabel;
 class UIPanel;
+class SolidWidget;
 class UITexture;
 
 namespace StandardConfigurator {
@@ -47,7 +48,7 @@ public:
 private:
     struct Face {
         Ref<UIButton> button;
-        Ref<UITexture> plate;
+        Ref<SolidWidget> plate;
         Ref<UILabel> label;
     };
     Face MakeButton(GameObject* root, const char* name, const char* glyph, void (*action)());

@@ -123,9 +123,7 @@ bool Measurer::RoomBox(Bounds& out) const {
 }
 
 std::string Measurer::Centimetres(float metres) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f cm", static_cast<double>(metres * 100));
-    return text;
+    return std::to_string(std::lround(metres * 100)) + " cm";
 }
 
 void Measurer::UpdatePositions() {

@@ -51,7 +51,7 @@ public:
     const Bounds& box() const { return _box; }
     // Where the lines' frame stands: on the floor, 1 cm in front of the box's back.
     const Vector3& origin() const { return _origin; }
-    // A length in metres as the labels print it ("240.00 cm").
+    // A length in metres as the room's dimensions print it: whole centimetres ("240 cm").
     static std::string Centimetres(float metres);
 
     void Awake() override;

@@ -6,6 +6,8 @@
 
 #include "platform/input/Touch.h"
 #include "platform/math/Bounds.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Rect.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
@@ -72,6 +74,9 @@ private:
     bool resetTouches = false;
     Bounds _room;  // inside the margin
     bool _roomKnown = false;
+    // The point a zoom closes in on, kept fixed on the screen while the zoom coasts.
+    Vector3 _zoomAnchor;
+    bool _zoomAnchored = false;
 
 public:
     void Reflect(Reflector& r) override;
@@ -104,6 +109,17 @@ public:
     // Zoom as a pinch widening by `inches` in one frame would; positive moves
     // closer. A scroll wheel step can be passed as a fraction of an inch.
     void AddZoomInput(float inches);
+    // The same toward what shows at `screenPoint` (pixels from the bottom-left):
+    // that stays under it while the zoom lasts.
+    void AddZoomInput(float inches, Vector2 screenPoint);
+
+    // Keeps the heading and steps back and aside, looking down more where the
+    // room allows no further step back, until every product shows inside
+    // `freePixels` (pixels from the bottom-left). False without products.
+    bool ShowFurniture(const Rect& freePixels);
+    // Where the camera of a picture of `aspect` stands to frame every product in
+    // the part `free` (fractions of the picture) the same way. False without products.
+    bool FramedPose(float aspect, const Rect& free, Vector3& eye, Quaternion& rotation);
 
     // The room's inside, less the margin; false when the scene has no room surfaces.
     bool RoomBounds(Bounds& out);
@@ -128,8 +144,14 @@ private:
     float PinchDistance();
     static float InchDistance(Vector2 a, Vector2 b);
     Vector3 ViewDirection() const;
+    static Vector3 ViewDirection(float pitch, float yaw);
+    Quaternion Rotation(float pitch, float yaw) const;
+    void AnchorZoom(Vector2 screenPoint);
+    // The pivot and pitch, yaw and zoom that frame every product in `free`.
+    bool Frame(float aspect, const Rect& free, Vector3& framedPivot, Vector3& framedPyz);
     // How far behind the pivot the camera may stand inside `room`.
     float RoomDistanceLimit(const Bounds& room) const;
+    static float RoomDistanceLimit(const Bounds& room, const Vector3& from, const Vector3& forward);
     bool IsOrthographic();
 };
 

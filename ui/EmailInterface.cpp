@@ -182,7 +182,7 @@ void EmailInterface::Send() {
 void EmailInterface::SendMail(const std::string& address) {
     if (UILabel* l = sendBtn.get()) l->SetText(Text("EMAIL_SENDING"));
     _busy = true;
-    const std::vector<uint8_t> jpg = ScreenShotter::SnapJpg(kShotWidth, kShotHeight, kShotQuality);
+    const std::vector<uint8_t> jpg = ScreenShotter::SnapFurnitureJpg(kShotWidth, kShotHeight, kShotQuality);
     const std::string image = Base64Encoding::Encode(std::string(jpg.begin(), jpg.end()));
     const std::string scene = SerializedScene::PackFromScene().ToJson();
     SkarvoProduct* d = driver ? driver.get() : CatalogueServices::FindProduct("LED_DRIVER");

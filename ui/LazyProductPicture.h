@@ -2,6 +2,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
+class SkarvoMaterial;
 class SkarvoProduct;
 class UITexture;
 
@@ -14,6 +15,8 @@ class LazyProductPicture : public Component {
 
 public:
     Ref<SkarvoProduct> product;
+    // Shown in this material when the product offers it; else its start material.
+    Ref<SkarvoMaterial> material;
     Ref<UITexture> texture;
 
     void Update() override;

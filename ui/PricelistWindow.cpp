@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
 #include "data/server/Dealer.h"
@@ -18,6 +19,7 @@
 #include "platform/system/Browser.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/Log.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
@@ -27,6 +29,7 @@
 #include "ui/GenericPopup.h"
 #include "ui/LazyProductPicture.h"
 #include "ui/PricelistItemTemplate.h"
+#include "ui/ProductInspector.h"
 
 SKARVO_DEFINE_TYPE(PricelistWindow)
 
@@ -120,11 +123,13 @@ void PricelistWindow::Setup() {
                                entry ? entry->sap : std::string(), line.count));
         SkarvoProduct* first = line.references.empty() ? nullptr : line.references.front().get();
         if (UITexture* t = row->texture.get()) {
-            // The menu tile's picture; made after the window is up, so opening never waits on a render.
+            // The product's picture in the material it has in the room; made after the window is
+            // up, so opening never waits on a render.
             SkarvoProduct* templ = first ? CatalogueServices::FindProduct(first->GetKey()) : nullptr;
             if (templ) {
                 auto* picture = row->gameObject()->AddComponent<LazyProductPicture>();
                 picture->product = templ;
+                picture->material = first->GetHMaterial();
                 picture->texture = t;
             }
         }
@@ -139,6 +144,15 @@ void PricelistWindow::Setup() {
         }
         if (UILabel* p = row->priceLabel.get())
             p->SetText(PriceText(line.count, line.singlePrice, line.totalPrice(), pattern));
+        if (UIButton* b = row->button.get()) {
+            // A press on the row shows that product in the room, in the inspector.
+            Ref<SkarvoProduct> shown = first;
+            b->SetOnClick([shown] {
+                ProductInspector* inspector = ProductInspector::instance();
+                if (SkarvoProduct* p = shown.get(); inspector && p && p->gameObject()->activeInHierarchy())
+                    inspector->Open(p);
+            });
+        }
         _items.push_back(row);
     }
     UpdateTotal();

@@ -22,6 +22,7 @@
 #include "ui/ButtonTemplate.h"
 #include "ui/ExpandableList.h"
 #include "ui/LazyProductPicture.h"
+#include "ui/TilePrice.h"
 
 SKARVO_DEFINE_TYPE(ProductMenu)
 
@@ -131,6 +132,12 @@ ExpandableList* ProductMenu::CreateList(const std::string& title, const std::vec
             auto* picture = copy->gameObject()->AddComponent<LazyProductPicture>();
             picture->product = product;
             picture->texture = t;
+        }
+        if (UILabel* l = copy->label.get()) {
+            auto* price = copy->gameObject()->AddComponent<TilePrice>();
+            price->product = product;
+            price->label = l;
+            price->name = name;
         }
         copy->gameObject()->name = key;
     }

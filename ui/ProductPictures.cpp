@@ -35,9 +35,7 @@ std::map<std::string, std::shared_ptr<UIImage>>& Memory() {
 }
 
 const bool g_reset = [] {
-    World::AddResetHook([] {
-        ProductPictures::ClearMemory();
-    });
+    World::AddResetHook([] { ProductPictures::ClearMemory(); });
     return true;
 }();
 
@@ -97,6 +95,12 @@ std::string TemplateFile(SkarvoProduct* templ) {
     std::string path = world->assets().PathOf(templ->gameObject());
     return path.empty() ? "" : world->assets().FullPath(path);
 }
+// `material` when `templ` offers it and does not start in it: the picture in another material.
+SkarvoMaterial* OtherMaterial(SkarvoProduct* templ, SkarvoMaterial* material) {
+    if (!material || material == StartMaterial(templ)) return nullptr;
+    std::vector<SkarvoMaterial*> offered = templ->GetAvailableMaterials();
+    return std::find(offered.begin(), offered.end(), material) != offered.end() ? material : nullptr;
+}
 }  // namespace
 
 std::string ProductPictures::CacheFolder() {
@@ -122,18 +126,20 @@ void ProductPictures::ClearMemory() {
     _turnFrame = -1;
 }
 
-std::string ProductPictures::PathFor(SkarvoProduct* templ, int size) {
+std::string ProductPictures::PathFor(SkarvoProduct* templ, int size, SkarvoMaterial* material) {
     // The template files stay as they are during a run: each is read and digested once.
     static std::map<std::string, std::string> digests;
     const std::string file = TemplateFile(templ);
     auto it = digests.find(file);
     if (it == digests.end()) it = digests.emplace(file, FileDigest(file)).first;
-    return it->second.empty() ? "" : PathOf(it->second, size);
+    if (it->second.empty()) return "";
+    SkarvoMaterial* other = OtherMaterial(templ, material);
+    return PathOf(other ? it->second + "-" + Digest::Sha256Hex(other->GetKey()).substr(0, 16) : it->second, size);
 }
 
-bool ProductPictures::Ready(SkarvoProduct* templ, int size) {
+bool ProductPictures::Ready(SkarvoProduct* templ, int size, SkarvoMaterial* material) {
     if (!templ) return true;
-    const std::string path = PathFor(templ, size);
+    const std::string path = PathFor(templ, size, material);
     std::error_code ec;
     return path.empty() || Memory().count(path) || fs::exists(path, ec);
 }
@@ -148,9 +154,9 @@ bool ProductPictures::TakeRenderTurn() {
     return true;
 }
 
-std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int size) {
+std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int size, SkarvoMaterial* material) {
     if (!templ) return nullptr;
-    const std::string path = PathFor(templ, size);
+    const std::string path = PathFor(templ, size, material);
     if (path.empty()) {
         Log::Warning("No template file for the picture of " + templ->gameObject()->name, templ);
         return nullptr;
@@ -167,7 +173,7 @@ std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int si
             return image;
         }
     }
-    std::shared_ptr<UIImage> image = Render(templ, size);
+    std::shared_ptr<UIImage> image = Render(templ, size, OtherMaterial(templ, material));
     if (!image) {
         // Nothing drawn (no renderer, or nothing visible): not asked again this run, and not stored.
         Memory()[path] = nullptr;
@@ -188,14 +194,15 @@ std::shared_ptr<const UIImage> ProductPictures::Get(SkarvoProduct* templ, int si
     return image;
 }
 
-std::shared_ptr<UIImage> ProductPictures::Render(SkarvoProduct* templ, int size) {
+std::shared_ptr<UIImage> ProductPictures::Render(SkarvoProduct* templ, int size, SkarvoMaterial* material) {
     World* world = templ->gameObject()->world();
     if (!world) return nullptr;
     GameObject* copy =
         templ->spawnInstead.empty() ? world->CloneDetached(templ->gameObject()) : GroupCopy(*world, *templ);
     if (!copy) return nullptr;
+    auto* root = copy->GetComponent<SkarvoProduct>();
     for (SkarvoProduct* p : copy->GetComponentsInChildren<SkarvoProduct>(true))
-        if (SkarvoMaterial* m = StartMaterial(p)) p->ChangeMaterial(m, false);
+        if (SkarvoMaterial* m = p == root && material ? material : StartMaterial(p)) p->ChangeMaterial(m, false);
     ObjectPicture::Options options;
     options.width = options.height = size;
     std::vector<uint8_t> bottomUp;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+class SkarvoMaterial;
 class SkarvoProduct;
 class UIImage;
 
@@ -15,9 +16,11 @@ public:
     static constexpr int kSize = 192;
 
     // The picture of `templ`, or null when none can be made (no renderer, nothing to draw).
-    static std::shared_ptr<const UIImage> Get(SkarvoProduct* templ, int size = kSize);
+    // With a `material` it offers, the product shows in that one instead of its start material.
+    static std::shared_ptr<const UIImage> Get(SkarvoProduct* templ, int size = kSize,
+                                              SkarvoMaterial* material = nullptr);
     // Whether Get answers without drawing: the picture is in memory or in the cache folder.
-    static bool Ready(SkarvoProduct* templ, int size = kSize);
+    static bool Ready(SkarvoProduct* templ, int size = kSize, SkarvoMaterial* material = nullptr);
     // A picture drawn takes a tenth of a second and more on a software rasteriser: callers
     // that can wait draw at most kRendersPerFrame a frame. True when this frame has a turn left (and takes it).
     static bool TakeRenderTurn();
@@ -38,9 +41,9 @@ public:
     static void ClearMemory();
 
 private:
-    static std::shared_ptr<UIImage> Render(SkarvoProduct* templ, int size);
-    // CachePath of a template, worked out once a run.
-    static std::string PathFor(SkarvoProduct* templ, int size);
+    static std::shared_ptr<UIImage> Render(SkarvoProduct* templ, int size, SkarvoMaterial* material);
+    // CachePath of a template (in `material` when it is not the start one), worked out once a run.
+    static std::string PathFor(SkarvoProduct* templ, int size, SkarvoMaterial* material);
     static Counts _counts;
     static inline int _turnFrame = -1;
     static inline int _turnsLeft = 0;

@@ -1,5 +1,7 @@
 #include "ui/ScreenShotter.h"
 
+#include "core/ZarnCamera.h"
+
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RenderTarget.h"
@@ -8,15 +10,13 @@
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
 
-std::unique_ptr<Texture2D> ScreenShotter::Snap(int width, int height, Camera* camera) {
-    if (!camera) camera = Camera::main();
-    if (!camera || width <= 0 || height <= 0) {
-        Log::Warning("ScreenShotter: no camera to render");
-        return nullptr;
-    }
+namespace {
+
+std::unique_ptr<Texture2D> Render(Camera* camera, const Vector3& position, const Quaternion& rotation, int width,
+                                  int height) {
     World* world = camera->gameObject()->world();
     GameObject* go = world->CreateGameObject("_tempCam");
-    go->transform()->SetPositionAndRotation(camera->transform()->position(), camera->transform()->rotation());
+    go->transform()->SetPositionAndRotation(position, rotation);
     auto* temp = go->AddComponent<Camera>();
     temp->fieldOfView = camera->fieldOfView;
 
@@ -40,6 +40,36 @@ std::unique_ptr<Texture2D> ScreenShotter::Snap(int width, int height, Camera* ca
     }
     picture->Apply();
     return picture;
+}
+
+}  // namespace
+
+std::unique_ptr<Texture2D> ScreenShotter::Snap(int width, int height, Camera* camera) {
+    if (!camera) camera = Camera::main();
+    if (!camera || width <= 0 || height <= 0) {
+        Log::Warning("ScreenShotter: no camera to render");
+        return nullptr;
+    }
+    return Render(camera, camera->transform()->position(), camera->transform()->rotation(), width, height);
+}
+
+std::unique_ptr<Texture2D> ScreenShotter::SnapFurniture(int width, int height) {
+    Camera* camera = Camera::main();
+    auto* orbit = StandardConfigurator::ZarnCamera::instance;
+    Vector3 eye;
+    Quaternion rotation;
+    // A picture has no panels over it: the furniture fills it but for a rim.
+    constexpr float kRim = 0.04f;
+    if (!camera || !orbit || width <= 0 || height <= 0 ||
+        !orbit->FramedPose(static_cast<float>(width) / static_cast<float>(height),
+                           Rect(kRim, kRim, 1 - 2 * kRim, 1 - 2 * kRim), eye, rotation))
+        return Snap(width, height);
+    return Render(camera, eye, rotation, width, height);
+}
+
+std::vector<uint8_t> ScreenShotter::SnapFurnitureJpg(int width, int height, int quality) {
+    std::unique_ptr<Texture2D> picture = SnapFurniture(width, height);
+    return picture ? picture->EncodeToJPG(quality) : std::vector<uint8_t>{};
 }
 
 std::vector<uint8_t> ScreenShotter::SnapJpg(int width, int height, int quality, Camera* camera) {

@@ -19,4 +19,8 @@ public:
                                         Camera* camera = nullptr);
     static std::vector<uint8_t> SnapPng(int width, int height, Camera* camera = nullptr);
     static std::vector<uint8_t> SnapPng(int width, int height, const std::string& path, Camera* camera = nullptr);
+    // Through the main camera turned as the room view is, standing where every product fills the picture;
+    // the room view itself without products.
+    static std::unique_ptr<Texture2D> SnapFurniture(int width, int height);
+    static std::vector<uint8_t> SnapFurnitureJpg(int width, int height, int quality);
 };

@@ -1,5 +1,7 @@
 #include "ui/UIProductInfo.h"
 
+#include <algorithm>
+
 #include "catalogue/SkarvoProduct.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -43,20 +45,15 @@ void UIProductInfo::Show(ButtonTemplate* button, SkarvoProduct* product, UIFont*
 
 void UIProductInfo::Setup(SkarvoProduct* product) {
     if (!product) return;
-    std::vector<Product*> chain = product->GetSupportProducts();
-    chain.push_back(product);
-    if (auto* head = dynamic_cast<SkarvoProduct*>(chain.front())) {
-        if (ButtonTemplate* header = productHeader.get()) {
-            header->gameObject()->SetActive(true);
-            Show(header, head, chain.size() == 1 ? thickFont.get() : font.get());
-        }
-        chain.erase(chain.begin());
-        while (chain.size() > 2)
-            chain.erase(chain.begin());
-        SetupCrumbs(chain);
-    } else {
-        Log::Warning("Product isn't a Skarvo Product", chain.front());
+    // The product's own name leads; what carries it follows, nearest first.
+    if (ButtonTemplate* header = productHeader.get()) {
+        header->gameObject()->SetActive(true);
+        Show(header, product, thickFont.get());
     }
+    std::vector<Product*> carriers = product->GetSupportProducts();
+    std::reverse(carriers.begin(), carriers.end());
+    if (carriers.size() > 2) carriers.resize(2);
+    SetupCrumbs(carriers);
     if (UIWidget* remove = removeBtn.get()) {
         AccessoryGroup* g = product->group();
         remove->SetEnabled(!product->lockToParentProduct && (!g || g->detachable));
@@ -71,9 +68,7 @@ void UIProductInfo::Relayout() {
 void UIProductInfo::SetupCrumbs(const std::vector<Product*>& list) {
     ButtonTemplate* pattern = breadcrumbTemplate.get();
     if (!pattern) return;
-    std::erase_if(_breadcrumbs, [](const Ref<ButtonTemplate>& b) {
-        return !b;
-    });
+    std::erase_if(_breadcrumbs, [](const Ref<ButtonTemplate>& b) { return !b; });
     while (_breadcrumbs.size() < list.size())
         _breadcrumbs.emplace_back(pattern->CreateCopy());
     while (_breadcrumbs.size() > list.size()) {
@@ -88,7 +83,7 @@ void UIProductInfo::SetupCrumbs(const std::vector<Product*>& list) {
             Log::Warning("Product isn't a Skarvo Product", list.front());
             continue;
         }
-        Show(_breadcrumbs[i].get(), p, i + 1 == list.size() ? thickFont.get() : font.get());
+        Show(_breadcrumbs[i].get(), p, font.get());
     }
     Relayout();
 }

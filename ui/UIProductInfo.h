@@ -14,10 +14,10 @@ namespace StandardConfigurator {
 class Product;
 }
 
-// The inspector's header: the product at the bottom of the inspected
-// product's support chain, then breadcrumbs up to the inspected product
-// (in bold); a click on any of them inspects that product. Also enables the
-// remove button for products the user may remove.
+// The inspector's header: the inspected product's own name (in bold), then
+// breadcrumbs of the products carrying it, nearest first; a click on any of
+// them inspects that product. Also enables the remove button for products
+// the user may remove.
 class UIProductInfo : public Component {
     SKARVO_TYPE(UIProductInfo, Component)
 

@@ -62,11 +62,11 @@ TEST_F(MeasurerTest, LabelsTheFurnitureFromTheFloorUpAndHidesWithoutAny) {
     m->Toggle();
     EXPECT_TRUE(m->on());
     for (const Measurer::Line* l : {&m->top, &m->bottom}) {
-        EXPECT_EQ(Label(*l), "240.00 cm");
+        EXPECT_EQ(Label(*l), "240 cm");
         EXPECT_TRUE(Shown(*l));
     }
     for (const Measurer::Line* l : {&m->left, &m->right})
-        EXPECT_EQ(Label(*l), "140.00 cm");
+        EXPECT_EQ(Label(*l), "140 cm");
     EXPECT_NEAR(m->origin().x, 0, 1e-4f);
     EXPECT_NEAR(m->origin().z, 0.81f, 1e-4f);
     // 16 cm outside the box: the right line on the frame's right (world -x), the top one above.
@@ -87,7 +87,7 @@ TEST_F(MeasurerTest, LabelsTheFurnitureFromTheFloorUpAndHidesWithoutAny) {
     // An inactive product is left out.
     a->gameObject()->SetActive(false);
     m->UpdatePositions();
-    EXPECT_EQ(Label(m->top), "120.00 cm");
+    EXPECT_EQ(Label(m->top), "120 cm");
 
     for (Product* p : std::vector<Product*>(Product::all))
         p->gameObject()->SetActive(false);
@@ -97,7 +97,7 @@ TEST_F(MeasurerTest, LabelsTheFurnitureFromTheFloorUpAndHidesWithoutAny) {
     m->Hide();
     m->Show();
     EXPECT_TRUE(Shown(m->left));
-    EXPECT_EQ(Label(m->top), "120.00 cm");
+    EXPECT_EQ(Label(m->top), "120 cm");
     m->Toggle();
     EXPECT_FALSE(m->on());
     EXPECT_FALSE(Shown(m->bottom));
@@ -123,7 +123,7 @@ TEST_F(MeasurerTest, FollowsADraggedCabinetAndAnErase) {
     EXPECT_EQ(Label(m->top), Measurer::Centimetres(m->box().size().x));
 
     right->Erase();
-    EXPECT_EQ(Label(m->top), "70.00 cm") << "one module left, " << left->key.Value();
+    EXPECT_EQ(Label(m->top), "70 cm") << "one module left, " << left->key.Value();
 }
 
 class HingeSelectorTest : public CatalogueFixture {

@@ -256,14 +256,15 @@ TEST_F(ZarnCameraTest, TwoFingersChooseZoomOrPanByTheFirstFifthOfAnInch) {
 }
 
 TEST_F(ZarnCameraTest, PinchWideningAnInchInOneFrameHalvesTheDistance) {
+    // About the screen's middle, so the camera closes in straight on the pivot.
     ZarnCamera* zc = MakeCamera({0, 0, -4});
-    Run({Began(1, 600, 300), Began(2, 700, 300)});
-    Run({Moved(1, 575, 300), Moved(2, 725, 300)});  // 0.5 inch wider: zoom chosen
+    Run({Began(1, 590, 360), Began(2, 690, 360)});
+    Run({Moved(1, 565, 360), Moved(2, 715, 360)});  // 0.5 inch wider: zoom chosen
     ASSERT_EQ(zc->currentControl(), Mode::Zoom);
     EXPECT_NEAR(zc->pyz.z, 4, 1e-4f);
-    Run({Moved(1, 525, 300), Moved(2, 775, 300)});  // another inch
+    Run({Moved(1, 515, 360), Moved(2, 765, 360)});  // another inch
     EXPECT_NEAR(zc->pyz.z, 2, 1e-4f);
-    Run({Held(1, 525, 300), Held(2, 775, 300)});
+    Run({Held(1, 515, 360), Held(2, 765, 360)});
     EXPECT_NEAR(zc->pyz.z, 2, 1e-4f);
     ExpectNear(zc->transform()->position(), {0, 0, -2});
 }

@@ -190,14 +190,15 @@ TEST_F(InspectorTest, AnAccessoryFromTheMenuIsInspectedUnderItsCarrier) {
     EXPECT_EQ(inspector->activeProduct(), shelf);
     EXPECT_TRUE(inspector->open());
     UIProductInfo* info = inspector->productInfo.get();
-    EXPECT_EQ(info->productHeader->label->text(), ProductMenu::DisplayName("FLOOR_MODULE_70"));
+    // The shelf's own name leads, in bold; its carrier follows.
+    EXPECT_EQ(info->productHeader->label->text(), ProductMenu::DisplayName("SHELF_70"));
+    EXPECT_EQ(info->productHeader->label->font(), info->thickFont.get());
     ASSERT_EQ(info->breadcrumbs().size(), 1u);
-    EXPECT_EQ(info->breadcrumbs()[0]->label->text(), ProductMenu::DisplayName("SHELF_70"));
-    EXPECT_EQ(info->breadcrumbs()[0]->label->font(), info->thickFont.get());
-    EXPECT_NE(info->productHeader->label->font(), info->thickFont.get());
+    EXPECT_EQ(info->breadcrumbs()[0]->label->text(), ProductMenu::DisplayName("FLOOR_MODULE_70"));
+    EXPECT_NE(info->breadcrumbs()[0]->label->font(), info->thickFont.get());
 
-    // The header inspects the carrier.
-    Click(info->productHeader->gameObject());
+    // The crumb inspects the carrier.
+    Click(info->breadcrumbs()[0]->gameObject());
     Run(0.5f);
     EXPECT_EQ(inspector->activeProduct(), module);
     EXPECT_TRUE(inspector->open());

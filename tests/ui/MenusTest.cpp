@@ -6,10 +6,16 @@
 #include <filesystem>
 
 #include "MenusFixture.h"
+#include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoMaterial.h"
+#include "catalogue/SkarvoProduct.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
 #include "data/scene/ResourceLookup.h"
 #include "data/server/Dealer.h"
+#include "data/server/Pricelist.h"
+#include "data/text/DVar.h"
+#include "platform/scene/AssetStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/system/StoredSettings.h"
@@ -17,6 +23,8 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITexture.h"
+#include "ui/ButtonTemplate.h"
+#include "ui/EmailBuilder.h"
 #include "ui/ExpandableList.h"
 #include "ui/GenericPopup.h"
 #include "ui/LazyProductPicture.h"
@@ -277,6 +285,81 @@ TEST_F(MenusTest, OpeningACategoryDrawsItsMissingPicturesOneAFrame) {
         ASSERT_NE(tile->texture.get(), nullptr);
         EXPECT_GT(tile->texture->textureWidth(), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The item number of `templ` in `material`, as the bill would find it.
+std::string NumberIn(SkarvoProduct* templ, SkarvoMaterial* material) {
+    const Ref<SkarvoMaterial> authored = templ->hMaterial;
+    templ->hMaterial = material;
+    std::string number = templ->GetVarenr();
+    templ->hMaterial = authored;
+    return number;
+}
+
+TEST_F(MenusTest, TilesShowTheLowestPriceOverTheMaterialsOnceThePricesAreIn) {
+    ASSERT_TRUE(Build());
+    GameObject* floors = Category("CATEGORY_FLOOR_MODULES");
+    ASSERT_NE(floors, nullptr);
+    Click(floors);
+    Run(0.5f);
+    GameObject* tile = Tile(floors, "FLOOR_MODULE_70");
+    ASSERT_NE(tile, nullptr);
+    UILabel* label = tile->GetComponent<ButtonTemplate>()->label.get();
+    ASSERT_NE(label, nullptr);
+    const std::string name = ProductMenu::DisplayName("FLOOR_MODULE_70");
+    EXPECT_EQ(label->text(), name);
+
+    // Two materials of the module with item numbers of their own.
+    SkarvoProduct* templ = CatalogueServices::FindProduct("FLOOR_MODULE_70");
+    ASSERT_NE(templ, nullptr);
+    SkarvoMaterial* authored = templ->hMaterial.get();
+    std::string a, b;
+    for (SkarvoMaterial* m : templ->GetAvailableMaterials()) {
+        const std::string n = NumberIn(templ, m);
+        if (a.empty())
+            a = n;
+        else if (b.empty() && n != a)
+            b = n;
+    }
+    ASSERT_FALSE(b.empty());
+    auto* list = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
+    ASSERT_NE(list, nullptr);
+    const std::string valuta = DVar::GetString(EmailBuilder::kValutaKey, EmailBuilder::kValutaFallback);
+    const std::string from = DVar::GetString("TILE_PRICE_FROM", "from #");
+    const std::string fromWord = from.substr(0, from.find('#'));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int32_t>> prices;
+        int32_t shown;  // 0: no price
+        bool from;
+    };
+    const Case cases[] = {
+        {"one material priced", {{a, 300}}, 300, false},
+        {"two prices", {{a, 300}, {b, 250}}, 250, true},
+        {"the same price in both", {{a, 300}, {b, 300}}, 300, false},
+        {"none of its numbers", {{"0000", 120}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        list->data.item.clear();
+        for (const auto& [number, price] : c.prices)
+            list->data.item.push_back(Pricelist::Data::Product{"", 0, 1, number, price, ""});
+        Run(0.1f);
+        const std::string text = label->text();
+        EXPECT_EQ(text.rfind(name, 0), 0u) << c.name << ": " << text;
+        if (!c.shown) {
+            EXPECT_EQ(text, name) << c.name;
+            continue;
+        }
+        EXPECT_NE(text.find(EmailBuilder::FormatPrice(c.shown, valuta)), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(text.find(fromWord) != std::string::npos, c.from) << c.name << ": " << text;
+    }
+    // Asking leaves the template in its own material.
+    EXPECT_EQ(templ->hMaterial.get(), authored);
+    list->data.item.clear();
 }
 
 }  // namespace

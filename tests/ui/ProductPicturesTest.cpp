@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "catalogue/CatalogueServices.h"
+#include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
@@ -85,6 +86,49 @@ TEST_F(ProductPicturesTest, RendersTheTemplateOnceAndThenServesItFromTheCache) {
     EXPECT_EQ(ProductPictures::counts().fromDisk, before.fromDisk + 1);
     EXPECT_EQ(ProductPictures::counts().rendered, before.rendered + 1);
     EXPECT_EQ(stored->pixels, first->pixels);
+}
+
+// Mean colour of the pixels away from the background.
+Color ProductColour(const UIImage& image) {
+    const uint8_t* bg = image.pixels.data();
+    double sum[3] = {0, 0, 0};
+    int n = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        int d = std::abs(image.pixels[i] - bg[0]) + std::abs(image.pixels[i + 1] - bg[1]) +
+                std::abs(image.pixels[i + 2] - bg[2]);
+        if (d <= 30) continue;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += image.pixels[i + c] / 255.0;
+        ++n;
+    }
+    return n ? Color(sum[0] / n, sum[1] / n, sum[2] / n, 1) : Color(0, 0, 0, 0);
+}
+
+float Brightness(const Color& c) {
+    return (c.r + c.g + c.b) / 3;
+}
+
+TEST_F(ProductPicturesTest, APictureInAnotherOfferedMaterialShowsThatMaterial) {
+    SkarvoProduct* module = CatalogueServices::FindProduct("FLOOR_MODULE_70");
+    ASSERT_NE(module, nullptr);
+    std::vector<SkarvoMaterial*> offered = module->GetAvailableMaterials();
+    ASSERT_GT(offered.size(), 1u);
+    SkarvoMaterial* dark = offered.front();
+    for (SkarvoMaterial* m : offered)
+        if (Brightness(m->color) < Brightness(dark->color)) dark = m;
+    std::shared_ptr<const UIImage> plain = ProductPictures::Get(module);
+    std::shared_ptr<const UIImage> inDark = ProductPictures::Get(module, ProductPictures::kSize, dark);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(inDark, nullptr);
+    EXPECT_NE(plain, inDark);
+    EXPECT_LT(Brightness(ProductColour(*inDark)), Brightness(ProductColour(*plain)) - 0.1f)
+        << dark->GetKey() << " looks no darker than the start material";
+    // Stored apart, and found again by the same material.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(cache / "product-pictures"))
+        files += e.path().extension() == ".png";
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(ProductPictures::Get(module, ProductPictures::kSize, dark), inDark);
 }
 
 TEST_F(ProductPicturesTest, AChangedTemplateFileGetsANewCacheName) {

@@ -89,7 +89,8 @@ TEST_F(RoomToolsWindowTest, MeasureToggleAndDuplicatorArrowWithRealInput) {
                           [one](const Json& j) { return j["products"].size() == 2 * one; });
     ASSERT_EQ(d["products"].size(), 2 * one);
     EXPECT_NE(d["selection"], module);
-    EXPECT_NEAR(Centimetres(d, "top"), 2 * width, 0.5) << d["tools"].dump();
+    // Each label rounds to whole centimetres.
+    EXPECT_NEAR(Centimetres(d, "top"), 2 * width, 1.0) << d["tools"].dump();
     for (const Json& line : d["bill"])
         EXPECT_EQ(line["count"].get<int>() % 2, 0) << line.dump();
     std::vector<unsigned char> rgba;

@@ -185,6 +185,9 @@ bool WindowSession::Start(std::string& error, const Options& options, int width,
     }
     _folder = pattern;
     _dumpPath = _folder + "/room.json";
+    // Where the app files what a person saves (the quote), inside the run's own home.
+    std::error_code made;
+    std::filesystem::create_directories(_folder + "/Documents", made);
 
     int fds[2];
     if (pipe(fds) != 0) {
