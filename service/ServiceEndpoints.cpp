@@ -1,11 +1,11 @@
 #include "service/ServiceEndpoints.h"
 
 #include "platform/system/Base64Encoding.h"
+#include "platform/system/EmailAddress.h"
 #include "platform/system/Log.h"
 #include "platform/system/TokenHash.h"
 #include "platform/system/UrlEscape.h"
 #include "service/AnswerCache.h"
-#include "service/EmailAddress.h"
 #include "service/FormFields.h"
 #include "service/MailMessage.h"
 #include "service/MailOutbox.h"

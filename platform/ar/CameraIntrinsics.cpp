@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/system/JsonText.h"
+
 CameraIntrinsics CameraIntrinsics::FromFieldOfView(int width, int height, double verticalFovDegrees) {
     CameraIntrinsics k;
     k.width = width;
@@ -34,8 +36,9 @@ bool CameraIntrinsics::Parse(const std::string& text, CameraIntrinsics& out, std
         if (error) *error = why;
         return false;
     };
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    nlohmann::json j;
+    std::string reason;
+    if (!JsonText::Parse(text, j, reason) || !j.is_object()) return fail("not a JSON object");
     CameraIntrinsics k;
     auto num = [&](const char* key, double& v) {
         auto it = j.find(key);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
 
 namespace {
@@ -39,8 +40,9 @@ bool Settings::LoadText(const std::string& text, std::string* error) {
     std::string trimmed = Trim(text);
     std::map<std::string, std::string> values;
     if (!trimmed.empty() && trimmed[0] == '{') {
-        auto doc = nlohmann::json::parse(trimmed, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        nlohmann::json doc;
+        std::string reason;
+        if (!JsonText::Parse(trimmed, doc, reason) || !doc.is_object()) {
             if (error) *error = "not a valid JSON object";
             return false;
         }

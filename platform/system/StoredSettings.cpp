@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
 #include "platform/system/StoredFile.h"
 #include "platform/web/BrowserStorage.h"
@@ -69,8 +70,9 @@ void StoredSettings::EnsureLoaded() {
     s.values.clear();
     std::string text;
     if (!ReadText(path(), text)) return;  // first run
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    nlohmann::json doc;
+    std::string error;
+    if (!JsonText::Parse(text, doc, error) || !doc.is_object()) {
         Log::Warning("Stored settings file is damaged and is ignored: " + path());
         return;
     }
