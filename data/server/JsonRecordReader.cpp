@@ -8,6 +8,7 @@
 #include "platform/scene/ContentLoader.h"
 #include "platform/scene/World.h"
 #include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 
 namespace Ombrix::ServerUtilities {
 
@@ -52,6 +53,7 @@ bool JsonRecordReader::ReadInto(const std::string& text, void* record, const Fie
         error = "No world to read the answer in";
         return false;
     }
+    SKARVO_REACHED("JsonRecordReader");
     DropNulls(doc);
     LoadContext ctx(*world, "answer");
     ctx.ignoreUnknownMembers = true;

@@ -13,6 +13,7 @@
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 #include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 
 namespace {
 
@@ -269,6 +270,7 @@ bool ContentLoader::ReadJson(const std::string& path, Json& out, std::string& er
     }
     try {
         out = Json::parse(text);
+        SKARVO_REACHED("ContentLoader");
     } catch (const nlohmann::json::exception& e) {  // also a number out of range, not only a syntax error
         error = path + ": malformed JSON: " + e.what();
         return false;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/system/ReachProbe.h"
+
 namespace {
 
 // Decodes one UTF-8 code point at text[i]; 0 length when malformed.
@@ -121,6 +123,7 @@ bool ValidDomain(std::string domain) {
 
 bool EmailAddress::IsValid(const std::string& address) {
     if (address.size() < 5 || address.size() > 254) return false;
+    SKARVO_REACHED("EmailAddress");
     for (unsigned char c : address)
         if (c < 0x20 || c == 0x7F) return false;
     size_t at = address.rfind('@');
