@@ -53,7 +53,7 @@ void BM_ValidateEmail(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(EmailInterface::ValidateEmail(address));
 }
-BENCHMARK(BM_ValidateEmail)->Arg(20)->Arg(126)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValidateEmail)->Arg(20)->Arg(125)->Unit(benchmark::kMicrosecond);
 
 struct HeadlessRoom {
     std::unique_ptr<HeadlessContext> context;
