@@ -2,6 +2,7 @@
 
 #include "platform/system/EmailAddress.h"
 #include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/TimeText.h"
 #include "service/PgDatabase.h"
 #include "service/PgTransaction.h"
@@ -45,6 +46,7 @@ json ReadJson(const fs::path& path)
     std::string reason;
     if (!JsonText::Parse(ReadFile(path), doc, reason) || !doc.is_object())
         throw ImportError(path.string() + ": not a JSON object");
+    SKARVO_REACHED("CatalogueImporter");
     return doc;
 }
 

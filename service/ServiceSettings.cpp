@@ -1,6 +1,7 @@
 #include "service/ServiceSettings.h"
 
 #include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/TokenHash.h"
 #include "service/ServiceDefaults.h"
 
@@ -161,6 +162,7 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    SKARVO_REACHED("ServiceSettings");
     nlohmann::json doc;
     std::string reason;
     if (!JsonText::Parse(text.str(), doc, reason) || !doc.is_object()) {

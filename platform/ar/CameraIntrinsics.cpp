@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 
 CameraIntrinsics CameraIntrinsics::FromFieldOfView(int width, int height, double verticalFovDegrees) {
     CameraIntrinsics k;
@@ -39,6 +40,7 @@ bool CameraIntrinsics::Parse(const std::string& text, CameraIntrinsics& out, std
     nlohmann::json j;
     std::string reason;
     if (!JsonText::Parse(text, j, reason) || !j.is_object()) return fail("not a JSON object");
+    SKARVO_REACHED("CameraIntrinsics");
     CameraIntrinsics k;
     auto num = [&](const char* key, double& v) {
         auto it = j.find(key);

@@ -10,6 +10,7 @@
 
 #include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
+#include "platform/system/ReachProbe.h"
 
 namespace {
 std::string Trim(const std::string& s) {
@@ -37,6 +38,7 @@ bool Settings::LoadFile(const std::string& path, std::string* error) {
 }
 
 bool Settings::LoadText(const std::string& text, std::string* error) {
+    SKARVO_REACHED("Settings");
     std::string trimmed = Trim(text);
     std::map<std::string, std::string> values;
     if (!trimmed.empty() && trimmed[0] == '{') {

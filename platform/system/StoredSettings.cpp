@@ -9,6 +9,7 @@
 
 #include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/StoredFile.h"
 #include "platform/web/BrowserStorage.h"
 
@@ -70,6 +71,7 @@ void StoredSettings::EnsureLoaded() {
     s.values.clear();
     std::string text;
     if (!ReadText(path(), text)) return;  // first run
+    SKARVO_REACHED("StoredSettings");
     nlohmann::json doc;
     std::string error;
     if (!JsonText::Parse(text, doc, error) || !doc.is_object()) {
