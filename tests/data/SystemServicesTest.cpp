@@ -17,6 +17,7 @@
 #include "platform/system/Guid.h"
 #include "platform/system/HostPage.h"
 #include "platform/system/JsonText.h"
+#include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/system/StoredFile.h"
 #include "platform/system/StoredSettings.h"
@@ -202,6 +203,36 @@ TEST(JsonTextTest, DepthAndSizeAreCheckedBeforeTheParse) {
         EXPECT_EQ(JsonText::Parse(c.text, doc, error), c.error.empty()) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
+}
+
+// A message repeated every frame is written once, and its count once the
+// run ends; a different message ends the run.
+TEST(LogTest, RepeatsAreCountedAndWrittenOnce) {
+    LogCapture log;
+    for (int frame = 0; frame < 708; ++frame)
+        Log::Repeating(Log::Level::Warning, "Cannot decode frame");
+    Log::Repeating(Log::Level::Warning, "End of the sequence");
+    Log::Repeating(Log::Level::Warning, "End of the sequence");
+    Log::EndRepeats();
+    Log::EndRepeats();
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{"Cannot decode frame",
+                                                        "Cannot decode frame (708 times in all)",
+                                                        "End of the sequence",
+                                                        "End of the sequence (2 times in all)"}));
+}
+
+TEST(LogTest, ControlCharactersAreEscapedOnTheLine) {
+    const struct {
+        std::string message;
+        std::string line;
+    } cases[] = {
+        {"plain text, \xc3\xa6 too", "plain text, \xc3\xa6 too"},
+        {"key A\tB", "key A\tB"},
+        {"Unknown productKey x\n[error] forged", "Unknown productKey x\\n[error] forged"},
+        {std::string("nul\0here\r\x1b[31m\x7f", 15), "nul\\x00here\\r\\x1b[31m\\x7f"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Log::EscapeControls(c.message), c.line);
 }
 
 // A named text beside the settings file: replaced whole (no half-written
