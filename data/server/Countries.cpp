@@ -13,9 +13,13 @@ using namespace Ombrix::ServerUtilities;
 
 SKARVO_DEFINE_TYPE(Countries)
 
-std::string Countries::url() const { return ServerConfig::Endpoint("/app/getCountries.aspx"); }
+std::string Countries::url() const {
+    return ServerConfig::Endpoint("/app/getCountries.aspx");
+}
 
-WWWFormPlus Countries::GetWWWForm() { return SignedForm::WithGuid(); }
+WWWFormPlus Countries::GetWWWForm() {
+    return SignedForm::WithGuid();
+}
 
 void Countries::Download(FailCallback onFail, SuccessCallback onSuccess, ProgressCallback onProgress) {
     ServerDataObjectOf<CountriesData>::Download(
@@ -50,6 +54,12 @@ const Countries::Data::Country* Countries::Find(int32_t countryID) const {
         if (c.ID == countryID) return &c;
     Log::Warning("No country found with ID " + std::to_string(countryID), this);
     return nullptr;
+}
+
+bool Countries::Has(int32_t countryID) const {
+    for (const auto& c : data.country)
+        if (c.ID == countryID) return true;
+    return false;
 }
 
 int32_t Countries::GetLanguageID(int32_t countryID) const {
