@@ -13,13 +13,9 @@ using namespace Ombrix::ServerUtilities;
 
 SKARVO_DEFINE_TYPE(Countries)
 
-std::string Countries::url() const {
-    return ServerConfig::Endpoint("/app/getCountries.aspx");
-}
+std::string Countries::url() const { return ServerConfig::Endpoint("/app/getCountries.aspx"); }
 
-WWWFormPlus Countries::GetWWWForm() {
-    return SignedForm::WithGuid();
-}
+WWWFormPlus Countries::GetWWWForm() { return SignedForm::WithGuid(); }
 
 void Countries::Download(FailCallback onFail, SuccessCallback onSuccess, ProgressCallback onProgress) {
     ServerDataObjectOf<CountriesData>::Download(
