@@ -12,9 +12,9 @@
 #ifdef SKARVO_NATIVE_CODECS
 #include <png.h>
 #include <turbojpeg.h>
+#endif
 
 #include "platform/system/ReachProbe.h"
-#endif
 
 namespace {
 
