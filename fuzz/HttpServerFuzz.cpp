@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -67,22 +68,24 @@ struct RunningService {
     }
 };
 
-// Each connection from the next address of 127/8: thousands of inputs a
-// second would otherwise use up one address's ports while the service's
-// closed connections wait out TIME_WAIT.
 int Connect(int port) {
-    static uint32_t next = 0;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7F000002u + next++ % 0xFFFFF0u);
-    Check(fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0);
+    Check(fd >= 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        std::perror("connect to the service");
+    // The fuzzer's timer signal may interrupt the connect; it goes on, and is waited for.
+    int failure = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    if (failure == EINTR) {
+        pollfd p{fd, POLLOUT, 0};
+        while (poll(&p, 1, 1000) < 0 && errno == EINTR) {
+        }
+        socklen_t length = sizeof failure;
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length);
+    }
+    if (failure != 0) {
+        std::fprintf(stderr, "connect to the service: %s\n", std::strerror(failure));
         __builtin_trap();
     }
     return fd;
@@ -92,6 +95,7 @@ int Connect(int port) {
 std::string Exchange(int fd, const uint8_t* data, size_t size) {
     for (size_t sent = 0; sent < size;) {
         ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the service may close early, on a bad request
         sent += static_cast<size_t>(n);
     }
@@ -103,6 +107,7 @@ std::string Exchange(int fd, const uint8_t* data, size_t size) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
         ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         answer.append(buffer, static_cast<size_t>(n));
     }
