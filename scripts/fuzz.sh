@@ -15,5 +15,8 @@ mkdir -p "$build/corpus/$name" "$root/fuzz/regressions/$name" "$root/fuzz/corpus
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
 dict=()
 [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
-"$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -timeout="${SKARVO_FUZZ_TIMEOUT:-10}" "${dict[@]}" \
+# fuzz/NAME.options: more libFuzzer flags for that target, one a line ('#' lines are comments).
+options=()
+[ -f "$root/fuzz/$name.options" ] && mapfile -t options < <(grep -v '^#' "$root/fuzz/$name.options")
+"$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -timeout="${SKARVO_FUZZ_TIMEOUT:-10}" "${dict[@]}" "${options[@]}" \
   -artifact_prefix="$root/fuzz/regressions/$name/" "$build/corpus/$name" "$root/fuzz/corpus/$name"
