@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/system/ReachProbe.h"
 #include "ui/StartupState.h"
 
 bool AppOptions::ParseSize(const std::string& text, int& width, int& height) {
@@ -21,6 +22,7 @@ bool AppOptions::ParseSize(const std::string& text, int& width, int& height) {
 }
 
 bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
+    SKARVO_REACHED("AppOptions");
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {

@@ -27,6 +27,7 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/World.h"
 #include "platform/system/Culture.h"
+#include "platform/system/ReachProbe.h"
 #include "ui/EmailBuilder.h"
 #include "ui/PricelistWindow.h"
 #include "ui/ScreenShotter.h"
@@ -388,6 +389,7 @@ bool QuoteDocument::WriteRoom(const std::string& path, std::string& error) {
 bool QuoteDocument::Write(const std::string& path, std::string& error) const {
     // Written beside its place and renamed into it, so no half quote is ever left at `path`.
     const std::string temp = path + ".part";
+    SKARVO_REACHED("QuoteDocument");
     cairo_surface_t* surface = cairo_pdf_surface_create(temp.c_str(), kPageWidth, kPageHeight);
     cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS) {

@@ -9,6 +9,7 @@
 
 #include "artracker/CvPose.h"
 #include "platform/ar/MarkerTracking.h"
+#include "platform/system/ReachProbe.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ std::vector<MarkerObservation> ArucoMarkerDetector::Detect(const ArFrame& frame,
                                                            const SizeOf& sizeOf) {
     std::vector<MarkerObservation> out;
     if (frame.Empty()) return out;
+    SKARVO_REACHED("ArucoMarkerDetector");
     cv::Mat grey(frame.height, frame.width, CV_8UC1, const_cast<std::uint8_t*>(frame.grey.data()));
     std::vector<std::vector<cv::Point2f>> corners, rejected;
     std::vector<int> ids;

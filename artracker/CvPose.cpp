@@ -4,6 +4,8 @@
 #include <cmath>
 #include <opencv2/calib3d.hpp>
 
+#include "platform/system/ReachProbe.h"
+
 namespace CvPose {
 
 cv::Mat CameraMatrix(const CameraIntrinsics& k) {
@@ -47,6 +49,7 @@ void ToVectors(const MarkerPose& pose, cv::Vec3d& rvec, cv::Vec3d& tvec) {
 
 bool Solve(const std::vector<cv::Point2f>& corners, double size, const cv::Mat& camera, const cv::Mat& distortion,
            MarkerObservation& out) {
+    SKARVO_REACHED("CvPose");
     auto object = MarkerCorners(size);
     std::vector<cv::Vec3d> rvecs, tvecs;
     std::vector<double> errors;

@@ -2,6 +2,7 @@
 // the app downloads (the first byte picks which): countries, languages, the
 // dealer, the gallery, a price list, a display-text table, or the envelope
 // every answer carries. A record that reads is used the way the app uses it.
+// The reader needs a world to read in, as in the app.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "data/server/PricelistData.h"
 #include "data/server/WebResponseMsg.h"
 #include "data/text/DVarData.h"
+#include "platform/scene/World.h"
 #include "platform/system/Log.h"
 
 namespace {
@@ -50,8 +52,8 @@ void Use(const DVarData& texts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (Log::SetEcho(false), true);
-    (void)quiet;
+    static World* world = (Log::SetEcho(false), new World());
+    (void)world;
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 7) {

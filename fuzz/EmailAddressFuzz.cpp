@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service/EmailAddress.h"
+#include "platform/system/EmailAddress.h"
 
 namespace {
 void Check(bool condition) {

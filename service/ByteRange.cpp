@@ -1,5 +1,7 @@
 #include "service/ByteRange.h"
 
+#include "platform/system/ReachProbe.h"
+
 #include <cctype>
 
 namespace {
@@ -19,6 +21,7 @@ bool ParseNumber(std::string_view text, uint64_t& out) {
 ByteRange::Kind ByteRange::Parse(std::string_view header, uint64_t size, uint64_t& first, uint64_t& length) {
     constexpr std::string_view unit = "bytes=";
     if (header.size() > 64 || header.size() <= unit.size()) return Kind::Whole;
+    SKARVO_REACHED("ByteRange");
     for (size_t i = 0; i < unit.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(header[i])) != unit[i]) return Kind::Whole;
     std::string_view spec = header.substr(unit.size());

@@ -1,7 +1,9 @@
 #include "service/CatalogueImporter.h"
 
+#include "platform/system/EmailAddress.h"
+#include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/TimeText.h"
-#include "service/EmailAddress.h"
 #include "service/PgDatabase.h"
 #include "service/PgTransaction.h"
 #include "service/PictureGenerator.h"
@@ -40,9 +42,11 @@ std::string ReadFile(const fs::path& path)
 
 json ReadJson(const fs::path& path)
 {
-    json doc = json::parse(ReadFile(path), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    json doc;
+    std::string reason;
+    if (!JsonText::Parse(ReadFile(path), doc, reason) || !doc.is_object())
         throw ImportError(path.string() + ": not a JSON object");
+    SKARVO_REACHED("CatalogueImporter");
     return doc;
 }
 

@@ -1,5 +1,6 @@
 #include "service/FormDecoder.h"
 
+#include "platform/system/ReachProbe.h"
 #include "platform/system/UrlEscape.h"
 
 #include <algorithm>
@@ -185,6 +186,7 @@ void FormDecoder::Reserve(size_t bytes) {
 bool FormDecoder::Feed(std::string_view chunk) {
     if (_failed) return false;
     if (_kind == Kind::Ignored) return true;
+    SKARVO_REACHED("FormDecoder");
     _pending.append(chunk);
     return _kind == Kind::UrlEncoded ? ScanUrlEncoded(false) : ScanMultipart(false);
 }

@@ -1,6 +1,7 @@
 #include "service/HttpServer.h"
 
 #include "platform/system/Log.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/TimeText.h"
 #include "service/ByteRange.h"
 #include "service/FormDecoder.h"
@@ -337,6 +338,7 @@ private:
             return SendReply(_shared.routes.Refusal(400, "Bad request"));
         }
         auto& request = _parser->get();
+        SKARVO_REACHED("HttpServer");
         ++_requests;
         _version = request.version();
         _keepAlive = request.keep_alive();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/system/ReachProbe.h"
+
 namespace {
 
 // Accepts every document event; refuses nesting beyond the limit.
@@ -75,6 +77,7 @@ bool SceneDataCheck::IsValidUtf8(std::string_view text) {
 
 bool SceneDataCheck::IsAcceptable(std::string_view text) {
     if (text.find('\0') != std::string_view::npos || !IsValidUtf8(text)) return false;
+    SKARVO_REACHED("SceneDataCheck");
     DepthLimit handler;
     // Strict parsing refuses anything after the first value.
     return nlohmann::json::sax_parse(text.begin(), text.end(), &handler, nlohmann::json::input_format_t::json, true);

@@ -1,11 +1,12 @@
 #include "service/ServiceEndpoints.h"
 
 #include "platform/system/Base64Encoding.h"
+#include "platform/system/EmailAddress.h"
 #include "platform/system/Log.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/TokenHash.h"
 #include "platform/system/UrlEscape.h"
 #include "service/AnswerCache.h"
-#include "service/EmailAddress.h"
 #include "service/FormFields.h"
 #include "service/MailMessage.h"
 #include "service/MailOutbox.h"
@@ -160,6 +161,7 @@ ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const 
 
 ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormFields& form,
                                                   const std::string& client, bool signatureChecked) {
+    SKARVO_REACHED("ServiceEndpoints");
     try {
         switch (endpoint) {
             case Endpoint::Countries:

@@ -1,5 +1,7 @@
 #include "service/ServiceSettings.h"
 
+#include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/TokenHash.h"
 #include "service/ServiceDefaults.h"
 
@@ -169,8 +171,10 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!doc.is_object()) {
+    SKARVO_REACHED("ServiceSettings");
+    nlohmann::json doc;
+    std::string reason;
+    if (!JsonText::Parse(text.str(), doc, reason) || !doc.is_object()) {
         error = "config file is not a JSON object: " + path;
         return false;
     }

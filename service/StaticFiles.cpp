@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system/ReachProbe.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -72,6 +74,7 @@ StaticFiles::StaticFiles(const std::string& folder) {
 }
 
 std::string StaticFiles::DecodePath(std::string_view target, bool& refused) {
+    SKARVO_REACHED("StaticFiles");
     refused = false;
     target = target.substr(0, target.find_first_of("?#"));
     if (target.empty() || target.front() != '/') {

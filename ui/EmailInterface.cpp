@@ -1,7 +1,5 @@
 #include "ui/EmailInterface.h"
 
-#include <regex>
-
 #include <nlohmann/json.hpp>
 
 #include "catalogue/CatalogueServices.h"
@@ -19,6 +17,8 @@
 #include "platform/scene/Reflector.h"
 #include "platform/scene/RoutineHost.h"
 #include "platform/system/Base64Encoding.h"
+#include "platform/system/EmailAddress.h"
+#include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
 #include "platform/system/UrlEscape.h"
 #include "platform/ui/UIInput.h"
@@ -31,27 +31,6 @@ SKARVO_DEFINE_TYPE(EmailInterface)
 namespace ServerUtilities = Ombrix::ServerUtilities;
 
 namespace {
-const wchar_t* const kAddressPattern =
-    LR"(^((([a-z]|\d|[!#\$%&'\*\+\-\/=\?\^_`{\|}~]|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])+(\.([a-z]|\d|[!#\$%&'\*\+\-\/=\?\^_`{\|}~]|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])+)*)|((\x22)((((\x20|\x09)*(\x0d\x0a))?(\x20|\x09)+)?(([\x01-\x08\x0b\x0c\x0e-\x1f\x7f]|\x21|[\x23-\x5b]|[\x5d-\x7e]|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])|(\\([\x01-\x09\x0b\x0c\x0d-\x7f]|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF]))))*(((\x20|\x09)*(\x0d\x0a))?(\x20|\x09)+)?(\x22)))@((([a-z]|\d|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])|(([a-z]|\d|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])([a-z]|\d|-|\.|_|~|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])*([a-z]|\d|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])))\.)+(([a-z]|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])|(([a-z]|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])([a-z]|\d|-|\.|_|~|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])*([a-z]|[\u00A0-\uD7FF\uF900-\uFDCF\uFDF0-\uFFEF])))\.?$)";
-
-// UTF-8 to code points; false on a malformed sequence.
-bool Decode(const std::string& text, std::wstring& out) {
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) return false;
-        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char n = static_cast<unsigned char>(text[i + k]);
-            if ((n >> 6) != 2) return false;
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        out.push_back(static_cast<wchar_t>(cp));
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
-
 std::string Text(const char* key) {
     return DVar::GetString(key, "");
 }
@@ -85,13 +64,10 @@ std::string EmailInterface::url() {
 }
 
 bool EmailInterface::ValidateEmail(const std::string& address) {
-    // Control characters (a line break above all) would reach the mail's headers.
+    // The same single-pass rule the service applies; the app takes no capitals.
     for (char c : address)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    std::wstring wide;
-    if (address.empty() || !Decode(address, wide)) return false;
-    static const std::wregex pattern(kAddressPattern, std::regex::ECMAScript);
-    return std::regex_match(wide, pattern);
+        if (c >= 'A' && c <= 'Z') return false;
+    return EmailAddress::IsValid(address);
 }
 
 std::string EmailInterface::NormalizeAddress(const std::string& typed) {
@@ -109,9 +85,11 @@ std::string EmailInterface::NormalizeAddress(const std::string& typed) {
 EmailInterface::Failure EmailInterface::FailureOf(const HttpRequest& request) {
     if (request.responseCode() == 0) return Failure::NoConnection;
     if (!request.error().empty()) return Failure::ServiceDown;
-    const nlohmann::json answer = nlohmann::json::parse(request.text(), nullptr, false);
+    nlohmann::json answer;
+    std::string error;
     // Something other than the service answered (a proxy's error page).
-    if (!answer.is_object() || !answer.contains("success")) return Failure::ServiceDown;
+    if (!JsonText::Parse(request.text(), answer, error) || !answer.is_object() || !answer.contains("success"))
+        return Failure::ServiceDown;
     const nlohmann::json status = answer.value("status", nlohmann::json());
     if (status == kRefusedAddress) return Failure::InvalidAddress;
     if (status == kRefusedTooMany) return Failure::TooManyRequests;

@@ -45,8 +45,7 @@ public:
     void Send();
     bool busy() const { return _busy; }
 
-    // The address rule of the service's mails: lower case, and no control
-    // characters anywhere (they would end a mail header line).
+    // The service's address rule, lower case only.
     static bool ValidateEmail(const std::string& address);
     // The address as typed, without the spaces around it and in lower case
     // (phone keyboards capitalise the first letter).

@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueServices.h"
 #include "data/scene/ExternalSceneIDLoader.h"
+#include "data/server/Countries.h"
 #include "data/server/Dealer.h"
 #include "data/server/Pricelist.h"
 #include "data/server/ServerDataDownloader.h"
@@ -75,8 +76,7 @@ void LoadingScreen::Load() {
         return;
     }
     SetStatus("LOADING", "Loading");
-    int32_t country = countryOverride;
-    if (country <= 0 && StoredSettings::HasKey(kCountryKey)) country = StoredSettings::GetInt(kCountryKey);
+    const int32_t country = ChosenCountry();
     if (country > 0) {
         pricelist->countryId = country;
         dealer->SetEmail("");
@@ -132,19 +132,34 @@ bool LoadingScreen::DropPageDealer(const std::string& error) {
 }
 
 void LoadingScreen::ChooseCountryInstead() {
+    // The texts of the country chosen before, if any, while the choice is made again.
+    AskForCountry(kUnknownDealerKey, kUnknownDealerText, ChosenCountry());
+}
+
+void LoadingScreen::AskForCountry(const std::string& noticeKey, const std::string& noticeText, int32_t textsCountry) {
     if (!pricelist || !dealer) {
         Log::Error("The loading screen has no price list or dealer data set", this);
         return;
     }
     if (auto* selector = dynamic_cast<CountrySelector*>(countrySelect.get()))
-        selector->ShowNotice(kUnknownDealerKey, kUnknownDealerText);
+        selector->ShowNotice(noticeKey, noticeText);
     SetStatus("LOADING", "Loading");
-    // The texts of the country chosen before, if any, while the choice is made again.
-    int32_t country = countryOverride;
-    if (country <= 0 && StoredSettings::HasKey(kCountryKey)) country = StoredSettings::GetInt(kCountryKey);
-    pricelist->countryId = country > 0 ? country : 1;
+    pricelist->countryId = textsCountry > 0 ? textsCountry : 1;
     dealer->SetEmail("");
     Run(serverDataDownloaderFirst.get());
+}
+
+int32_t LoadingScreen::ChosenCountry() {
+    if (countryOverride > 0) return countryOverride;
+    return StoredSettings::HasKey(kCountryKey) ? StoredSettings::GetInt(kCountryKey) : 0;
+}
+
+bool LoadingScreen::ChosenCountryUnknown() const {
+    auto* selector = dynamic_cast<CountrySelector*>(countrySelect.get());
+    const Countries* countries = selector ? selector->countries.get() : nullptr;
+    const int32_t country = ChosenCountry();
+    return _lastRun.get() == serverDataDownloader.get() && country > 0 && countries && countries->IsDownloaded() &&
+           !countries->Has(country);
 }
 
 void LoadingScreen::LoadDealer() {
@@ -213,6 +228,15 @@ void LoadingScreen::ShowError(const std::string& error) {
     // Retrying cannot help a dealer the service does not know.
     if (DropPageDealer(error)) {
         ChooseCountryInstead();
+        return;
+    }
+    // Retrying cannot help a country the service does not list either.
+    if (ChosenCountryUnknown()) {
+        Log::Warning("The chosen country " + std::to_string(ChosenCountry()) +
+                         " is not in the service's list; the country is chosen again",
+                     this);
+        countryOverride = 0;  // the choice made next must count
+        AskForCountry(kUnknownCountryKey, kUnknownCountryText, 1);
         return;
     }
     if (_errorShown) return;

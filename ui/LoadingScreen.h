@@ -22,7 +22,8 @@ class ServerDataDownloader;
 // downloads (no country chosen yet) or the main ones, shows their progress,
 // and when one fails says so in plain words with a Retry button. A dealer
 // named by the page that the service does not know is dropped: the country
-// choice follows, saying so, and the country's own dealer is used.
+// choice follows, saying so, and the country's own dealer is used. So does a
+// stored country that the service's list no longer has.
 class LoadingScreen : public Component {
     SKARVO_TYPE(LoadingScreen, Component)
 
@@ -90,9 +91,17 @@ public:
     static constexpr const char* kUnknownDealerKey = "DEALER_NOT_FOUND";
     static constexpr const char* kUnknownDealerText =
         "The dealer in your link was not found. Choose your country to go on with its dealer.";
+    static constexpr const char* kUnknownCountryKey = "COUNTRY_NOT_FOUND";
+    static constexpr const char* kUnknownCountryText = "Your country was not found. Choose your country again.";
 
 private:
     void Run(Downloader* downloader);
+    // The country the main downloads use: the given one, else the stored one; 0 for none.
+    static int32_t ChosenCountry();
+    // The chosen country is missing from the downloaded country list.
+    bool ChosenCountryUnknown() const;
+    // The first-run downloads, then the country choice with a notice.
+    void AskForCountry(const std::string& noticeKey, const std::string& noticeText, int32_t textsCountry);
     void DealerFailed(const std::string& error);
     // Drops the page's dealer when `error` is about it; true when it was dropped.
     static bool DropPageDealer(const std::string& error);

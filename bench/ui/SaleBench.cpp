@@ -1,6 +1,8 @@
 // The mail's parts: the HTML body of a long bill, and the room's picture
 // (off-screen render at 1280 x 720, read-back and JPEG encoding on the
-// headless GL path; the encoding alone as its own figure).
+// headless GL path; the encoding alone as its own figure), and the address
+// check on a typed address that once backtracked for seconds ("x@" followed
+// by "a." n times and "!"; 20 of them make the 43 characters).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,6 +20,7 @@
 #include "platform/system/Log.h"
 #include "platform/window/Screen.h"
 #include "ui/EmailBuilder.h"
+#include "ui/EmailInterface.h"
 #include "ui/ScreenShotter.h"
 
 namespace {
@@ -41,6 +44,16 @@ void BM_EmailBody(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_EmailBody)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_ValidateEmail(benchmark::State& state) {
+    std::string address = "x@";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        address += "a.";
+    address += "!";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EmailInterface::ValidateEmail(address));
+}
+BENCHMARK(BM_ValidateEmail)->Arg(20)->Arg(125)->Unit(benchmark::kMicrosecond);
 
 struct HeadlessRoom {
     std::unique_ptr<HeadlessContext> context;

@@ -9,6 +9,7 @@
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/ui/UILabel.h"
 
 SKARVO_DEFINE_TYPE(ExternalSceneIDLoader)
@@ -67,6 +68,7 @@ void ExternalSceneIDLoader::LoadFromWeb(std::function<void()> finished) {
 }
 
 void ExternalSceneIDLoader::GetAttributes(const std::string& param) {
+    SKARVO_REACHED("ExternalSceneIDLoader");
     Log::Info("Attributes received: " + param, this);
     for (const std::string& piece : Split(param, '&')) {
         if (piece.empty()) continue;

@@ -19,6 +19,7 @@
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
 #include "platform/system/Culture.h"
+#include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
 
 using namespace StandardConfigurator;
@@ -58,30 +59,6 @@ protected:
 private:
     Json& _out;
 };
-
-// The deepest nesting of arrays and objects, not looking further than `limit`.
-size_t NestingDepth(const std::string& text, size_t limit) {
-    size_t depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) break;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 }  // namespace
 
@@ -196,7 +173,7 @@ bool SerializedScene::FromJson(const std::string& text, SerializedScene& out, st
         error = "Scene data is too large: " + std::to_string(text.size()) + " bytes";
         return false;
     }
-    if (NestingDepth(text, kMaxDepth) > kMaxDepth) {
+    if (JsonText::NestingDepth(text, kMaxDepth) > kMaxDepth) {
         error = "Scene data is nested too deeply";
         return false;
     }

@@ -52,6 +52,12 @@ const Countries::Data::Country* Countries::Find(int32_t countryID) const {
     return nullptr;
 }
 
+bool Countries::Has(int32_t countryID) const {
+    for (const auto& c : data.country)
+        if (c.ID == countryID) return true;
+    return false;
+}
+
 int32_t Countries::GetLanguageID(int32_t countryID) const {
     const Data::Country* c = Find(countryID);
     return c ? c->languageID : -1;

@@ -29,6 +29,8 @@ public:
     void Download(Ombrix::ServerUtilities::FailCallback onFail, Ombrix::ServerUtilities::SuccessCallback onSuccess,
                   Ombrix::ServerUtilities::ProgressCallback onProgress) override;
 
+    // Whether the downloaded list has that country.
+    bool Has(int32_t countryID) const;
     // -1 / the empty text, with a warning, when no country has that id.
     int32_t GetLanguageID(int32_t countryID) const;
     std::string GetDealerEmail(int32_t countryID) const;

@@ -1,36 +1,47 @@
 #include "data/server/JsonRecordReader.h"
 
 #include <exception>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/ContentLoader.h"
 #include "platform/scene/World.h"
+#include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 
 namespace Ombrix::ServerUtilities {
 
 namespace {
-// Null members read as absent, so the field keeps its default.
-void DropNulls(Json& j) {
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end();) {
-            if (it->is_null()) {
-                it = j.erase(it);
-            } else {
-                DropNulls(*it);
-                ++it;
+// Null members read as absent, so the field keeps its default. A work list,
+// not recursion: the walk's depth costs heap, never stack.
+void DropNulls(Json& root) {
+    std::vector<Json*> pending{&root};
+    while (!pending.empty()) {
+        Json& j = *pending.back();
+        pending.pop_back();
+        if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end();) {
+                if (it->is_null()) {
+                    it = j.erase(it);
+                } else {
+                    pending.push_back(&*it);
+                    ++it;
+                }
             }
+        } else if (j.is_array()) {
+            for (auto& e : j)
+                pending.push_back(&e);
         }
-    } else if (j.is_array()) {
-        for (auto& e : j) DropNulls(e);
     }
 }
 }  // namespace
 
 bool JsonRecordReader::ReadInto(const std::string& text, void* record, const FieldType& type, std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "The answer is not valid JSON";
+    Json doc;
+    std::string reason;
+    if (!JsonText::Parse(text, doc, reason)) {
+        error = "The answer is " + reason;
         return false;
     }
     if (!doc.is_object()) {
@@ -42,6 +53,7 @@ bool JsonRecordReader::ReadInto(const std::string& text, void* record, const Fie
         error = "No world to read the answer in";
         return false;
     }
+    SKARVO_REACHED("JsonRecordReader");
     DropNulls(doc);
     LoadContext ctx(*world, "answer");
     ctx.ignoreUnknownMembers = true;

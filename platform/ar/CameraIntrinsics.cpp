@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
+
 CameraIntrinsics CameraIntrinsics::FromFieldOfView(int width, int height, double verticalFovDegrees) {
     CameraIntrinsics k;
     k.width = width;
@@ -89,9 +92,12 @@ bool CameraIntrinsics::Parse(const std::string& text, CameraIntrinsics& out, std
         if (error) *error = why;
         return false;
     };
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not valid JSON: " + ParseError(text));
+    nlohmann::json j;
+    std::string reason;
+    if (!JsonText::Parse(text, j, reason))
+        return fail(reason == "not valid JSON" ? "not valid JSON: " + ParseError(text) : reason);
     if (!j.is_object()) return fail("not a JSON object");
+    SKARVO_REACHED("CameraIntrinsics");
     CameraIntrinsics k;
     auto num = [&](const char* key, double& v) {
         auto it = j.find(key);

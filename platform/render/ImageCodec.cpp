@@ -14,6 +14,8 @@
 #include <turbojpeg.h>
 #endif
 
+#include "platform/system/ReachProbe.h"
+
 namespace {
 
 // Larger pictures are refused before any pixel memory is taken: a header
@@ -152,6 +154,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, int& width, int& height, std::
 bool ImageCodec::Decode(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
                         std::string* error) {
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail(error, "empty image data");
+    SKARVO_REACHED("ImageCodec");
     if (IsPng(data, size)) return DecodePng(data, size, width, height, rgba, error);
     if (IsJpeg(data, size)) return DecodeJpeg(data, size, width, height, rgba, error);
     return Fail(error, "not a PNG or JPEG picture");

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/ContentLoader.h"
 #include "platform/scene/World.h"
+#include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
 
 namespace fs = std::filesystem;
@@ -57,9 +59,11 @@ std::vector<std::string> AssetStore::LoadFolder(const std::string& folder) {
 }
 
 bool AssetStore::IsSceneFile(const std::string& path) const {
-    std::ifstream in(FullPath(path));
-    Json doc = Json::parse(in, nullptr, false);
-    return doc.is_object() && doc.contains("objects");
+    std::ifstream in(FullPath(path), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Json doc;
+    std::string error;
+    return JsonText::Parse(text, doc, error) && doc.is_object() && doc.contains("objects");
 }
 
 void AssetStore::Adopt(std::unique_ptr<Asset> asset) { _assets.push_back(std::move(asset)); }

@@ -12,6 +12,8 @@
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
+#include "platform/system/JsonText.h"
+#include "platform/system/ReachProbe.h"
 
 namespace {
 
@@ -260,8 +262,15 @@ bool ContentLoader::ReadJson(const std::string& path, Json& out, std::string& er
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    const std::string text = ss.str();
+    std::string refused;
+    if (!JsonText::Admissible(text, refused)) {
+        error = path + ": malformed JSON: " + refused;
+        return false;
+    }
     try {
-        out = Json::parse(ss.str());
+        out = Json::parse(text);
+        SKARVO_REACHED("ContentLoader");
     } catch (const nlohmann::json::exception& e) {  // also a number out of range, not only a syntax error
         error = path + ": malformed JSON: " + e.what();
         return false;

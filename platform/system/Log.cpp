@@ -19,6 +19,17 @@ struct State {
     std::vector<Entry> listeners;
     int nextId = 0;
 };
+struct Repeats {
+    std::mutex mutex;
+    Log::Level level = Log::Level::Info;
+    std::string message;
+    const Object* context = nullptr;
+    size_t count = 0;
+};
+Repeats& TheRepeats() {
+    static Repeats repeats;
+    return repeats;
+}
 State& TheState() {
     static State state;
     return state;
@@ -38,9 +49,9 @@ const char* Tag(Log::Level level) {
 void Echo(Log::Level level, const std::string& message, const Object* context) {
     std::string line;
     if (g_timestamps)
-        line = TimeText::IsoUtcNow() + " " + Tag(level) + ": " + message;
+        line = TimeText::IsoUtcNow() + " " + Tag(level) + ": " + Log::EscapeControls(message);
     else
-        line = std::string("[") + Tag(level) + "] " + message;
+        line = std::string("[") + Tag(level) + "] " + Log::EscapeControls(message);
     if (Log::ContextName name = g_contextName.load(); name && context) {
         std::string n = name(context);
         if (!n.empty()) line += " (" + n + ")";
@@ -72,6 +83,67 @@ void Log::Write(Level level, const std::string& message, const Object* context) 
     }
     for (auto& e : listeners)
         e.fn(level, message, context);
+}
+
+void Log::Repeating(Level level, const std::string& message, const Object* context) {
+    {
+        Repeats& r = TheRepeats();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.count > 0 && r.level == level && r.message == message && r.context == context) {
+            ++r.count;
+            return;
+        }
+    }
+    EndRepeats();
+    {
+        Repeats& r = TheRepeats();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.level = level;
+        r.message = message;
+        r.context = context;
+        r.count = 1;
+    }
+    Write(level, message, context);
+}
+
+void Log::EndRepeats() {
+    Level level;
+    std::string message;
+    const Object* context;
+    size_t count;
+    {
+        Repeats& r = TheRepeats();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        count = r.count;
+        level = r.level;
+        message = std::move(r.message);
+        context = r.context;
+        r.message.clear();
+        r.count = 0;
+    }
+    if (count > 1) Write(level, message + " (" + std::to_string(count) + " times in all)", context);
+}
+
+std::string Log::EscapeControls(const std::string& message) {
+    std::string out;
+    out.reserve(message.size());
+    for (unsigned char c : message) {
+        if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c == '\t') {
+            out += '\t';
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 int Log::AddListener(Listener fn) {

@@ -18,6 +18,15 @@ public:
     static void Warning(const std::string& message, const Object* context = nullptr);
     static void Error(const std::string& message, const Object* context = nullptr);
     static void Write(Level level, const std::string& message, const Object* context = nullptr);
+    // For a message that may come every frame (a failing decoder): the first
+    // of a run of identical messages is written, the rest only counted, and
+    // the count is written once when the run ends (another message through
+    // here, or EndRepeats()).
+    static void Repeating(Level level, const std::string& message, const Object* context = nullptr);
+    static void EndRepeats();
+    // Control characters as escapes ("\n", "\x00"), so a value from outside
+    // cannot break or forge a line on stderr; tabs stay.
+    static std::string EscapeControls(const std::string& message);
 
     static int AddListener(Listener fn);
     static void RemoveListener(int id);

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
+#include "platform/system/ReachProbe.h"
 
 namespace {
 std::string Trim(const std::string& s) {
@@ -36,11 +38,13 @@ bool Settings::LoadFile(const std::string& path, std::string* error) {
 }
 
 bool Settings::LoadText(const std::string& text, std::string* error) {
+    SKARVO_REACHED("Settings");
     std::string trimmed = Trim(text);
     std::map<std::string, std::string> values;
     if (!trimmed.empty() && trimmed[0] == '{') {
-        auto doc = nlohmann::json::parse(trimmed, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        nlohmann::json doc;
+        std::string reason;
+        if (!JsonText::Parse(trimmed, doc, reason) || !doc.is_object()) {
             if (error) *error = "not a valid JSON object";
             return false;
         }

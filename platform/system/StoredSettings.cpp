@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/system/JsonText.h"
 #include "platform/system/Log.h"
+#include "platform/system/ReachProbe.h"
 #include "platform/system/StoredFile.h"
 #include "platform/web/BrowserStorage.h"
 
@@ -69,8 +71,10 @@ void StoredSettings::EnsureLoaded() {
     s.values.clear();
     std::string text;
     if (!ReadText(path(), text)) return;  // first run
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    SKARVO_REACHED("StoredSettings");
+    nlohmann::json doc;
+    std::string error;
+    if (!JsonText::Parse(text, doc, error) || !doc.is_object()) {
         Log::Warning("Stored settings file is damaged and is ignored: " + path());
         return;
     }

@@ -62,6 +62,11 @@ TEST(RequestValidationTest, BadAnswersFailAndLeaveThePreviousRecord) {
          "HTTP/1.1 500 Internal Server Error", false, ""},
         {"several megabytes", 200, std::string(9u << 20, ' ') + kGood, "Answer too large (more than 8388608 bytes)",
          false, ""},
+        // Nesting is refused before anything walks the document.
+        {"100,000 levels deep", 200, std::string(100000, '[') + std::string(100000, ']'), envelope, true, envelope},
+        {"payload 257 levels deep", 200,
+         R"({"success": true, "status": "OK", "language": )" + std::string(256, '[') + std::string(256, ']') + "}",
+         envelope, true, envelope},
     };
     for (const BadAnswer& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include "platform/system/Base64Encoding.h"
 #include "platform/system/Culture.h"
 #include "platform/system/Guid.h"
+#include "platform/system/JsonText.h"
+#include "platform/system/Log.h"
 #include "platform/system/Settings.h"
 #include "platform/system/StoredFile.h"
 #include "platform/system/StoredSettings.h"
@@ -169,6 +173,66 @@ TEST(StoredSettingsTest, ValuesSurviveReloadAndDamagedFileIsIgnored) {
     EXPECT_EQ(StoredSettings::GetInt("skarvo_countryID", 7), 7);
     EXPECT_EQ(log.Warnings().size(), 1u);
     fs::remove_all(dir);
+}
+
+// The nesting is counted outside strings only, with escapes followed, and
+// refused before a document exists; so is a text over the size limit.
+TEST(JsonTextTest, DepthAndSizeAreCheckedBeforeTheParse) {
+    const std::string deep(300, '[');
+    std::string objects;
+    for (int i = 0; i < 257; ++i)
+        objects += "{\"a\": ";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string error;  // empty: parses
+    } cases[] = {
+        {"256 levels", std::string(256, '[') + std::string(256, ']'), ""},
+        {"257 levels", std::string(257, '[') + std::string(257, ']'), "nested deeper than 256 levels"},
+        {"objects count as levels", objects, "nested deeper than 256 levels"},
+        {"brackets in a string", "[\"" + deep + "\"]", ""},
+        {"an escaped quote keeps the string open", "[\"\\\"" + deep + "\"]", ""},
+        {"an escaped backslash ends it", "[\"\\\\\"" + deep + "]", "nested deeper than 256 levels"},
+        {"unclosed", "{", "not valid JSON"},
+        {"over the size limit", "\"" + std::string(JsonText::kMaxBytes, 'x') + "\"",
+         "larger than " + std::to_string(JsonText::kMaxBytes) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json doc;
+        std::string error;
+        EXPECT_EQ(JsonText::Parse(c.text, doc, error), c.error.empty()) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+// A message repeated every frame is written once, and its count once the
+// run ends; a different message ends the run.
+TEST(LogTest, RepeatsAreCountedAndWrittenOnce) {
+    LogCapture log;
+    for (int frame = 0; frame < 708; ++frame)
+        Log::Repeating(Log::Level::Warning, "Cannot decode frame");
+    Log::Repeating(Log::Level::Warning, "End of the sequence");
+    Log::Repeating(Log::Level::Warning, "End of the sequence");
+    Log::EndRepeats();
+    Log::EndRepeats();
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{"Cannot decode frame",
+                                                        "Cannot decode frame (708 times in all)",
+                                                        "End of the sequence",
+                                                        "End of the sequence (2 times in all)"}));
+}
+
+TEST(LogTest, ControlCharactersAreEscapedOnTheLine) {
+    const struct {
+        std::string message;
+        std::string line;
+    } cases[] = {
+        {"plain text, \xc3\xa6 too", "plain text, \xc3\xa6 too"},
+        {"key A\tB", "key A\tB"},
+        {"Unknown productKey x\n[error] forged", "Unknown productKey x\\n[error] forged"},
+        {std::string("nul\0here\r\x1b[31m\x7f", 15), "nul\\x00here\\r\\x1b[31m\\x7f"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Log::EscapeControls(c.message), c.line);
 }
 
 // A named text beside the settings file: replaced whole (no half-written

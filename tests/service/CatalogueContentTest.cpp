@@ -137,7 +137,7 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "EMAIL_ROOM_LINK", "EMAIL_MODEL_LINK", "PRICELIST_BASKET_FAILED_TITLE", "PRICELIST_BASKET_FAILED",
                                   "PRICELIST_BASKET_RETRY", "PRICELIST_SHOP_NOT_OPENED", "GALLERY_EMPTY",
                                   "OPEN_STORED_ROOM_TITLE", "AUTOSAVE_TITLE", "AUTOSAVE_TEXT", "POPUP_YES",
-                                  "POPUP_NO", "DEALER_NOT_FOUND"};
+                                  "POPUP_NO", "DEALER_NOT_FOUND", "COUNTRY_NOT_FOUND"};
     BoundKeys(Load(catalogue.parent_path() / "ui" / "interface.json"), keys);
     json productsDoc = Load(catalogue / "products.json");
     json materialsDoc = Load(catalogue / "materials.json");

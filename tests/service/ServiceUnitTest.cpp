@@ -2,9 +2,9 @@
 // mail message layout and the PostgreSQL address and statement texts.
 #include "platform/system/AsciiEncoding.h"
 #include "platform/system/Base64Encoding.h"
+#include "platform/system/EmailAddress.h"
 #include "platform/system/TokenHash.h"
 #include "platform/system/UrlEscape.h"
-#include "service/EmailAddress.h"
 #include "service/MailMessage.h"
 #include "service/PgDatabase.h"
 #include "service/SceneCache.h"

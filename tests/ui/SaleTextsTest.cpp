@@ -51,7 +51,9 @@ TEST(SaleTextsTest, AddressRule) {
     for (const char* bad :
          {"", "Customer@example.com", "customer@Example.com", "customer@example", "customer example@example.com",
           "customer@example.com\r\nBcc: other@example.com", "\"a\r\n b\"@example.com", "customer@example.com\n",
-          "@example.com", "customer@", "kunde@b\xc3(k.dk"})
+          "@example.com", "customer@", "kunde@b\xc3(k.dk",
+          // Once took seconds to refuse; answered in one pass now.
+          "x@a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.!", "kunde@a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x!"})
         EXPECT_FALSE(EmailInterface::ValidateEmail(bad)) << bad;
 }
 

@@ -46,7 +46,7 @@ protected:
         service.On("/app/getDealer.aspx", [this](const HttpRequest& r) {
             if (dealersDown) return HttpResponse::Failure("Connection refused");
             const HttpFormField* email = r.form() ? r.form()->Find("dealerEmail") : nullptr;
-            if (email && email->text == kUnknownDealer)
+            if (email && (email->text == kUnknownDealer || (email->text.empty() && !emptyDealerServed)))
                 return HttpResponse::Ok(R"({"success": false, "status": "Unknown dealer"})");
             return HttpResponse::Ok(dealerAnswer);
         });
@@ -89,6 +89,7 @@ protected:
     std::string dealerAnswer = DealerAnswer(true);
     bool pricesDown = false;
     bool dealersDown = false;
+    bool emptyDealerServed = true;
 };
 
 // The app inside a page: the page's messages and calls, without a browser.
@@ -364,6 +365,26 @@ TEST_F(PageStartupTest, UnknownDealerFallsBackToTheCountryChoiceWithANotice) {
     EXPECT_EQ(DealersAsked(), (std::vector<std::string>{kUnknownDealer, "london@nordic.example"}));
     EXPECT_EQ(Dealer::instance()->email(), "london@nordic.example");
     EXPECT_FALSE(notice->activeSelf());
+}
+
+// A stored country the service no longer lists: the dealer lookup fails, and
+// instead of an error that Retry only repeats the country is chosen again.
+TEST_F(StartupScreensTest, UnknownStoredCountryFallsBackToTheCountryChoice) {
+    StoredSettings::SetInt(LoadingScreen::kCountryKey, 424242);
+    emptyDealerServed = false;
+    AddInterface();
+    ASSERT_TRUE(Reach(StartupState::Step::CountrySelector)) << StartupState::Name(StartupState::Current());
+    Frames(15);
+    GameObject* notice = Find("CountrySelector/Card/Notice");
+    ASSERT_TRUE(notice->activeInHierarchy());
+    EXPECT_EQ(notice->GetComponent<UILabel>()->text(), LoadingScreen::kUnknownCountryText);
+    EXPECT_TRUE(log.Contains(Log::Level::Warning, "The chosen country 424242 is not in the service's list"));
+
+    Click(selector()->buttons()[1]->gameObject());
+    Click("CountrySelector/Card/Confirm/ConfirmButton");
+    ASSERT_TRUE(Reach(StartupState::Step::Splash)) << StartupState::Name(StartupState::Current());
+    EXPECT_EQ(StoredSettings::GetInt(LoadingScreen::kCountryKey), 2);
+    EXPECT_EQ(DealersAsked(), (std::vector<std::string>{"", "london@nordic.example"}));
 }
 
 // A connection failure keeps the page's dealer: Retry asks for it again.

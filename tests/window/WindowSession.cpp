@@ -268,6 +268,18 @@ void WindowSession::Stop() {
     _folder.clear();
 }
 
+std::string WindowSession::CloseApp() {
+    if (_app <= 0) return "not running";
+    kill(_app, SIGTERM);
+    int status = 0;
+    if (!WaitFor(_app, 15000, &status)) {
+        End(_app, 0);
+        return "still running 15 s after SIGTERM";
+    }
+    _app = -1;
+    return HowItEnded(status);
+}
+
 Json WindowSession::Dump() {
     if (_app <= 0) return Json();
     std::remove(_dumpPath.c_str());

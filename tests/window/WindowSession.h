@@ -37,6 +37,9 @@ public:
     bool Start(std::string& error, int width = 1280, int height = 720);
     bool Start(std::string& error, const Options& options, int width = 1280, int height = 720);
     void Stop();
+    // Ends the app as closing its window does (SIGTERM) and says how it
+    // ended: "exit code 0", "signal 11", ...
+    std::string CloseApp();
 
     // The room as the app sees it now; null on failure.
     Json Dump();
