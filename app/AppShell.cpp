@@ -80,11 +80,7 @@ bool PointerHeld() {
 }
 
 void ApplyFrame(GLRenderBackend& backend, const RenderQuality::Frame& f) {
-    backend.options.samples = f.samples;
-    backend.options.ambientOcclusion = f.ambientOcclusion;
-    backend.options.renderScale = f.scale;
-    backend.options.smoothEdges = f.smoothEdges;
-    backend.options.shadowMapSize = f.shadowMapSize;
+    backend.options.Apply(f);
 }
 
 double NowSeconds() {

@@ -58,11 +58,7 @@ void RunFrames(benchmark::State& state, bool moving) {
     GLRenderBackend* backend = made.get();
     RenderQuality quality = RenderQuality::For(RenderQuality::Level::Low);
     const RenderQuality::Frame& f = moving ? quality.moving : quality.still;
-    backend->options.samples = f.samples;
-    backend->options.ambientOcclusion = f.ambientOcclusion;
-    backend->options.renderScale = f.scale;
-    backend->options.smoothEdges = f.smoothEdges;
-    backend->options.shadowMapSize = f.shadowMapSize;
+    backend->options.Apply(f);
     state.SetLabel(backend->rendererName());
     Graphics::SetBackend(std::move(made));
     Screen::Set(width, height, 96);

@@ -29,11 +29,21 @@
 #include "platform/system/Log.h"
 #include "platform/ui/UIDrawList.h"
 
+void GLRenderBackend::Options::Apply(const RenderQuality::Frame& f) {
+    samples = f.samples;
+    ambientOcclusion = f.ambientOcclusion;
+    renderScale = f.scale;
+    smoothEdges = f.smoothEdges;
+    shadowMapSize = f.shadowMapSize;
+    fastShading = f.fastShading;
+}
+
 #if SKARVO_HAS_GL
 
 namespace {
 
-constexpr int kMaxLights = 16;  // MAX_LIGHTS of the lit shader
+constexpr int kMaxLights = 16;     // LIGHTS of the lit shader
+constexpr int kMaxFastLights = 4;  // and of its fast variant
 enum Unit { kUnitMain = 0, kUnitOcclusion = 1, kUnitShadow = 2, kUnitAO = 3, kUnitContact = 4 };
 
 // Inverse transpose of the upper 3x3, column-major; its sign follows the determinant.
@@ -112,6 +122,7 @@ GLRenderBackend::GLRenderBackend(const Options& o) : options(o), _alive(std::mak
 GLRenderBackend::~GLRenderBackend() {
     // Objects still attached to meshes and textures see the flag and leave the GL alone.
     _lit.reset();
+    _litFast.reset();
     _depth.reset();
     _ao.reset();
     _blur.reset();
@@ -152,6 +163,7 @@ bool GLRenderBackend::Init(std::string& error) {
         return false;
     };
     if (!build(_lit, GLShaderSources::LitVertex(), GLShaderSources::LitFragment(), "lit")) return false;
+    if (!build(_litFast, GLShaderSources::LitVertex(), GLShaderSources::LitFragment(true), "lit")) return false;
     if (!build(_depth, GLShaderSources::DepthVertex(), GLShaderSources::DepthFragment(), "depth")) return false;
     if (!build(_ao, GLShaderSources::FullscreenVertex(), GLShaderSources::AmbientOcclusionFragment(), "occlusion"))
         return false;
@@ -182,12 +194,14 @@ bool GLRenderBackend::Init(std::string& error) {
         return false;
     }
 
-    _lit->Use();
-    _lit->Set("uMainTex", static_cast<int>(kUnitMain));
-    _lit->Set("uOcclusionMap", static_cast<int>(kUnitOcclusion));
-    _lit->Set("uShadowMap", static_cast<int>(kUnitShadow));
-    _lit->Set("uAOTex", static_cast<int>(kUnitAO));
-    _lit->Set("uContactTex", static_cast<int>(kUnitContact));
+    for (GLShaderProgram* lit : {_lit.get(), _litFast.get()}) {
+        lit->Use();
+        lit->Set("uMainTex", static_cast<int>(kUnitMain));
+        lit->Set("uOcclusionMap", static_cast<int>(kUnitOcclusion));
+        lit->Set("uShadowMap", static_cast<int>(kUnitShadow));
+        lit->Set("uAOTex", static_cast<int>(kUnitAO));
+        lit->Set("uContactTex", static_cast<int>(kUnitContact));
+    }
     // A shadow sampler must always see a depth texture, even when shadows are off.
     if (!Ensure(_shadow, static_cast<int>(GLFramebuffer::Kind::DepthTexture), 1, 1, 1)) {
         error = "cannot create a depth texture";
@@ -545,23 +559,23 @@ void GLRenderBackend::SetModel(GLShaderProgram& program, const Matrix4x4& model,
 void GLRenderBackend::ApplyMaterial(const Material& m) {
     if (&m == _lastMaterial) return;
     _lastMaterial = &m;
-    _lit->Set("uColor", Graphics::ToLinear(m.color));
-    _lit->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+    _shading->Set("uColor", Graphics::ToLinear(m.color));
+    _shading->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
     glActiveTexture(GL_TEXTURE0 + kUnitMain);
     glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture("_MainTex"), _noPicture->id()));
     Texture2D* occlusion = m.GetTexture("_OcclusionMap");
     glActiveTexture(GL_TEXTURE0 + kUnitOcclusion);
     glBindTexture(GL_TEXTURE_2D, TextureFor(occlusion, _noOcclusionMap->id()));
     Vector2 os = m.GetTextureScale("_OcclusionMap"), oo = m.GetTextureOffset("_OcclusionMap");
-    _lit->Set("uOcclusionST", os.x, os.y, oo.x, oo.y);
+    _shading->Set("uOcclusionST", os.x, os.y, oo.x, oo.y);
     float strength = m.HasProperty("_OcclusionStrength") ? m.GetFloat("_OcclusionStrength") : 1.0f;
-    _lit->Set("uOcclusionStrength", occlusion ? Mathf::Clamp01(strength) : 0.0f);
-    _lit->Set("uSmoothness", Mathf::Clamp01(m.smoothness));
-    _lit->Set("uMetallic", Mathf::Clamp01(m.metallic));
+    _shading->Set("uOcclusionStrength", occlusion ? Mathf::Clamp01(strength) : 0.0f);
+    _shading->Set("uSmoothness", Mathf::Clamp01(m.smoothness));
+    _shading->Set("uMetallic", Mathf::Clamp01(m.metallic));
     Color e = Graphics::ToLinear(m.emission);
-    _lit->Set("uEmission", Vector3(e.r, e.g, e.b));
-    _lit->Set("uDoubleSided", m.doubleSided ? 1.0f : 0.0f);
-    _lit->Set("uUnlit", m.isUnlit() ? 1.0f : 0.0f);
+    _shading->Set("uEmission", Vector3(e.r, e.g, e.b));
+    _shading->Set("uDoubleSided", m.doubleSided ? 1.0f : 0.0f);
+    _shading->Set("uUnlit", m.isUnlit() ? 1.0f : 0.0f);
 }
 
 void GLRenderBackend::PackLights(const SceneLighting& lighting) {
@@ -585,7 +599,7 @@ void GLRenderBackend::PackLights(const SceneLighting& lighting) {
 }
 
 void GLRenderBackend::ApplyLights(const Bounds& bounds) {
-    int cap = std::clamp(options.maxLights, 1, kMaxLights);
+    int cap = std::clamp(options.maxLights, 1, options.fastShading ? kMaxFastLights : kMaxLights);
     _candidates.clear();
     std::vector<int>& chosen = _chosenLights;
     chosen.clear();
@@ -624,10 +638,10 @@ void GLRenderBackend::ApplyLights(const Bounds& bounds) {
         std::memcpy(spot + k * 4, l.spot, sizeof l.spot);
     }
     int count = static_cast<int>(chosen.size());
-    _lit->Set("uLightCount", count);
-    _lit->SetArray4("uLightPos", pos, count > 0 ? count : 1);
-    _lit->SetArray4("uLightColor", col, count > 0 ? count : 1);
-    _lit->SetArray4("uLightSpot", spot, count > 0 ? count : 1);
+    _shading->Set("uLightCount", count);
+    _shading->SetArray4("uLightPos", pos, count > 0 ? count : 1);
+    _shading->SetArray4("uLightColor", col, count > 0 ? count : 1);
+    _shading->SetArray4("uLightSpot", spot, count > 0 ? count : 1);
     _appliedLights.swap(chosen);
     _lightsApplied = true;
 }
@@ -651,9 +665,9 @@ void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, bool b
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        _lit->Set("uModel", item.localToWorld);
-        _lit->SetMatrix3("uNormalMatrix", nm);
-        _lit->Set("uReceiveShadows", item.receiveShadows ? 1.0f : 0.0f);
+        _shading->Set("uModel", item.localToWorld);
+        _shading->SetMatrix3("uNormalMatrix", nm);
+        _shading->Set("uReceiveShadows", item.receiveShadows ? 1.0f : 0.0f);
         ApplyLights(item.bounds);
         MeshFor(*item.mesh)->Draw();
     }
@@ -715,42 +729,43 @@ void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, 
     glDepthFunc(GL_LEQUAL);
     glCullFace(GL_BACK);
 
-    _lit->Use();
+    _shading = options.fastShading ? _litFast.get() : _lit.get();
+    _shading->Use();
     Matrix4x4 viewProj = view.projection * view.view;
-    _lit->Set("uViewProj", viewProj);
-    _lit->Set("uCameraPos", view.position);
-    _lit->Set("uAmbientSky", Vector3(lighting.ambientSky.r, lighting.ambientSky.g, lighting.ambientSky.b));
-    _lit->Set("uAmbientEquator",
+    _shading->Set("uViewProj", viewProj);
+    _shading->Set("uCameraPos", view.position);
+    _shading->Set("uAmbientSky", Vector3(lighting.ambientSky.r, lighting.ambientSky.g, lighting.ambientSky.b));
+    _shading->Set("uAmbientEquator",
               Vector3(lighting.ambientEquator.r, lighting.ambientEquator.g, lighting.ambientEquator.b));
-    _lit->Set("uAmbientGround", Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
-    _lit->Set("uReflection", lighting.reflectionIntensity);
-    _lit->Set("uExposure", lighting.exposure);
-    _lit->Set("uPixelOrigin", 0.0f, static_cast<float>(_bandY));  // the same noise in every band
+    _shading->Set("uAmbientGround", Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
+    _shading->Set("uReflection", lighting.reflectionIntensity);
+    _shading->Set("uExposure", lighting.exposure);
+    _shading->Set("uPixelOrigin", 0.0f, static_cast<float>(_bandY));  // the same noise in every band
 
     PackLights(lighting);
 
-    _lit->Set("uShadowOn", shadowed ? 1.0f : 0.0f);
+    _shading->Set("uShadowOn", shadowed ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, _shadow->texture());
     if (shadowed) {
         const auto& l = lighting.lights[0];
-        _lit->Set("uShadowMatrix", shadowMatrix);
-        _lit->Set("uShadowStrength", l.shadowStrength);
-        _lit->Set("uShadowRadius", std::max(0.5f, l.shadowSoftness) / _shadow->width());
-        _lit->Set("uNormalBias", texelWorld * 1.5f);
+        _shading->Set("uShadowMatrix", shadowMatrix);
+        _shading->Set("uShadowStrength", l.shadowStrength);
+        _shading->Set("uShadowRadius", std::max(0.5f, l.shadowSoftness) / _shadow->width());
+        _shading->Set("uNormalBias", texelWorld * 1.5f);
     }
-    _lit->Set("uAOOn", occlusion ? 1.0f : 0.0f);
+    _shading->Set("uAOOn", occlusion ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitAO);
     glBindTexture(GL_TEXTURE_2D, occlusion ? _aoA->texture() : _noOcclusion->id());
-    _lit->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
-    _lit->Set("uContactOn", contact ? 1.0f : 0.0f);
+    _shading->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
+    _shading->Set("uContactOn", contact ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitContact);
     glBindTexture(GL_TEXTURE_2D, contact ? _groundContact->texture() : _noContact->id());
     if (contact) {
         Vector3 size = _groundMax - _groundMin;
-        _lit->Set("uContactRect", _groundMin.x, _groundMin.z, 1.0f / size.x, 1.0f / size.z);
-        _lit->Set("uContactGround", _groundMin.y);
-        _lit->Set("uContactStrength", Mathf::Clamp01(options.contactStrength * lighting.ambientOcclusion));
+        _shading->Set("uContactRect", _groundMin.x, _groundMin.z, 1.0f / size.x, 1.0f / size.z);
+        _shading->Set("uContactGround", _groundMin.y);
+        _shading->Set("uContactStrength", Mathf::Clamp01(options.contactStrength * lighting.ambientOcclusion));
     }
 
     DrawItems(list.opaque, false);

@@ -6,6 +6,7 @@
 
 #include "platform/math/Matrix4x4.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/RenderQuality.h"
 
 class GLFramebuffer;
 class GLOverlayRenderer;
@@ -34,6 +35,9 @@ public:
         // Lights per object: every directional light, then the nearest point and spot
         // lights whose range reaches it. At most 16.
         int maxLights = 16;
+        // The cheaper lit program of frames drawn while the view moves: at most four lights
+        // an object, a coarser shadow filter, no occlusion or floor contact.
+        bool fastShading = false;
         // Soft darkening of the floor under what stands over it closely (cabinets on legs);
         // off with ambientOcclusion too, as in the cheap frames drawn while the view moves.
         bool contactShadows = true;
@@ -52,6 +56,9 @@ public:
         int bandBytes = 6 << 20;
         // Nothing to the log: a backend drawing on a thread of its own (ShaderWarmUp).
         bool quiet = false;
+
+        // Takes the settings of one kind of frame of a quality level.
+        void Apply(const RenderQuality::Frame& frame);
     };
 
     // Null with the reason when the context cannot run the shaders.
@@ -108,7 +115,8 @@ private:
     void KeepScreenCopy();
 
     std::shared_ptr<bool> _alive;
-    std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur, _contact;
+    std::unique_ptr<GLShaderProgram> _lit, _litFast, _depth, _ao, _blur, _contact;
+    GLShaderProgram* _shading = nullptr;  // the lit program of the view being drawn
     std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _readBand, _shadow, _normalDepth, _aoA, _aoB, _groundHeight,
         _groundBlur, _groundContact;
     Vector3 _groundMin, _groundMax;                  // world box the ground maps cover
