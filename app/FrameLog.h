@@ -6,7 +6,8 @@
 // and the room are (--frame-log). Tab-separated, with a header line: the turn,
 // when its work began (ms since the loop started), how long the work took
 // (tick and drawing, without the wait for events), the tick, the drawing, the
-// kind of frame drawn ("moving", "still", or "-" for none), the start-up step,
+// kind of frame drawn ("moving", "still", "band" for a part of a still frame
+// put together over several turns, or "-" for none), the start-up step,
 // the downloads' progress, the renderer's preparation (1 when done or none)
 // and the product pictures rendered in the turn.
 class FrameLog {

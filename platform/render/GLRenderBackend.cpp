@@ -42,8 +42,7 @@ void GLRenderBackend::Options::Apply(const RenderQuality::Frame& f) {
 
 namespace {
 
-constexpr int kMaxLights = 16;     // LIGHTS of the lit shader
-constexpr int kMaxFastLights = 4;  // and of its fast variant
+constexpr int kMaxLights = 16;  // MAX_LIGHTS of the lit shader
 enum Unit { kUnitMain = 0, kUnitOcclusion = 1, kUnitShadow = 2, kUnitAO = 3, kUnitContact = 4 };
 
 // Inverse transpose of the upper 3x3, column-major; its sign follows the determinant.
@@ -132,6 +131,7 @@ GLRenderBackend::~GLRenderBackend() {
     _groundBlur.reset();
     _scene.reset();
     _screenCopy.reset();
+    _progressOut.reset();
     _readBand.reset();
     _shadow.reset();
     _normalDepth.reset();
@@ -283,10 +283,13 @@ unsigned GLRenderBackend::TextureFor(Texture2D* texture, unsigned fallback) {
 }
 
 void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
+    AbandonFrame();
     // The last screen frame lives on in the scene buffer, which a frame for a target draws over:
-    // it is copied out first. A new screen frame replaces it anyway.
-    if (_screenInScene && target) KeepScreenCopy();
-    if (!target) _screenValid = _screenInScene = false;
+    // it is copied out first. A new screen frame replaces it anyway, unless it is progressive:
+    // the last one stays readable until it is done.
+    const bool progressive = !target && options.progressive;
+    if (_screenInScene && (target || progressive)) KeepScreenCopy();
+    if (!target && !progressive) _screenValid = _screenInScene = false;
     _target = target;
     _width = std::max(1, width);
     _height = std::max(1, height);
@@ -305,12 +308,14 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
     if (samples > 1 && !_postProcess && options.bandBytes > 0) {
         int64_t rowBytes = static_cast<int64_t>(_width) * samples * 8;  // RGBA8 and 24-bit depth per sample
         int rows = static_cast<int>(std::max<int64_t>(16, options.bandBytes / rowBytes));
+        if (progressive) rows = std::min(rows, std::max(16, options.progressiveRows));
         if (rows < _height) {
             int bands = (_height + rows - 1) / rows;
             _bandRows = (_height + bands - 1) / bands;  // bands of even height
         }
     }
 #endif
+    if (progressive && !_bandRows) _screenValid = _screenInScene = false;  // drawn at once after all
     // Without multisampling the colour is a texture, which the post-process reads without a copy.
     auto kind = samples > 1 ? GLFramebuffer::Kind::ColorDepth : GLFramebuffer::Kind::ColorTexture;
     _inFrame =
@@ -560,7 +565,8 @@ void GLRenderBackend::ApplyMaterial(const Material& m) {
     if (&m == _lastMaterial) return;
     _lastMaterial = &m;
     _shading->Set("uColor", Graphics::ToLinear(m.color));
-    _shading->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+    _shading->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                  m.mainTextureOffset.y);
     glActiveTexture(GL_TEXTURE0 + kUnitMain);
     glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture("_MainTex"), _noPicture->id()));
     Texture2D* occlusion = m.GetTexture("_OcclusionMap");
@@ -599,7 +605,7 @@ void GLRenderBackend::PackLights(const SceneLighting& lighting) {
 }
 
 void GLRenderBackend::ApplyLights(const Bounds& bounds) {
-    int cap = std::clamp(options.maxLights, 1, options.fastShading ? kMaxFastLights : kMaxLights);
+    int cap = std::clamp(options.maxLights, 1, kMaxLights);
     _candidates.clear();
     std::vector<int>& chosen = _chosenLights;
     chosen.clear();
@@ -711,6 +717,7 @@ void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, 
     if (occlusion) occlusion = RenderAmbientOcclusion(view, list, aoW, aoH);
     bool contact = options.contactShadows && options.ambientOcclusion && lighting.ambientOcclusion > 0 &&
                    RenderGroundContact(list);
+    if (_mapsOnly) return;
 
     // A band holds the output's rows from _bandY up: the view is drawn that much lower.
     vp.y -= _bandY;
@@ -736,8 +743,9 @@ void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, 
     _shading->Set("uCameraPos", view.position);
     _shading->Set("uAmbientSky", Vector3(lighting.ambientSky.r, lighting.ambientSky.g, lighting.ambientSky.b));
     _shading->Set("uAmbientEquator",
-              Vector3(lighting.ambientEquator.r, lighting.ambientEquator.g, lighting.ambientEquator.b));
-    _shading->Set("uAmbientGround", Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
+                  Vector3(lighting.ambientEquator.r, lighting.ambientEquator.g, lighting.ambientEquator.b));
+    _shading->Set("uAmbientGround",
+                  Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
     _shading->Set("uReflection", lighting.reflectionIntensity);
     _shading->Set("uExposure", lighting.exposure);
     _shading->Set("uPixelOrigin", 0.0f, static_cast<float>(_bandY));  // the same noise in every band
@@ -807,6 +815,7 @@ void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
 }
 
 void GLRenderBackend::DrawOverlayNow(const UIDrawList& list, RenderStats& stats) {
+    if (_mapsOnly) return;
     // Widgets stay sharp at a lower scene resolution: drawn at full size after the resolve.
     if (_postProcess) {
         GLFramebuffer* out = Resolve();
@@ -823,18 +832,69 @@ void GLRenderBackend::DrawOverlayNow(const UIDrawList& list, RenderStats& stats)
 void GLRenderBackend::DrawBands(GLFramebuffer& out) {
     std::vector<std::function<void(bool)>> draws;
     draws.swap(_bandDraws);
-    for (int y0 = 0; y0 < _height; y0 += _bandRows) {
-        int rows = std::min(_bandRows, _height - y0);
-        _bandY = y0;
-        ClearScene();
-        for (auto& draw : draws)
-            draw(y0 == 0);
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.fbo());
-        glBlitFramebuffer(0, 0, _width, rows, 0, y0, _width, y0 + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    for (int y0 = 0; y0 < _height; y0 += _bandRows)
+        DrawBand(out, y0, draws);
+}
+
+void GLRenderBackend::DrawBand(GLFramebuffer& out, int y0, std::vector<std::function<void(bool first)>>& draws) {
+    int rows = std::min(_bandRows, _height - y0);
+    _bandY = y0;
+    ClearScene();
+    for (auto& draw : draws)
+        draw(y0 == 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.fbo());
+    glBlitFramebuffer(0, 0, _width, rows, 0, y0, _width, y0 + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     _bandY = 0;
+}
+
+bool GLRenderBackend::ContinueFrame() {
+    if (_progressStep < 0) return false;
+    GLFramebuffer* out =
+        Ensure(_progressOut, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1, false);
+    if (!out) {
+        AbandonFrame();
+        return false;
+    }
+    if (_progressStep == 0) {
+        // The maps take a turn of their own: the occlusion map alone is a band's work or more.
+        _mapsOnly = true;
+        for (auto& draw : _bandDraws)
+            draw(true);
+        _mapsOnly = false;
+        _progressStep = 1;
+        return false;
+    }
+    int y0 = (_progressStep - 1) * _bandRows;
+    DrawBand(*out, y0, _bandDraws);
+    ++_progressStep;
+    if (y0 + _bandRows < _height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    _bandDraws.clear();
+    _progressStep = -1;
+    // The finished frame becomes the screen's copy, and the old copy the next frame's buffer.
+    std::swap(_screenCopy, _progressOut);
+    _screenValid = true;
+    _screenInScene = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+#ifndef __EMSCRIPTEN__
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+#endif
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _screenCopy->fbo());
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void GLRenderBackend::AbandonFrame() {
+    if (_progressStep < 0) return;
+    _progressStep = -1;
+    _bandDraws.clear();
 }
 
 GLFramebuffer* GLRenderBackend::Resolve() {
@@ -864,6 +924,10 @@ GLFramebuffer* GLRenderBackend::Resolve() {
 void GLRenderBackend::EndFrame() {
     if (!_inFrame) return;
     _inFrame = false;
+    if (!_target && options.progressive && _bandRows) {
+        _progressStep = 0;  // the recorded draws wait for ContinueFrame
+        return;
+    }
     // A full-size frame without a post-process stays in the scene buffer, readable until the
     // next frame: a copy of its size would only add to the peak memory.
 #ifdef __EMSCRIPTEN__
@@ -991,6 +1055,11 @@ void GLRenderBackend::EndFrame() {
 }
 bool GLRenderBackend::ReadPixels(const RenderTarget*, int, int, int, int, std::vector<uint8_t>&) {
     return false;
+}
+bool GLRenderBackend::ContinueFrame() {
+    return false;
+}
+void GLRenderBackend::AbandonFrame() {
 }
 
 #endif

@@ -35,8 +35,8 @@ public:
         // Lights per object: every directional light, then the nearest point and spot
         // lights whose range reaches it. At most 16.
         int maxLights = 16;
-        // The cheaper lit program of frames drawn while the view moves: at most four lights
-        // an object, a coarser shadow filter, no occlusion or floor contact.
+        // The cheaper lit program of frames drawn while the view moves: a coarser shadow
+        // filter, no occlusion or floor contact.
         bool fastShading = false;
         // Soft darkening of the floor under what stands over it closely (cabinets on legs);
         // off with ambientOcclusion too, as in the cheap frames drawn while the view moves.
@@ -54,6 +54,10 @@ public:
         // (at 1920x1080 the 4x buffer alone takes 63 MB). Smaller bands also keep the software
         // rasteriser's per-frame bins small, at no measurable cost in time. 0 draws every frame at once.
         int bandBytes = 6 << 20;
+        // A banded frame for the screen is drawn over several calls of ContinueFrame instead of
+        // at once, so a slow frame never holds up input: the maps first, then a band a call.
+        bool progressive = false;
+        int progressiveRows = 48;  // rows of a band of such a frame, at most
         // Nothing to the log: a backend drawing on a thread of its own (ShaderWarmUp).
         bool quiet = false;
 
@@ -76,6 +80,13 @@ public:
     void EndFrame() override;
     bool ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
                     std::vector<uint8_t>& rgba) override;
+
+    // A progressive frame begun and not yet on the screen.
+    bool framePending() const { return _progressStep >= 0; }
+    // Draws the next part of the pending frame; true when that finished it and it is on the
+    // screen (readable, and ready to be swapped in). Any new frame abandons a pending one.
+    bool ContinueFrame();
+    void AbandonFrame();
 
     Options options;
 
@@ -104,6 +115,8 @@ private:
     // A banded frame: every band cleared, the frame's views and overlays drawn into it, and
     // the band resolved into its rows of `out`.
     void DrawBands(GLFramebuffer& out);
+    // One band from output row `y0` up: cleared, drawn with `draws` and resolved into `out`.
+    void DrawBand(GLFramebuffer& out, int y0, std::vector<std::function<void(bool first)>>& draws);
     void DrawItems(const std::vector<DrawList::Item>& items, bool blended);
     void PackLights(const SceneLighting& lighting);
     void ApplyLights(const Bounds& bounds);
@@ -152,6 +165,9 @@ private:
     // A banded frame's views and overlays, drawn again for every band at the end of the frame;
     // the flag marks the first band, which alone counts into the frame's figures.
     std::vector<std::function<void(bool first)>> _bandDraws;
+    int _progressStep = -1;  // the next part of a pending progressive frame: 0 the maps, then bands
+    bool _mapsOnly = false;  // views draw only their shadow, contact and occlusion maps
+    std::unique_ptr<GLFramebuffer> _progressOut;  // where a progressive frame is put together
     bool _postProcess = false;
     GLFramebuffer* _resolved = nullptr;
     bool _inFrame = false;

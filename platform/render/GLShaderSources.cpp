@@ -51,9 +51,9 @@ void main() {
 
 const char* GLShaderSources::LitFragment(bool fast) {
     // A software rasteriser runs both sides of every branch, so what the cheap frame leaves
-    // out must be left out of its program: four lights an object and a four-tap shadow filter.
-    static const std::string sources[2] = {std::string("#define LIGHTS 16\n#define SHADOW_TAPS 12\n"),
-                                           std::string("#define LIGHTS 4\n#define SHADOW_TAPS 4\n")};
+    // out must be left out of its program: the screen and floor occlusion, and most shadow taps.
+    static const std::string sources[2] = {std::string("#define SHADOW_TAPS 12\n"),
+                                           std::string("#define SHADOW_TAPS 4\n#define NO_OCCLUSION\n")};
     static const std::string body = std::string(kPixelAngle) + R"GLSL(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -79,10 +79,11 @@ uniform vec3 uAmbientGround;
 uniform float uReflection;
 uniform float uExposure;
 
+#define MAX_LIGHTS 16
 uniform int uLightCount;
-uniform vec4 uLightPos[LIGHTS];
-uniform vec4 uLightColor[LIGHTS];
-uniform vec4 uLightSpot[LIGHTS];
+uniform vec4 uLightPos[MAX_LIGHTS];
+uniform vec4 uLightColor[MAX_LIGHTS];
+uniform vec4 uLightSpot[MAX_LIGHTS];
 
 uniform float uShadowOn;
 uniform sampler2DShadow uShadowMap;
@@ -232,7 +233,7 @@ void main() {
     vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
 
     float occlusion = mix(1.0, texture(uOcclusionMap, vUV * uOcclusionST.xy + uOcclusionST.zw).r, uOcclusionStrength);
-#if LIGHTS > 4
+#ifndef NO_OCCLUSION
     float screenAO = uAOOn > 0.5 ? texture(uAOTex, (gl_FragCoord.xy - uAOViewport.xy) * uAOViewport.zw).r : 1.0;
     float contact = GroundContact(n);
 #else
@@ -248,11 +249,8 @@ void main() {
     // Unrolled, so every light's uniforms are read at a fixed index.
 #define LIGHT(k) \
     if (uLightCount > k) color += Direct(uLightPos[k], uLightColor[k], uLightSpot[k], k == 0, n, v, NoV, a, f0, diffuse);
-    LIGHT(0) LIGHT(1) LIGHT(2) LIGHT(3)
-#if LIGHTS > 4
-    LIGHT(4) LIGHT(5) LIGHT(6) LIGHT(7) LIGHT(8) LIGHT(9) LIGHT(10) LIGHT(11)
-    LIGHT(12) LIGHT(13) LIGHT(14) LIGHT(15)
-#endif
+    LIGHT(0) LIGHT(1) LIGHT(2) LIGHT(3) LIGHT(4) LIGHT(5) LIGHT(6) LIGHT(7)
+    LIGHT(8) LIGHT(9) LIGHT(10) LIGHT(11) LIGHT(12) LIGHT(13) LIGHT(14) LIGHT(15)
     color *= directAO;
     color += diffuse * Hemisphere(n) * occlusion;
     vec3 r = reflect(-v, n);
