@@ -861,7 +861,7 @@ bool GLRenderBackend::ContinueFrame() {
         // The maps take a turn of their own: the occlusion map alone is a band's work or more.
         _mapsOnly = true;
         for (auto& draw : _bandDraws)
-            draw(true);
+            draw(false);  // the first band counts the frame's figures
         _mapsOnly = false;
         _progressStep = 1;
         return false;
