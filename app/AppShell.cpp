@@ -514,6 +514,7 @@ void AppShell::LogFrame(int frame, double begin, double tickSeconds, double rend
     if (LoadingScreen* loading = LoadingScreen::instance()) line.progress = loading->progress();
     line.prepared = Graphics::backend().PreparationProgress();
     line.pictures = ProductPictures::counts().rendered - _picturesLogged;
+    line.held = PointerHeld();
     _picturesLogged = ProductPictures::counts().rendered;
     _frameLog->Write(line);
 }

@@ -1,7 +1,9 @@
 // A cabinet dragged across the floor in the real window, with real X input,
-// timed by the app's own frame log: no turn of the loop from the press until
-// the still frame after the release takes long enough to be felt as a hitch,
-// and the full-quality frame after the drop is put together over several turns.
+// read from the app's own frame log: the press and the release are each
+// answered by the next frame, the drag draws moving frames, and the
+// full-quality frame after the drop is put together over several turns.
+// Counted in frames, not milliseconds: the times are printed for the record
+// (bench/app/drag-frames.sh measures them on a quiet machine).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,13 +24,11 @@
 
 namespace {
 
-// Generous for a loaded machine; the benchmarks hold the real figures.
-constexpr double kHitchMs = 100;
-
 struct Turn {
     int frame = 0;
     double atMs = 0, workMs = 0;
     std::string drawn;
+    bool held = false;
 };
 
 std::vector<Turn> ReadLog(const std::string& path) {
@@ -38,11 +38,12 @@ std::vector<Turn> ReadLog(const std::string& path) {
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
         std::istringstream cells(line);
-        std::string frame, at, work, tick, render, drawn;
-        if (!std::getline(cells, frame, '\t') || !std::getline(cells, at, '\t') || !std::getline(cells, work, '\t') ||
-            !std::getline(cells, tick, '\t') || !std::getline(cells, render, '\t') || !std::getline(cells, drawn, '\t'))
-            continue;
-        turns.push_back({std::atoi(frame.c_str()), std::atof(at.c_str()), std::atof(work.c_str()), drawn});
+        std::vector<std::string> c;
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            c.push_back(cell);
+        if (c.size() < 11) continue;  // a line still being written
+        turns.push_back(
+            {std::atoi(c[0].c_str()), std::atof(c[1].c_str()), std::atof(c[2].c_str()), c[5], c[10] == "1"});
     }
     return turns;
 }
@@ -54,7 +55,7 @@ size_t CountDrawn(const std::vector<Turn>& turns, size_t from, const std::string
     return n;
 }
 
-TEST(DragFrameTimesWindowTest, NoTurnFromPressToTheStillFrameAfterReleaseIsAHitch) {
+TEST(DragFrameTimesWindowTest, PressAndReleaseAreAnsweredByTheNextFrame) {
     if (std::string missing = WindowSession::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
     const std::string log =
         (std::filesystem::temp_directory_path() / ("skarvo-drag-frames-" + std::to_string(::getpid()) + ".tsv"))
@@ -101,10 +102,27 @@ TEST(DragFrameTimesWindowTest, NoTurnFromPressToTheStillFrameAfterReleaseIsAHitc
     if (adapts) {
         EXPECT_GT(CountDrawn(turns, before, "band"), 2u) << "the still frame was drawn at once";
     }
-    // The figures, for the record.
+    // The turn that read the press, and the one that read the release.
+    size_t press = turns.size(), release = turns.size();
+    for (size_t i = before; i < turns.size() && release == turns.size(); ++i) {
+        if (press == turns.size() && turns[i].held) press = i;
+        if (press != turns.size() && !turns[i].held) release = i;
+    }
+    ASSERT_LT(release, turns.size()) << "the log never showed the button held and let go";
+    auto answered = [&](size_t at) {
+        for (size_t i = at; i < std::min(at + 2, turns.size()); ++i)
+            if (turns[i].drawn == "moving" || turns[i].drawn == "still") return true;
+        return false;
+    };
+    EXPECT_TRUE(answered(press)) << "the press at turn " << turns[press].frame << " waited for a later frame";
+    EXPECT_TRUE(answered(release)) << "the release at turn " << turns[release].frame << " waited for a later frame";
+    for (size_t i = press; i < release; ++i)
+        EXPECT_NE(turns[i].drawn, "band") << "turn " << turns[i].frame << " worked on a still frame during the drag";
+
+    // The figures, for the record: a loaded machine cannot be held to them.
     std::vector<double> moving;
     Turn worst;
-    for (size_t i = before; i < turns.size(); ++i) {
+    for (size_t i = press; i < turns.size(); ++i) {
         if (turns[i].drawn == "moving") moving.push_back(turns[i].workMs);
         if (turns[i].workMs > worst.workMs) worst = turns[i];
     }
@@ -112,9 +130,6 @@ TEST(DragFrameTimesWindowTest, NoTurnFromPressToTheStillFrameAfterReleaseIsAHitc
     if (!moving.empty())
         std::printf("moving frames: %zu, median %.1f ms, p90 %.1f ms; worst turn %.1f ms (%s)\n", moving.size(),
                     moving[moving.size() / 2], moving[moving.size() * 9 / 10], worst.workMs, worst.drawn.c_str());
-    for (size_t i = before; i < turns.size(); ++i)
-        EXPECT_LE(turns[i].workMs, kHitchMs)
-            << "turn " << turns[i].frame << " (" << turns[i].drawn << ") at " << turns[i].atMs << " ms";
     session.Stop();
     std::filesystem::remove(log);
 }
