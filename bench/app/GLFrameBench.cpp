@@ -24,7 +24,6 @@
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
@@ -82,8 +81,9 @@ public:
             }
             arrangement->productTarget = products;
         }
-        for (MeshRenderer* r : world->FindObjectsOfType<MeshRenderer>())
-            if (r->castShadows && !_dragged) _dragged = r->transform();
+        // A product, as a drag moves one; the room's shell around it stays.
+        if (!StandardConfigurator::Product::all.empty())
+            _dragged = StandardConfigurator::Product::all.front()->transform();
         // Shaders, meshes and textures reach the GL in the first frames, in both kinds.
         for (bool moving : {true, false, true}) {
             Use(moving);

@@ -134,6 +134,7 @@ GLRenderBackend::~GLRenderBackend() {
     _progressOut.reset();
     _readBand.reset();
     _shadow.reset();
+    _shadowStill.reset();
     _normalDepth.reset();
     _aoA.reset();
     _aoB.reset();
@@ -367,19 +368,71 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
     if (digest == _shadowDigest) return true;
     _shadowDigest = digest;
 
-    BeginDepthPass(_shadow->fbo(), size, size);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Casters that moved since the last map are drawn each time over a copy of a kept map
+    // of the others, so a drag redraws the shadow of what it moves, not of the whole room.
+    Digest64 frame;
+    frame.Add(lightViewProj);
+    frame.Add(size);
+    const std::vector<uint64_t> keys = CasterKeys(list);
+    bool continued = frame.value() == _shadowFrame && keys.size() == _casterKeys.size();
+    bool rebuild = !continued || !_stillValid;
+    size_t movers = 0;
+    std::vector<char> movedNow(keys.size(), 0);
+    for (size_t i = 0; continued && i < keys.size(); ++i) {
+        movedNow[i] = keys[i] != _casterKeys[i];
+        movers += movedNow[i];
+        if (movedNow[i] && !_casterMoving[i]) rebuild = true;
+    }
+    _shadowFrame = frame.value();
+    _casterKeys = keys;
+    // When much of the room moves at once, one map of everything is cheaper.
+    if (!continued || movers * 4 > keys.size()) {
+        _stillValid = false;
+        _casterMoving.assign(keys.size(), 0);
+        DrawCasters(*_shadow, list, lightViewProj, CasterSet::All);
+        return true;
+    }
+    if (rebuild) {
+        _casterMoving = movedNow;
+        if (!Ensure(_shadowStill, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1)) return false;
+        DrawCasters(*_shadowStill, list, lightViewProj, CasterSet::Still);
+        _stillValid = true;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _shadowStill->fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadow->fbo());
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    DrawCasters(*_shadow, list, lightViewProj, CasterSet::Moving);
+    return true;
+}
+
+std::vector<uint64_t> GLRenderBackend::CasterKeys(const DrawList& list) {
+    std::vector<uint64_t> keys;
+    keys.reserve(list.shadowCasters.size());
+    for (const auto& item : list.shadowCasters) {
+        Digest64 d;
+        d.Add(MeshFor(*item.mesh)->serial());
+        d.Add(item.localToWorld);
+        keys.push_back(d.value());
+    }
+    return keys;
+}
+
+void GLRenderBackend::DrawCasters(GLFramebuffer& map, const DrawList& list, const Matrix4x4& lightViewProj,
+                                  CasterSet set) {
+    BeginDepthPass(map.fbo(), map.width(), map.height());
+    if (set != CasterSet::Moving) glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);  // thin boards and open meshes shadow from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     _depth->Use();
     _depth->Set("uViewProj", lightViewProj);
-    for (const auto& item : list.shadowCasters) {
+    for (size_t i = 0; i < list.shadowCasters.size(); ++i) {
+        if (set != CasterSet::All && (_casterMoving[i] != 0) != (set == CasterSet::Moving)) continue;
+        const auto& item = list.shadowCasters[i];
         SetModel(*_depth, item.localToWorld, nullptr);
         MeshFor(*item.mesh)->Draw();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    return true;
 }
 
 bool GLRenderBackend::RenderGroundContact(const DrawList& list) {

@@ -107,6 +107,12 @@ private:
     bool RenderGroundContact(const DrawList& list);
     // What the caster passes draw: the upload of each caster's mesh, where it stands, and the projection.
     uint64_t CastersDigest(const DrawList& list, const Matrix4x4& viewProj);
+    // Each caster's mesh upload and where it stands.
+    std::vector<uint64_t> CasterKeys(const DrawList& list);
+    // The casters' depth from the light into `map`: all of them or those not moving into a
+    // cleared map, or the moving ones over what it holds.
+    enum class CasterSet { All, Still, Moving };
+    void DrawCasters(GLFramebuffer& map, const DrawList& list, const Matrix4x4& lightViewProj, CasterSet set);
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
     void DrawViewNow(const RenderView& view, const DrawList& list, const SceneLighting& lighting, RenderStats& stats);
     void DrawOverlayNow(const UIDrawList& list, RenderStats& stats);
@@ -132,6 +138,13 @@ private:
     GLShaderProgram* _shading = nullptr;  // the lit program of the view being drawn
     std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _readBand, _shadow, _normalDepth, _aoA, _aoB, _groundHeight,
         _groundBlur, _groundContact;
+    // The shadow map of the casters not moving, kept while others move; the caster keys
+    // and light projection of the last shadow map, and which casters moved since the kept one.
+    std::unique_ptr<GLFramebuffer> _shadowStill;
+    uint64_t _shadowFrame = 0;
+    std::vector<uint64_t> _casterKeys;
+    std::vector<char> _casterMoving;
+    bool _stillValid = false;
     Vector3 _groundMin, _groundMax;                  // world box the ground maps cover
     uint64_t _shadowDigest = 0, _contactDigest = 0;  // of what the shadow and ground maps hold
     uint64_t _occlusionDigest = 0;                   // of the view and surfaces the occlusion map holds

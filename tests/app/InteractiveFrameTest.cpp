@@ -13,6 +13,8 @@
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace {
 
@@ -158,6 +160,30 @@ TEST_F(InteractiveFrameTest, FrameDrawnOverSeveralCallsIsTheFrameDrawnAtOnce) {
     ASSERT_TRUE(gl->ReadPixels(nullptr, 0, 0, kWidth, kHeight, shown));
     EXPECT_TRUE(shown == done);
     gl->options.progressive = false;
+}
+
+// While a caster moves, its shadow is drawn over a kept map of the others: frame after
+// frame, the picture is the one drawn with a map of everything at once.
+TEST_F(InteractiveFrameTest, ShadowOfAMovingCasterOverTheKeptMapIsTheMapDrawnAtOnce) {
+    ASSERT_TRUE(LoadRoom());
+    auto* gl = dynamic_cast<GLRenderBackend*>(&Graphics::backend());
+    // A post moved through the sunlight that comes in through the window.
+    Transform* moved =
+        AddBox("Post", {-2.6f, 0.25f, -1.0f}, {0.2f, 0.5f, 0.2f}, MakeMaterial(Color(0.9f, 0.9f, 0.9f)))->transform();
+    world->Tick(1.0f / 60);
+    const std::vector<uint8_t> before = ScreenFrame(1.0f, false, 1);
+    std::vector<uint8_t> kept;
+    for (int step = 1; step <= 4; ++step) {
+        moved->SetPosition(moved->position() + Vector3(0.1f, 0, 0));
+        world->Tick(1.0f / 60);
+        kept = ScreenFrame(1.0f, false, 1);
+    }
+    EXPECT_FALSE(kept == before);
+    // Another map size draws every caster into a cleared map; back at the first, again.
+    gl->options.shadowMapSize /= 2;
+    ScreenFrame(1.0f, false, 1);
+    gl->options.shadowMapSize *= 2;
+    EXPECT_TRUE(ScreenFrame(1.0f, false, 1) == kept);
 }
 
 }  // namespace
