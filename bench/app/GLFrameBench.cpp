@@ -24,6 +24,7 @@
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
@@ -81,9 +82,16 @@ public:
             }
             arrangement->productTarget = products;
         }
-        // A product, as a drag moves one; the room's shell around it stays.
-        if (!StandardConfigurator::Product::all.empty())
-            _dragged = StandardConfigurator::Product::all.front()->transform();
+        // A shadow caster amid the others, as a drag moves one: the edges of the scene stay where they are.
+        std::vector<Transform*> casters;
+        Vector3 middle;
+        for (MeshRenderer* r : world->FindObjectsOfType<MeshRenderer>())
+            if (r->castShadows) casters.push_back(r->transform());
+        for (Transform* t : casters)
+            middle += t->position() / static_cast<float>(casters.size());
+        for (Transform* t : casters)
+            if (!_dragged || (t->position() - middle).sqrMagnitude() < (_dragged->position() - middle).sqrMagnitude())
+                _dragged = t;
         // Shaders, meshes and textures reach the GL in the first frames, in both kinds.
         for (bool moving : {true, false, true}) {
             Use(moving);
