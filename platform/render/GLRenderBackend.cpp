@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Mathf.h"
+#include "platform/render/CasterMotion.h"
 #include "platform/render/Digest64.h"
 #include "platform/render/GLFramebuffer.h"
 #include "platform/render/GLHeaders.h"
@@ -134,7 +135,8 @@ GLRenderBackend::~GLRenderBackend() {
     _progressOut.reset();
     _readBand.reset();
     _shadow.reset();
-    _shadowStill.reset();
+    _shadowKept.reset();
+    _groundHeightKept.reset();
     _normalDepth.reset();
     _aoA.reset();
     _aoB.reset();
@@ -368,40 +370,24 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
     if (digest == _shadowDigest) return true;
     _shadowDigest = digest;
 
-    // Casters that moved since the last map are drawn each time over a copy of a kept map
-    // of the others, so a drag redraws the shadow of what it moves, not of the whole room.
+    // A drag redraws the shadow of what it moves over a copy of a kept map of the rest.
     Digest64 frame;
     frame.Add(lightViewProj);
     frame.Add(size);
-    const std::vector<uint64_t> keys = CasterKeys(list);
-    bool continued = frame.value() == _shadowFrame && keys.size() == _casterKeys.size();
-    bool rebuild = !continued || !_stillValid;
-    size_t movers = 0;
-    std::vector<char> movedNow(keys.size(), 0);
-    for (size_t i = 0; continued && i < keys.size(); ++i) {
-        movedNow[i] = keys[i] != _casterKeys[i];
-        movers += movedNow[i];
-        if (movedNow[i] && !_casterMoving[i]) rebuild = true;
-    }
-    _shadowFrame = frame.value();
-    _casterKeys = keys;
-    // When much of the room moves at once, one map of everything is cheaper.
-    if (!continued || movers * 4 > keys.size()) {
-        _stillValid = false;
-        _casterMoving.assign(keys.size(), 0);
-        DrawCasters(*_shadow, list, lightViewProj, CasterSet::All);
-        return true;
-    }
-    if (rebuild) {
-        _casterMoving = movedNow;
-        if (!Ensure(_shadowStill, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1)) return false;
-        DrawCasters(*_shadowStill, list, lightViewProj, CasterSet::Still);
-        _stillValid = true;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _shadowStill->fbo());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadow->fbo());
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    DrawCasters(*_shadow, list, lightViewProj, CasterSet::Moving);
+    const CasterMotion::Plan plan = _shadowMotion.Next(frame.value(), CasterKeys(list));
+    if (plan == CasterMotion::Plan::KeepAndMoving &&
+        !Ensure(_shadowKept, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1))
+        return false;
+    auto pass = [&](GLFramebuffer& map, CasterSet set) {
+        BeginDepthPass(map.fbo(), size, size);
+        if (set != CasterSet::Moving) glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);  // thin boards and open meshes shadow from both sides
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        DrawCasterDepths(list, lightViewProj, _shadowMotion, set, Mathf::Infinity);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    };
+    DrawKeptPass(plan, *_shadow, _shadowKept.get(), GL_DEPTH_BUFFER_BIT, pass);
     return true;
 }
 
@@ -417,22 +403,30 @@ std::vector<uint64_t> GLRenderBackend::CasterKeys(const DrawList& list) {
     return keys;
 }
 
-void GLRenderBackend::DrawCasters(GLFramebuffer& map, const DrawList& list, const Matrix4x4& lightViewProj,
-                                  CasterSet set) {
-    BeginDepthPass(map.fbo(), map.width(), map.height());
-    if (set != CasterSet::Moving) glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);  // thin boards and open meshes shadow from both sides
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
+void GLRenderBackend::DrawCasterDepths(const DrawList& list, const Matrix4x4& viewProj, const CasterMotion& motion,
+                                       CasterSet set, float maxBottom) {
     _depth->Use();
-    _depth->Set("uViewProj", lightViewProj);
+    _depth->Set("uViewProj", viewProj);
     for (size_t i = 0; i < list.shadowCasters.size(); ++i) {
-        if (set != CasterSet::All && (_casterMoving[i] != 0) != (set == CasterSet::Moving)) continue;
         const auto& item = list.shadowCasters[i];
+        if (set != CasterSet::All && motion.moving(i) != (set == CasterSet::Moving)) continue;
+        if (item.bounds.min().y > maxBottom) continue;
         SetModel(*_depth, item.localToWorld, nullptr);
         MeshFor(*item.mesh)->Draw();
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GLRenderBackend::DrawKeptPass(CasterMotion::Plan plan, GLFramebuffer& map, GLFramebuffer* kept, unsigned bits,
+                                   const std::function<void(GLFramebuffer&, CasterSet)>& pass) {
+    if (plan == CasterMotion::Plan::All) {
+        pass(map, CasterSet::All);
+        return;
+    }
+    if (plan == CasterMotion::Plan::KeepAndMoving) pass(*kept, CasterSet::Still);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept->fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map.fbo());
+    glBlitFramebuffer(0, 0, map.width(), map.height(), 0, 0, map.width(), map.height(), bits, GL_NEAREST);
+    pass(map, CasterSet::Moving);
 }
 
 bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
@@ -475,17 +469,20 @@ bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
     uint64_t digest = CastersDigest(list, proj) ^ settings.value();
     if (digest == _contactDigest) return true;
     _contactDigest = digest;
-    BeginDepthPass(_groundHeight->fbo(), kHeightSize, kHeightSize);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    _depth->Use();
-    _depth->Set("uViewProj", proj);
-    for (const auto& item : list.shadowCasters) {
-        if (item.bounds.min().y > mx.y) continue;
-        SetModel(*_depth, item.localToWorld, nullptr);
-        MeshFor(*item.mesh)->Draw();
-    }
+    Digest64 frame;
+    frame.Add(proj);
+    const CasterMotion::Plan plan = _contactMotion.Next(frame.value(), CasterKeys(list));
+    if (plan == CasterMotion::Plan::KeepAndMoving &&
+        !Ensure(_groundHeightKept, static_cast<int>(GLFramebuffer::Kind::NormalDepth), kHeightSize, kHeightSize, 1))
+        return false;
+    auto pass = [&](GLFramebuffer& map, CasterSet set) {
+        BeginDepthPass(map.fbo(), kHeightSize, kHeightSize);
+        glClearColor(0, 0, 0, 1);
+        if (set != CasterSet::Moving) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        DrawCasterDepths(list, proj, _contactMotion, set, mx.y);
+    };
+    DrawKeptPass(plan, *_groundHeight, _groundHeightKept.get(), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, pass);
 
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(_emptyVao);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/math/Matrix4x4.h"
+#include "platform/render/CasterMotion.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderQuality.h"
 
@@ -109,10 +110,14 @@ private:
     uint64_t CastersDigest(const DrawList& list, const Matrix4x4& viewProj);
     // Each caster's mesh upload and where it stands.
     std::vector<uint64_t> CasterKeys(const DrawList& list);
-    // The casters' depth from the light into `map`: all of them or those not moving into a
-    // cleared map, or the moving ones over what it holds.
     enum class CasterSet { All, Still, Moving };
-    void DrawCasters(GLFramebuffer& map, const DrawList& list, const Matrix4x4& lightViewProj, CasterSet set);
+    // The depth of the casters in `set` whose bottom is at most `maxBottom` high.
+    void DrawCasterDepths(const DrawList& list, const Matrix4x4& viewProj, const CasterMotion& motion, CasterSet set,
+                          float maxBottom);
+    // A depth pass over the casters as `plan` says: `pass` draws a set into a map (clearing it
+    // unless the set is the moving one); `bits` are what the kept map's copy takes.
+    void DrawKeptPass(CasterMotion::Plan plan, GLFramebuffer& map, GLFramebuffer* kept, unsigned bits,
+                      const std::function<void(GLFramebuffer&, CasterSet)>& pass);
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
     void DrawViewNow(const RenderView& view, const DrawList& list, const SceneLighting& lighting, RenderStats& stats);
     void DrawOverlayNow(const UIDrawList& list, RenderStats& stats);
@@ -138,13 +143,9 @@ private:
     GLShaderProgram* _shading = nullptr;  // the lit program of the view being drawn
     std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _readBand, _shadow, _normalDepth, _aoA, _aoB, _groundHeight,
         _groundBlur, _groundContact;
-    // The shadow map of the casters not moving, kept while others move; the caster keys
-    // and light projection of the last shadow map, and which casters moved since the kept one.
-    std::unique_ptr<GLFramebuffer> _shadowStill;
-    uint64_t _shadowFrame = 0;
-    std::vector<uint64_t> _casterKeys;
-    std::vector<char> _casterMoving;
-    bool _stillValid = false;
+    // The shadow and floor height maps of the casters not moving, kept while others move.
+    std::unique_ptr<GLFramebuffer> _shadowKept, _groundHeightKept;
+    CasterMotion _shadowMotion, _contactMotion;
     Vector3 _groundMin, _groundMax;                  // world box the ground maps cover
     uint64_t _shadowDigest = 0, _contactDigest = 0;  // of what the shadow and ground maps hold
     uint64_t _occlusionDigest = 0;                   // of the view and surfaces the occlusion map holds
