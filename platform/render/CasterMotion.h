@@ -18,6 +18,11 @@ public:
     // caster's mesh and where it stands, in the draw list's order.
     Plan Next(uint64_t frame, std::vector<uint64_t> keys);
     bool moving(size_t caster) const { return caster < _moving.size() && _moving[caster]; }
+    // The kept map could not be made: every caster is drawn until one is kept again.
+    void Forget() {
+        _kept = false;
+        _moving.assign(_moving.size(), 0);
+    }
 
 private:
     uint64_t _frame = 0;

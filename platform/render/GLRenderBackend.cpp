@@ -374,10 +374,12 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
     Digest64 frame;
     frame.Add(lightViewProj);
     frame.Add(size);
-    const CasterMotion::Plan plan = _shadowMotion.Next(frame.value(), CasterKeys(list));
+    CasterMotion::Plan plan = _shadowMotion.Next(frame.value(), CasterKeys(list));
     if (plan == CasterMotion::Plan::KeepAndMoving &&
-        !Ensure(_shadowKept, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1))
-        return false;
+        !Ensure(_shadowKept, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1)) {
+        _shadowMotion.Forget();
+        plan = CasterMotion::Plan::All;
+    }
     auto pass = [&](GLFramebuffer& map, CasterSet set) {
         BeginDepthPass(map.fbo(), size, size);
         if (set != CasterSet::Moving) glClear(GL_DEPTH_BUFFER_BIT);
@@ -471,10 +473,12 @@ bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
     _contactDigest = digest;
     Digest64 frame;
     frame.Add(proj);
-    const CasterMotion::Plan plan = _contactMotion.Next(frame.value(), CasterKeys(list));
+    CasterMotion::Plan plan = _contactMotion.Next(frame.value(), CasterKeys(list));
     if (plan == CasterMotion::Plan::KeepAndMoving &&
-        !Ensure(_groundHeightKept, static_cast<int>(GLFramebuffer::Kind::NormalDepth), kHeightSize, kHeightSize, 1))
-        return false;
+        !Ensure(_groundHeightKept, static_cast<int>(GLFramebuffer::Kind::NormalDepth), kHeightSize, kHeightSize, 1)) {
+        _contactMotion.Forget();
+        plan = CasterMotion::Plan::All;
+    }
     auto pass = [&](GLFramebuffer& map, CasterSet set) {
         BeginDepthPass(map.fbo(), kHeightSize, kHeightSize);
         glClearColor(0, 0, 0, 1);

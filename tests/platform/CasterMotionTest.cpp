@@ -28,6 +28,12 @@ TEST(CasterMotionTest, ADragKeepsTheOthersUntilSomethingElseMoves) {
     EXPECT_EQ(m.Next(1, keys), Plan::KeepAndMoving);
     EXPECT_TRUE(m.moving(5));
     EXPECT_FALSE(m.moving(2));
+    // Without a kept map (it could not be made) the next step keeps one again.
+    m.Forget();
+    EXPECT_FALSE(m.moving(5));
+    keys[5] = 201;
+    EXPECT_EQ(m.Next(1, keys), Plan::KeepAndMoving);
+    EXPECT_TRUE(m.moving(5));
 }
 
 TEST(CasterMotionTest, EverythingIsDrawnWhenTheKeptMapCannotServe) {
