@@ -83,11 +83,7 @@ bool PointerHeld() {
 }
 
 void ApplyFrame(GLRenderBackend& backend, const RenderQuality::Frame& f) {
-    backend.options.samples = f.samples;
-    backend.options.ambientOcclusion = f.ambientOcclusion;
-    backend.options.renderScale = f.scale;
-    backend.options.smoothEdges = f.smoothEdges;
-    backend.options.shadowMapSize = f.shadowMapSize;
+    backend.options.Apply(f);
 }
 
 double NowSeconds() {
@@ -378,7 +374,9 @@ void AppShell::WindowFrame() {
     _window->PollEvents();
 #else
     // Sleeps until input comes, or the scheduler wants another turn: an idle window costs nothing.
-    double wait = counted || pending || _dumpDue ? 0 : _scheduler->WaitSeconds(NowSeconds() - _startSeconds);
+    double wait = counted || pending || _dumpDue || _drawing->framePending()
+                      ? 0
+                      : _scheduler->WaitSeconds(NowSeconds() - _startSeconds);
     _window->WaitEvents(wait);
 #endif
     if (g_closeRequested) _window->RequestClose();
@@ -393,15 +391,34 @@ void AppShell::WindowFrame() {
     const bool windowAsked = _window->TakeRedrawRequest();
     const bool graphicsAsked = Graphics::TakeRedrawRequest();
     const bool forced = windowAsked || graphicsAsked;
+    // A still frame drawn over several turns that something else abandoned (a product picture,
+    // the end of the shader warm-up) is begun again.
+    if (_stillInProgress && !_drawing->framePending()) _scheduler->StillLost();
     FrameScheduler::Decision d =
         _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};
+    const char* drawn = "-";
     if (d.render) {
         ApplyFrame(*_drawing, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);
+        // After a change the full frame is put together a band a turn, so input is answered
+        // meanwhile and the next change abandons it.
+        _drawing->options.progressive = !counted && !d.moving && _scheduler->quality().adapts();
         Graphics::RenderFrame();
-        _window->SwapBuffers();
+        if (_drawing->framePending()) {
+            drawn = "band";
+        } else {
+            _window->SwapBuffers();
+            drawn = d.moving ? "moving" : "still";
+        }
+    } else if (_drawing->framePending()) {
+        drawn = "band";
+        if (_drawing->ContinueFrame()) {
+            _window->SwapBuffers();
+            drawn = "still";
+        }
     }
-    LogFrame(_frameIndex++, now, ticked - now, NowSeconds() - ticked, !d.render ? "-" : d.moving ? "moving" : "still");
+    _stillInProgress = _drawing->framePending();
+    LogFrame(_frameIndex++, now, ticked - now, NowSeconds() - ticked, drawn);
     // A dump asked for now describes the room after the input sent before the
     // request, which the next turn reads: written once a turn has run since
     // and no input is waiting any more.
@@ -505,6 +522,7 @@ void AppShell::LogFrame(int frame, double begin, double tickSeconds, double rend
     if (LoadingScreen* loading = LoadingScreen::instance()) line.progress = loading->progress();
     line.prepared = Graphics::backend().PreparationProgress();
     line.pictures = ProductPictures::counts().rendered - _picturesLogged;
+    line.held = PointerHeld();
     _picturesLogged = ProductPictures::counts().rendered;
     _frameLog->Write(line);
 }

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<WindowContextLoan> _loan;
     std::unique_ptr<RenderBackend> _ownBackend;
     GLRenderBackend* _drawing = nullptr;  // the backend drawing the window now
+    bool _stillInProgress = false;        // it was putting a still frame together at the last turn
     int _frameIndex = 0;
     int _picturesLogged = 0;
     double _startSeconds = 0;

@@ -20,8 +20,9 @@ bool FrameLog::Open(const std::string& path, std::string& error) {
 
 void FrameLog::Write(const Line& l) {
     if (!_file) return;
-    std::fprintf(_file, "%d\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%s\t%.3f\t%.3f\t%d\n", l.frame, l.atMs, l.tickMs + l.renderMs,
-                 l.tickMs, l.renderMs, l.drawn.c_str(), l.step.c_str(), l.progress, l.prepared, l.pictures);
+    std::fprintf(_file, "%d\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%s\t%.3f\t%.3f\t%d\t%d\n", l.frame, l.atMs,
+                 l.tickMs + l.renderMs, l.tickMs, l.renderMs, l.drawn.c_str(), l.step.c_str(), l.progress, l.prepared,
+                 l.pictures, l.held ? 1 : 0);
     // Kept whole on disk for a reader that does not wait for the end of the run.
     std::fflush(_file);
 }

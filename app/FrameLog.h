@@ -6,9 +6,12 @@
 // and the room are (--frame-log). Tab-separated, with a header line: the turn,
 // when its work began (ms since the loop started), how long the work took
 // (tick and drawing, without the wait for events), the tick, the drawing, the
-// kind of frame drawn ("moving", "still", or "-" for none), the start-up step,
-// the downloads' progress, the renderer's preparation (1 when done or none)
-// and the product pictures rendered in the turn.
+// kind of frame drawn ("moving", "still", "band" for a part of a still frame
+// put together over several turns, or "-" for none), the start-up step,
+// the downloads' progress, the renderer's preparation (1 when done or none),
+// the product pictures rendered in the turn and whether a pointer button was
+// held while its input was read (so a press or release can be matched to the
+// frames that answered it).
 class FrameLog {
 public:
     struct Line {
@@ -21,6 +24,7 @@ public:
         float progress = -1;  // -1 without a loading screen
         float prepared = 1;
         int pictures = 0;
+        bool held = false;
     };
 
     FrameLog() = default;
@@ -35,7 +39,7 @@ public:
     void Close();
 
     static constexpr const char* kHeader =
-        "frame\tat_ms\twork_ms\ttick_ms\trender_ms\tdrawn\tstep\tprogress\tprepared\tpictures";
+        "frame\tat_ms\twork_ms\ttick_ms\trender_ms\tdrawn\tstep\tprogress\tprepared\tpictures\theld";
 
 private:
     std::FILE* _file = nullptr;

@@ -25,6 +25,8 @@ public:
 
     // `forced`: the window was exposed or resized; `holding`: a pointer button is down.
     Decision Next(double now, uint64_t signature, bool forced, bool holding);
+    // The still frame last decided on never reached the screen: it is due again.
+    void StillLost() { _stillPending = true; }
     // How long the loop may wait for events before its next turn.
     double WaitSeconds(double now) const;
 

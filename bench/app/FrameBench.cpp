@@ -45,7 +45,8 @@ void BM_Frame(benchmark::State& state) {
     }
     arrangement->productTarget = static_cast<int32_t>(state.range(0));
     // Starts: the arrangement, then the start products and materials of what it placed.
-    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
+    for (int i = 0; i < 3; ++i)
+        world.Tick(1.0f / 60);
     int frame = 0;
     for (auto _ : state) {
         float t = frame++ * 0.05f;
@@ -62,6 +63,6 @@ void BM_Frame(benchmark::State& state) {
     state.counters["rssMB"] = StatusMegabytes("VmRSS:");
     state.counters["peakMB"] = StatusMegabytes("VmHWM:");
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

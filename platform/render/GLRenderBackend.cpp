@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Mathf.h"
+#include "platform/render/CasterMotion.h"
 #include "platform/render/Digest64.h"
 #include "platform/render/GLFramebuffer.h"
 #include "platform/render/GLHeaders.h"
@@ -28,6 +29,15 @@
 #include "platform/render/Texture2D.h"
 #include "platform/render/UIDrawList.h"
 #include "platform/system/Log.h"
+
+void GLRenderBackend::Options::Apply(const RenderQuality::Frame& f) {
+    samples = f.samples;
+    ambientOcclusion = f.ambientOcclusion;
+    renderScale = f.scale;
+    smoothEdges = f.smoothEdges;
+    shadowMapSize = f.shadowMapSize;
+    fastShading = f.fastShading;
+}
 
 #if SKARVO_HAS_GL
 
@@ -112,6 +122,7 @@ GLRenderBackend::GLRenderBackend(const Options& o) : options(o), _alive(std::mak
 GLRenderBackend::~GLRenderBackend() {
     // Objects still attached to meshes and textures see the flag and leave the GL alone.
     _lit.reset();
+    _litFast.reset();
     _depth.reset();
     _ao.reset();
     _blur.reset();
@@ -121,8 +132,11 @@ GLRenderBackend::~GLRenderBackend() {
     _groundBlur.reset();
     _scene.reset();
     _screenCopy.reset();
+    _progressOut.reset();
     _readBand.reset();
     _shadow.reset();
+    _shadowKept.reset();
+    _groundHeightKept.reset();
     _normalDepth.reset();
     _aoA.reset();
     _aoB.reset();
@@ -152,6 +166,7 @@ bool GLRenderBackend::Init(std::string& error) {
         return false;
     };
     if (!build(_lit, GLShaderSources::LitVertex(), GLShaderSources::LitFragment(), "lit")) return false;
+    if (!build(_litFast, GLShaderSources::LitVertex(), GLShaderSources::LitFragment(true), "lit")) return false;
     if (!build(_depth, GLShaderSources::DepthVertex(), GLShaderSources::DepthFragment(), "depth")) return false;
     if (!build(_ao, GLShaderSources::FullscreenVertex(), GLShaderSources::AmbientOcclusionFragment(), "occlusion"))
         return false;
@@ -182,12 +197,14 @@ bool GLRenderBackend::Init(std::string& error) {
         return false;
     }
 
-    _lit->Use();
-    _lit->Set("uMainTex", static_cast<int>(kUnitMain));
-    _lit->Set("uOcclusionMap", static_cast<int>(kUnitOcclusion));
-    _lit->Set("uShadowMap", static_cast<int>(kUnitShadow));
-    _lit->Set("uAOTex", static_cast<int>(kUnitAO));
-    _lit->Set("uContactTex", static_cast<int>(kUnitContact));
+    for (GLShaderProgram* lit : {_lit.get(), _litFast.get()}) {
+        lit->Use();
+        lit->Set("uMainTex", static_cast<int>(kUnitMain));
+        lit->Set("uOcclusionMap", static_cast<int>(kUnitOcclusion));
+        lit->Set("uShadowMap", static_cast<int>(kUnitShadow));
+        lit->Set("uAOTex", static_cast<int>(kUnitAO));
+        lit->Set("uContactTex", static_cast<int>(kUnitContact));
+    }
     // A shadow sampler must always see a depth texture, even when shadows are off.
     if (!Ensure(_shadow, static_cast<int>(GLFramebuffer::Kind::DepthTexture), 1, 1, 1)) {
         error = "cannot create a depth texture";
@@ -269,10 +286,13 @@ unsigned GLRenderBackend::TextureFor(Texture2D* texture, unsigned fallback) {
 }
 
 void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
+    AbandonFrame();
     // The last screen frame lives on in the scene buffer, which a frame for a target draws over:
-    // it is copied out first. A new screen frame replaces it anyway.
-    if (_screenInScene && target) KeepScreenCopy();
-    if (!target) _screenValid = _screenInScene = false;
+    // it is copied out first. A new screen frame replaces it anyway, unless it is progressive:
+    // the last one stays readable until it is done.
+    const bool progressive = !target && options.progressive;
+    if (_screenInScene && (target || progressive)) KeepScreenCopy();
+    if (!target && !progressive) _screenValid = _screenInScene = false;
     _target = target;
     _width = std::max(1, width);
     _height = std::max(1, height);
@@ -291,12 +311,14 @@ void GLRenderBackend::BeginFrame(RenderTarget* target, int width, int height) {
     if (samples > 1 && !_postProcess && options.bandBytes > 0) {
         int64_t rowBytes = static_cast<int64_t>(_width) * samples * 8;  // RGBA8 and 24-bit depth per sample
         int rows = static_cast<int>(std::max<int64_t>(16, options.bandBytes / rowBytes));
+        if (progressive) rows = std::min(rows, std::max(16, options.progressiveRows));
         if (rows < _height) {
             int bands = (_height + rows - 1) / rows;
             _bandRows = (_height + bands - 1) / bands;  // bands of even height
         }
     }
 #endif
+    if (progressive && !_bandRows) _screenValid = _screenInScene = false;  // drawn at once after all
     // Without multisampling the colour is a texture, which the post-process reads without a copy.
     auto kind = samples > 1 ? GLFramebuffer::Kind::ColorDepth : GLFramebuffer::Kind::ColorTexture;
     _inFrame =
@@ -348,19 +370,65 @@ bool GLRenderBackend::RenderShadowMap(const DrawList& list, const Vector3& light
     if (digest == _shadowDigest) return true;
     _shadowDigest = digest;
 
-    BeginDepthPass(_shadow->fbo(), size, size);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);  // thin boards and open meshes shadow from both sides
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    _depth->Use();
-    _depth->Set("uViewProj", lightViewProj);
+    // A drag redraws the shadow of what it moves over a copy of a kept map of the rest.
+    Digest64 frame;
+    frame.Add(lightViewProj);
+    frame.Add(size);
+    CasterMotion::Plan plan = _shadowMotion.Next(frame.value(), CasterKeys(list));
+    if (plan == CasterMotion::Plan::KeepAndMoving &&
+        !Ensure(_shadowKept, static_cast<int>(GLFramebuffer::Kind::DepthTexture), size, size, 1)) {
+        _shadowMotion.Forget();
+        plan = CasterMotion::Plan::All;
+    }
+    auto pass = [&](GLFramebuffer& map, CasterSet set) {
+        BeginDepthPass(map.fbo(), size, size);
+        if (set != CasterSet::Moving) glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);  // thin boards and open meshes shadow from both sides
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        DrawCasterDepths(list, lightViewProj, _shadowMotion, set, Mathf::Infinity);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    };
+    DrawKeptPass(plan, *_shadow, _shadowKept.get(), GL_DEPTH_BUFFER_BIT, pass);
+    return true;
+}
+
+std::vector<uint64_t> GLRenderBackend::CasterKeys(const DrawList& list) {
+    std::vector<uint64_t> keys;
+    keys.reserve(list.shadowCasters.size());
     for (const auto& item : list.shadowCasters) {
+        Digest64 d;
+        d.Add(MeshFor(*item.mesh)->serial());
+        d.Add(item.localToWorld);
+        keys.push_back(d.value());
+    }
+    return keys;
+}
+
+void GLRenderBackend::DrawCasterDepths(const DrawList& list, const Matrix4x4& viewProj, const CasterMotion& motion,
+                                       CasterSet set, float maxBottom) {
+    _depth->Use();
+    _depth->Set("uViewProj", viewProj);
+    for (size_t i = 0; i < list.shadowCasters.size(); ++i) {
+        const auto& item = list.shadowCasters[i];
+        if (set != CasterSet::All && motion.moving(i) != (set == CasterSet::Moving)) continue;
+        if (item.bounds.min().y > maxBottom) continue;
         SetModel(*_depth, item.localToWorld, nullptr);
         MeshFor(*item.mesh)->Draw();
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    return true;
+}
+
+void GLRenderBackend::DrawKeptPass(CasterMotion::Plan plan, GLFramebuffer& map, GLFramebuffer* kept, unsigned bits,
+                                   const std::function<void(GLFramebuffer&, CasterSet)>& pass) {
+    if (plan == CasterMotion::Plan::All) {
+        pass(map, CasterSet::All);
+        return;
+    }
+    if (plan == CasterMotion::Plan::KeepAndMoving) pass(*kept, CasterSet::Still);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept->fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map.fbo());
+    glBlitFramebuffer(0, 0, map.width(), map.height(), 0, 0, map.width(), map.height(), bits, GL_NEAREST);
+    pass(map, CasterSet::Moving);
 }
 
 bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
@@ -403,17 +471,22 @@ bool GLRenderBackend::RenderGroundContact(const DrawList& list) {
     uint64_t digest = CastersDigest(list, proj) ^ settings.value();
     if (digest == _contactDigest) return true;
     _contactDigest = digest;
-    BeginDepthPass(_groundHeight->fbo(), kHeightSize, kHeightSize);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    _depth->Use();
-    _depth->Set("uViewProj", proj);
-    for (const auto& item : list.shadowCasters) {
-        if (item.bounds.min().y > mx.y) continue;
-        SetModel(*_depth, item.localToWorld, nullptr);
-        MeshFor(*item.mesh)->Draw();
+    Digest64 frame;
+    frame.Add(proj);
+    CasterMotion::Plan plan = _contactMotion.Next(frame.value(), CasterKeys(list));
+    if (plan == CasterMotion::Plan::KeepAndMoving &&
+        !Ensure(_groundHeightKept, static_cast<int>(GLFramebuffer::Kind::NormalDepth), kHeightSize, kHeightSize, 1)) {
+        _contactMotion.Forget();
+        plan = CasterMotion::Plan::All;
     }
+    auto pass = [&](GLFramebuffer& map, CasterSet set) {
+        BeginDepthPass(map.fbo(), kHeightSize, kHeightSize);
+        glClearColor(0, 0, 0, 1);
+        if (set != CasterSet::Moving) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        DrawCasterDepths(list, proj, _contactMotion, set, mx.y);
+    };
+    DrawKeptPass(plan, *_groundHeight, _groundHeightKept.get(), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, pass);
 
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(_emptyVao);
@@ -545,23 +618,24 @@ void GLRenderBackend::SetModel(GLShaderProgram& program, const Matrix4x4& model,
 void GLRenderBackend::ApplyMaterial(const Material& m) {
     if (&m == _lastMaterial) return;
     _lastMaterial = &m;
-    _lit->Set("uColor", Graphics::ToLinear(m.color));
-    _lit->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+    _shading->Set("uColor", Graphics::ToLinear(m.color));
+    _shading->Set("uMainTexST", m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                  m.mainTextureOffset.y);
     glActiveTexture(GL_TEXTURE0 + kUnitMain);
     glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture("_MainTex"), _noPicture->id()));
     Texture2D* occlusion = m.GetTexture("_OcclusionMap");
     glActiveTexture(GL_TEXTURE0 + kUnitOcclusion);
     glBindTexture(GL_TEXTURE_2D, TextureFor(occlusion, _noOcclusionMap->id()));
     Vector2 os = m.GetTextureScale("_OcclusionMap"), oo = m.GetTextureOffset("_OcclusionMap");
-    _lit->Set("uOcclusionST", os.x, os.y, oo.x, oo.y);
+    _shading->Set("uOcclusionST", os.x, os.y, oo.x, oo.y);
     float strength = m.HasProperty("_OcclusionStrength") ? m.GetFloat("_OcclusionStrength") : 1.0f;
-    _lit->Set("uOcclusionStrength", occlusion ? Mathf::Clamp01(strength) : 0.0f);
-    _lit->Set("uSmoothness", Mathf::Clamp01(m.smoothness));
-    _lit->Set("uMetallic", Mathf::Clamp01(m.metallic));
+    _shading->Set("uOcclusionStrength", occlusion ? Mathf::Clamp01(strength) : 0.0f);
+    _shading->Set("uSmoothness", Mathf::Clamp01(m.smoothness));
+    _shading->Set("uMetallic", Mathf::Clamp01(m.metallic));
     Color e = Graphics::ToLinear(m.emission);
-    _lit->Set("uEmission", Vector3(e.r, e.g, e.b));
-    _lit->Set("uDoubleSided", m.doubleSided ? 1.0f : 0.0f);
-    _lit->Set("uUnlit", m.isUnlit() ? 1.0f : 0.0f);
+    _shading->Set("uEmission", Vector3(e.r, e.g, e.b));
+    _shading->Set("uDoubleSided", m.doubleSided ? 1.0f : 0.0f);
+    _shading->Set("uUnlit", m.isUnlit() ? 1.0f : 0.0f);
 }
 
 void GLRenderBackend::PackLights(const SceneLighting& lighting) {
@@ -624,10 +698,10 @@ void GLRenderBackend::ApplyLights(const Bounds& bounds) {
         std::memcpy(spot + k * 4, l.spot, sizeof l.spot);
     }
     int count = static_cast<int>(chosen.size());
-    _lit->Set("uLightCount", count);
-    _lit->SetArray4("uLightPos", pos, count > 0 ? count : 1);
-    _lit->SetArray4("uLightColor", col, count > 0 ? count : 1);
-    _lit->SetArray4("uLightSpot", spot, count > 0 ? count : 1);
+    _shading->Set("uLightCount", count);
+    _shading->SetArray4("uLightPos", pos, count > 0 ? count : 1);
+    _shading->SetArray4("uLightColor", col, count > 0 ? count : 1);
+    _shading->SetArray4("uLightSpot", spot, count > 0 ? count : 1);
     _appliedLights.swap(chosen);
     _lightsApplied = true;
 }
@@ -651,9 +725,9 @@ void GLRenderBackend::DrawItems(const std::vector<DrawList::Item>& items, bool b
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        _lit->Set("uModel", item.localToWorld);
-        _lit->SetMatrix3("uNormalMatrix", nm);
-        _lit->Set("uReceiveShadows", item.receiveShadows ? 1.0f : 0.0f);
+        _shading->Set("uModel", item.localToWorld);
+        _shading->SetMatrix3("uNormalMatrix", nm);
+        _shading->Set("uReceiveShadows", item.receiveShadows ? 1.0f : 0.0f);
         ApplyLights(item.bounds);
         MeshFor(*item.mesh)->Draw();
     }
@@ -697,6 +771,7 @@ void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, 
     if (occlusion) occlusion = RenderAmbientOcclusion(view, list, aoW, aoH);
     bool contact = options.contactShadows && options.ambientOcclusion && lighting.ambientOcclusion > 0 &&
                    RenderGroundContact(list);
+    if (_mapsOnly) return;
 
     // A band holds the output's rows from _bandY up: the view is drawn that much lower.
     vp.y -= _bandY;
@@ -715,42 +790,44 @@ void GLRenderBackend::DrawViewNow(const RenderView& view, const DrawList& list, 
     glDepthFunc(GL_LEQUAL);
     glCullFace(GL_BACK);
 
-    _lit->Use();
+    _shading = options.fastShading ? _litFast.get() : _lit.get();
+    _shading->Use();
     Matrix4x4 viewProj = view.projection * view.view;
-    _lit->Set("uViewProj", viewProj);
-    _lit->Set("uCameraPos", view.position);
-    _lit->Set("uAmbientSky", Vector3(lighting.ambientSky.r, lighting.ambientSky.g, lighting.ambientSky.b));
-    _lit->Set("uAmbientEquator",
-              Vector3(lighting.ambientEquator.r, lighting.ambientEquator.g, lighting.ambientEquator.b));
-    _lit->Set("uAmbientGround", Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
-    _lit->Set("uReflection", lighting.reflectionIntensity);
-    _lit->Set("uExposure", lighting.exposure);
-    _lit->Set("uPixelOrigin", 0.0f, static_cast<float>(_bandY));  // the same noise in every band
+    _shading->Set("uViewProj", viewProj);
+    _shading->Set("uCameraPos", view.position);
+    _shading->Set("uAmbientSky", Vector3(lighting.ambientSky.r, lighting.ambientSky.g, lighting.ambientSky.b));
+    _shading->Set("uAmbientEquator",
+                  Vector3(lighting.ambientEquator.r, lighting.ambientEquator.g, lighting.ambientEquator.b));
+    _shading->Set("uAmbientGround",
+                  Vector3(lighting.ambientGround.r, lighting.ambientGround.g, lighting.ambientGround.b));
+    _shading->Set("uReflection", lighting.reflectionIntensity);
+    _shading->Set("uExposure", lighting.exposure);
+    _shading->Set("uPixelOrigin", 0.0f, static_cast<float>(_bandY));  // the same noise in every band
 
     PackLights(lighting);
 
-    _lit->Set("uShadowOn", shadowed ? 1.0f : 0.0f);
+    _shading->Set("uShadowOn", shadowed ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, _shadow->texture());
     if (shadowed) {
         const auto& l = lighting.lights[0];
-        _lit->Set("uShadowMatrix", shadowMatrix);
-        _lit->Set("uShadowStrength", l.shadowStrength);
-        _lit->Set("uShadowRadius", std::max(0.5f, l.shadowSoftness) / _shadow->width());
-        _lit->Set("uNormalBias", texelWorld * 1.5f);
+        _shading->Set("uShadowMatrix", shadowMatrix);
+        _shading->Set("uShadowStrength", l.shadowStrength);
+        _shading->Set("uShadowRadius", std::max(0.5f, l.shadowSoftness) / _shadow->width());
+        _shading->Set("uNormalBias", texelWorld * 1.5f);
     }
-    _lit->Set("uAOOn", occlusion ? 1.0f : 0.0f);
+    _shading->Set("uAOOn", occlusion ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitAO);
     glBindTexture(GL_TEXTURE_2D, occlusion ? _aoA->texture() : _noOcclusion->id());
-    _lit->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
-    _lit->Set("uContactOn", contact ? 1.0f : 0.0f);
+    _shading->Set("uAOViewport", static_cast<float>(vp.x), static_cast<float>(vp.y), 1.0f / vp.w, 1.0f / vp.h);
+    _shading->Set("uContactOn", contact ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0 + kUnitContact);
     glBindTexture(GL_TEXTURE_2D, contact ? _groundContact->texture() : _noContact->id());
     if (contact) {
         Vector3 size = _groundMax - _groundMin;
-        _lit->Set("uContactRect", _groundMin.x, _groundMin.z, 1.0f / size.x, 1.0f / size.z);
-        _lit->Set("uContactGround", _groundMin.y);
-        _lit->Set("uContactStrength", Mathf::Clamp01(options.contactStrength * lighting.ambientOcclusion));
+        _shading->Set("uContactRect", _groundMin.x, _groundMin.z, 1.0f / size.x, 1.0f / size.z);
+        _shading->Set("uContactGround", _groundMin.y);
+        _shading->Set("uContactStrength", Mathf::Clamp01(options.contactStrength * lighting.ambientOcclusion));
     }
 
     DrawItems(list.opaque, false);
@@ -792,6 +869,7 @@ void GLRenderBackend::DrawOverlay(const UIDrawList& list, RenderStats& stats) {
 }
 
 void GLRenderBackend::DrawOverlayNow(const UIDrawList& list, RenderStats& stats) {
+    if (_mapsOnly) return;
     // Widgets stay sharp at a lower scene resolution: drawn at full size after the resolve.
     if (_postProcess) {
         GLFramebuffer* out = Resolve();
@@ -808,18 +886,69 @@ void GLRenderBackend::DrawOverlayNow(const UIDrawList& list, RenderStats& stats)
 void GLRenderBackend::DrawBands(GLFramebuffer& out) {
     std::vector<std::function<void(bool)>> draws;
     draws.swap(_bandDraws);
-    for (int y0 = 0; y0 < _height; y0 += _bandRows) {
-        int rows = std::min(_bandRows, _height - y0);
-        _bandY = y0;
-        ClearScene();
-        for (auto& draw : draws)
-            draw(y0 == 0);
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.fbo());
-        glBlitFramebuffer(0, 0, _width, rows, 0, y0, _width, y0 + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    for (int y0 = 0; y0 < _height; y0 += _bandRows)
+        DrawBand(out, y0, draws);
+}
+
+void GLRenderBackend::DrawBand(GLFramebuffer& out, int y0, std::vector<std::function<void(bool first)>>& draws) {
+    int rows = std::min(_bandRows, _height - y0);
+    _bandY = y0;
+    ClearScene();
+    for (auto& draw : draws)
+        draw(y0 == 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene->fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.fbo());
+    glBlitFramebuffer(0, 0, _width, rows, 0, y0, _width, y0 + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     _bandY = 0;
+}
+
+bool GLRenderBackend::ContinueFrame() {
+    if (_progressStep < 0) return false;
+    GLFramebuffer* out =
+        Ensure(_progressOut, static_cast<int>(GLFramebuffer::Kind::ColorTexture), _width, _height, 1, false);
+    if (!out) {
+        AbandonFrame();
+        return false;
+    }
+    if (_progressStep == 0) {
+        // The maps take a turn of their own: the occlusion map alone is a band's work or more.
+        _mapsOnly = true;
+        for (auto& draw : _bandDraws)
+            draw(false);  // the first band counts the frame's figures
+        _mapsOnly = false;
+        _progressStep = 1;
+        return false;
+    }
+    int y0 = (_progressStep - 1) * _bandRows;
+    DrawBand(*out, y0, _bandDraws);
+    ++_progressStep;
+    if (y0 + _bandRows < _height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    _bandDraws.clear();
+    _progressStep = -1;
+    // The finished frame becomes the screen's copy, and the old copy the next frame's buffer.
+    std::swap(_screenCopy, _progressOut);
+    _screenValid = true;
+    _screenInScene = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+#ifndef __EMSCRIPTEN__
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+#endif
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _screenCopy->fbo());
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void GLRenderBackend::AbandonFrame() {
+    if (_progressStep < 0) return;
+    _progressStep = -1;
+    _bandDraws.clear();
 }
 
 GLFramebuffer* GLRenderBackend::Resolve() {
@@ -849,6 +978,10 @@ GLFramebuffer* GLRenderBackend::Resolve() {
 void GLRenderBackend::EndFrame() {
     if (!_inFrame) return;
     _inFrame = false;
+    if (!_target && options.progressive && _bandRows) {
+        _progressStep = 0;  // the recorded draws wait for ContinueFrame
+        return;
+    }
     // A full-size frame without a post-process stays in the scene buffer, readable until the
     // next frame: a copy of its size would only add to the peak memory.
 #ifdef __EMSCRIPTEN__
@@ -976,6 +1109,11 @@ void GLRenderBackend::EndFrame() {
 }
 bool GLRenderBackend::ReadPixels(const RenderTarget*, int, int, int, int, std::vector<uint8_t>&) {
     return false;
+}
+bool GLRenderBackend::ContinueFrame() {
+    return false;
+}
+void GLRenderBackend::AbandonFrame() {
 }
 
 #endif

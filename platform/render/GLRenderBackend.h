@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/math/Matrix4x4.h"
+#include "platform/render/CasterMotion.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/RenderQuality.h"
 
 class GLFramebuffer;
 class GLOverlayRenderer;
@@ -34,6 +36,9 @@ public:
         // Lights per object: every directional light, then the nearest point and spot
         // lights whose range reaches it. At most 16.
         int maxLights = 16;
+        // The cheaper lit program of frames drawn while the view moves: a coarser shadow
+        // filter, no occlusion or floor contact.
+        bool fastShading = false;
         // Soft darkening of the floor under what stands over it closely (cabinets on legs);
         // off with ambientOcclusion too, as in the cheap frames drawn while the view moves.
         bool contactShadows = true;
@@ -50,8 +55,15 @@ public:
         // (at 1920x1080 the 4x buffer alone takes 63 MB). Smaller bands also keep the software
         // rasteriser's per-frame bins small, at no measurable cost in time. 0 draws every frame at once.
         int bandBytes = 6 << 20;
+        // A banded frame for the screen is drawn over several calls of ContinueFrame instead of
+        // at once, so a slow frame never holds up input: the maps first, then a band a call.
+        bool progressive = false;
+        int progressiveRows = 48;  // rows of a band of such a frame, at most
         // Nothing to the log: a backend drawing on a thread of its own (ShaderWarmUp).
         bool quiet = false;
+
+        // Takes the settings of one kind of frame of a quality level.
+        void Apply(const RenderQuality::Frame& frame);
     };
 
     // Null with the reason when the context cannot run the shaders.
@@ -69,6 +81,13 @@ public:
     void EndFrame() override;
     bool ReadPixels(const RenderTarget* target, int x, int y, int width, int height,
                     std::vector<uint8_t>& rgba) override;
+
+    // A progressive frame begun and not yet on the screen.
+    bool framePending() const { return _progressStep >= 0; }
+    // Draws the next part of the pending frame; true when that finished it and it is on the
+    // screen (readable, and ready to be swapped in). Any new frame abandons a pending one.
+    bool ContinueFrame();
+    void AbandonFrame();
 
     Options options;
 
@@ -89,6 +108,16 @@ private:
     bool RenderGroundContact(const DrawList& list);
     // What the caster passes draw: the upload of each caster's mesh, where it stands, and the projection.
     uint64_t CastersDigest(const DrawList& list, const Matrix4x4& viewProj);
+    // Each caster's mesh upload and where it stands.
+    std::vector<uint64_t> CasterKeys(const DrawList& list);
+    enum class CasterSet { All, Still, Moving };
+    // The depth of the casters in `set` whose bottom is at most `maxBottom` high.
+    void DrawCasterDepths(const DrawList& list, const Matrix4x4& viewProj, const CasterMotion& motion, CasterSet set,
+                          float maxBottom);
+    // A depth pass over the casters as `plan` says: `pass` draws a set into a map (clearing it
+    // unless the set is the moving one); `bits` are what the kept map's copy takes.
+    void DrawKeptPass(CasterMotion::Plan plan, GLFramebuffer& map, GLFramebuffer* kept, unsigned bits,
+                      const std::function<void(GLFramebuffer&, CasterSet)>& pass);
     bool RenderAmbientOcclusion(const RenderView& view, const DrawList& list, int width, int height);
     void DrawViewNow(const RenderView& view, const DrawList& list, const SceneLighting& lighting, RenderStats& stats);
     void DrawOverlayNow(const UIDrawList& list, RenderStats& stats);
@@ -97,6 +126,8 @@ private:
     // A banded frame: every band cleared, the frame's views and overlays drawn into it, and
     // the band resolved into its rows of `out`.
     void DrawBands(GLFramebuffer& out);
+    // One band from output row `y0` up: cleared, drawn with `draws` and resolved into `out`.
+    void DrawBand(GLFramebuffer& out, int y0, std::vector<std::function<void(bool first)>>& draws);
     void DrawItems(const std::vector<DrawList::Item>& items, bool blended);
     void PackLights(const SceneLighting& lighting);
     void ApplyLights(const Bounds& bounds);
@@ -108,9 +139,13 @@ private:
     void KeepScreenCopy();
 
     std::shared_ptr<bool> _alive;
-    std::unique_ptr<GLShaderProgram> _lit, _depth, _ao, _blur, _contact;
+    std::unique_ptr<GLShaderProgram> _lit, _litFast, _depth, _ao, _blur, _contact;
+    GLShaderProgram* _shading = nullptr;  // the lit program of the view being drawn
     std::unique_ptr<GLFramebuffer> _scene, _screenCopy, _readBand, _shadow, _normalDepth, _aoA, _aoB, _groundHeight,
         _groundBlur, _groundContact;
+    // The shadow and floor height maps of the casters not moving, kept while others move.
+    std::unique_ptr<GLFramebuffer> _shadowKept, _groundHeightKept;
+    CasterMotion _shadowMotion, _contactMotion;
     Vector3 _groundMin, _groundMax;                  // world box the ground maps cover
     uint64_t _shadowDigest = 0, _contactDigest = 0;  // of what the shadow and ground maps hold
     uint64_t _occlusionDigest = 0;                   // of the view and surfaces the occlusion map holds
@@ -144,6 +179,9 @@ private:
     // A banded frame's views and overlays, drawn again for every band at the end of the frame;
     // the flag marks the first band, which alone counts into the frame's figures.
     std::vector<std::function<void(bool first)>> _bandDraws;
+    int _progressStep = -1;  // the next part of a pending progressive frame: 0 the maps, then bands
+    bool _mapsOnly = false;  // views draw only their shadow, contact and occlusion maps
+    std::unique_ptr<GLFramebuffer> _progressOut;  // where a progressive frame is put together
     bool _postProcess = false;
     GLFramebuffer* _resolved = nullptr;
     bool _inFrame = false;

@@ -49,8 +49,12 @@ void main() {
     return source.c_str();
 }
 
-const char* GLShaderSources::LitFragment() {
-    static const std::string source = std::string(kPixelAngle) + R"GLSL(
+const char* GLShaderSources::LitFragment(bool fast) {
+    // A software rasteriser runs both sides of every branch, so what the cheap frame leaves
+    // out must be left out of its program: the screen and floor occlusion, and most shadow taps.
+    static const std::string sources[2] = {std::string("#define SHADOW_TAPS 12\n"),
+                                           std::string("#define SHADOW_TAPS 4\n#define NO_OCCLUSION\n")};
+    static const std::string body = std::string(kPixelAngle) + R"GLSL(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
@@ -100,10 +104,14 @@ uniform float uContactGround;
 uniform float uContactStrength;
 
 const float PI = 3.14159265;
+#if SHADOW_TAPS == 12
 const vec2 POISSON[12] = vec2[12](
     vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
     vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
     vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+#else
+const vec2 POISSON[4] = vec2[4](vec2(-0.6, -0.25), vec2(0.25, -0.6), vec2(0.6, 0.25), vec2(-0.25, 0.6));
+#endif
 
 vec3 Hemisphere(vec3 n) {
     float y = n.y;
@@ -129,8 +137,9 @@ float ShadowAt(vec3 worldPos, vec3 n) {
     float c = cos(angle);
     mat2 rot = mat2(c, s, -s, c);
     float sum = 0.0;
-    for (int i = 0; i < 12; ++i) sum += texture(uShadowMap, vec3(p.xy + rot * POISSON[i] * uShadowRadius, p.z));
-    return sum / 12.0;
+    for (int i = 0; i < SHADOW_TAPS; ++i)
+        sum += texture(uShadowMap, vec3(p.xy + rot * POISSON[i] * uShadowRadius, p.z));
+    return sum / float(SHADOW_TAPS);
 }
 
 // Floor-level surfaces facing up lose light under what overhangs them closely.
@@ -224,8 +233,14 @@ void main() {
     vec3 diffuse = albedo.rgb * (1.0 - uMetallic);
 
     float occlusion = mix(1.0, texture(uOcclusionMap, vUV * uOcclusionST.xy + uOcclusionST.zw).r, uOcclusionStrength);
+#ifndef NO_OCCLUSION
     float screenAO = uAOOn > 0.5 ? texture(uAOTex, (gl_FragCoord.xy - uAOViewport.xy) * uAOViewport.zw).r : 1.0;
     float contact = GroundContact(n);
+#else
+    // Moving frames have neither occlusion nor floor contact.
+    float screenAO = 1.0;
+    float contact = 1.0;
+#endif
     occlusion *= screenAO * contact;
     // Not physical, but contact darkening on direct light too grounds the furniture.
     float directAO = mix(1.0, screenAO, 0.5) * contact;
@@ -244,7 +259,8 @@ void main() {
     fragColor = vec4(ToSRGB(ToneMap(color * uExposure)), albedo.a);
 }
 )GLSL";
-    return source.c_str();
+    static const std::string full[2] = {sources[0] + body, sources[1] + body};
+    return full[fast ? 1 : 0].c_str();
 }
 
 const char* GLShaderSources::DepthVertex() {

@@ -7,8 +7,9 @@ public:
     static const char* LitVertex();
     // Standard, Transparent and Unlit materials: per-pixel lighting, soft
     // shadows from the first light, hemisphere ambient with a studio-like
-    // environment for reflections, tone mapping and sRGB output.
-    static const char* LitFragment();
+    // environment for reflections, tone mapping and sRGB output. `fast`: the
+    // program of the frames drawn while the view moves.
+    static const char* LitFragment(bool fast = false);
     static const char* DepthVertex();
     static const char* DepthFragment();
     // Screen-space ambient occlusion from a depth texture, and its blur.

@@ -6,19 +6,19 @@
 RenderQuality RenderQuality::For(Level level) {
     RenderQuality q;
     q.level = level;
-    q.still = Frame{4, true, 1.0f, false, 2048};
+    q.still = Frame{4, true, 1.0f, false, 2048, false};
     switch (level) {
         case Level::High:
             q.moving = q.still;
             break;
         case Level::Medium:
-            q.moving = Frame{1, false, 0.75f, true, 2048};
+            q.moving = Frame{1, false, 0.75f, true, 2048, true};
             break;
         case Level::Low:
             // A dragged product's shadow is drawn again every frame: at a quarter of the texels.
             // Fragment work grows with the scene's pixels: at 0.4 of the size a software
             // rasteriser keeps up with a drag even when other programs take some of its cores.
-            q.moving = Frame{1, false, 0.4f, true, 1024};
+            q.moving = Frame{1, false, 0.4f, true, 1024, true};
             break;
     }
     return q;
@@ -66,5 +66,5 @@ const char* RenderQuality::Name(Level level) {
 bool RenderQuality::adapts() const {
     return moving.samples != still.samples || moving.ambientOcclusion != still.ambientOcclusion ||
            moving.scale != still.scale || moving.smoothEdges != still.smoothEdges ||
-           moving.shadowMapSize != still.shadowMapSize;
+           moving.shadowMapSize != still.shadowMapSize || moving.fastShading != still.fastShading;
 }

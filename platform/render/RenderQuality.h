@@ -15,6 +15,7 @@ public:
         float scale = 1.0f;
         bool smoothEdges = false;
         int shadowMapSize = 2048;  // texels a side
+        bool fastShading = false;  // the lit program with fewer shadow taps, without occlusion
     };
 
     Level level = Level::High;

@@ -12,6 +12,8 @@
 #include "platform/render/FrameCapture.h"
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 #include "platform/window/Screen.h"
 
 namespace {
@@ -25,6 +27,7 @@ protected:
         gl->options.smoothEdges = smooth;
         gl->options.samples = samples;
         gl->options.ambientOcclusion = samples > 1;
+        gl->options.progressive = false;
         Screen::Set(kWidth, kHeight, 96);
         Graphics::RenderFrame();
         std::vector<uint8_t> rgba;
@@ -109,6 +112,78 @@ TEST_F(InteractiveFrameTest, BandedFrameMatchesTheFrameDrawnAtOnce) {
     std::vector<uint8_t> bandedPicture;
     ASSERT_TRUE(FrameCapture::Capture(kWidth, kHeight, bandedPicture));
     compare(picture, bandedPicture, "picture");
+}
+
+// Channels further apart than one step of 255, in thousandths of all channels.
+int PerMilleApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1000;
+    size_t apart = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        apart += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])) > 1;
+    return static_cast<int>(apart * 1000 / a.size());
+}
+
+// The full frame put together a band per call: the last frame stays on show and readable
+// until the new one is done, which is then the frame drawn at once; a new frame abandons it.
+TEST_F(InteractiveFrameTest, FrameDrawnOverSeveralCallsIsTheFrameDrawnAtOnce) {
+    ASSERT_TRUE(LoadRoom());
+    auto* gl = dynamic_cast<GLRenderBackend*>(&Graphics::backend());
+    std::vector<uint8_t> cheap = ScreenFrame(0.5f, true, 1);
+    std::vector<uint8_t> full = ScreenFrame(1.0f, false, 4);
+    ScreenFrame(0.5f, true, 1);
+    gl->options.samples = 4;
+    gl->options.renderScale = 1;
+    gl->options.smoothEdges = false;
+    gl->options.ambientOcclusion = true;
+    gl->options.progressive = true;
+    Graphics::RenderFrame();
+    std::vector<uint8_t> shown;
+    int calls = 0;
+    while (gl->framePending()) {
+        ASSERT_TRUE(gl->ReadPixels(nullptr, 0, 0, kWidth, kHeight, shown));
+        ASSERT_TRUE(shown == cheap) << "the frame on show changed after " << calls << " calls";
+        gl->ContinueFrame();
+        ASSERT_LT(++calls, 100);
+    }
+    EXPECT_GT(calls, 3) << "drawn in too few parts";
+    ASSERT_TRUE(gl->ReadPixels(nullptr, 0, 0, kWidth, kHeight, shown));
+    EXPECT_LE(PerMilleApart(shown, full), 1);
+    const std::vector<uint8_t> done = shown;
+
+    // Any other frame, here a picture, abandons one under way; the last frame stays readable.
+    Graphics::RenderFrame();
+    ASSERT_TRUE(gl->framePending());
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(FrameCapture::Capture(kWidth / 2, kHeight / 2, picture));
+    EXPECT_FALSE(gl->framePending());
+    EXPECT_FALSE(gl->ContinueFrame());
+    ASSERT_TRUE(gl->ReadPixels(nullptr, 0, 0, kWidth, kHeight, shown));
+    EXPECT_TRUE(shown == done);
+    gl->options.progressive = false;
+}
+
+// While a caster moves, its shadow is drawn over a kept map of the others: frame after
+// frame, the picture is the one drawn with a map of everything at once.
+TEST_F(InteractiveFrameTest, ShadowOfAMovingCasterOverTheKeptMapIsTheMapDrawnAtOnce) {
+    ASSERT_TRUE(LoadRoom());
+    auto* gl = dynamic_cast<GLRenderBackend*>(&Graphics::backend());
+    // A post moved through the sunlight that comes in through the window.
+    Transform* moved =
+        AddBox("Post", {-2.6f, 0.25f, -1.0f}, {0.2f, 0.5f, 0.2f}, MakeMaterial(Color(0.9f, 0.9f, 0.9f)))->transform();
+    world->Tick(1.0f / 60);
+    const std::vector<uint8_t> before = ScreenFrame(1.0f, false, 1);
+    std::vector<uint8_t> kept;
+    for (int step = 1; step <= 4; ++step) {
+        moved->SetPosition(moved->position() + Vector3(0.1f, 0, 0));
+        world->Tick(1.0f / 60);
+        kept = ScreenFrame(1.0f, false, 1);
+    }
+    EXPECT_FALSE(kept == before);
+    // Another map size draws every caster into a cleared map; back at the first, again.
+    gl->options.shadowMapSize /= 2;
+    ScreenFrame(1.0f, false, 1);
+    gl->options.shadowMapSize *= 2;
+    EXPECT_TRUE(ScreenFrame(1.0f, false, 1) == kept);
 }
 
 }  // namespace

@@ -30,10 +30,7 @@ protected:
         RenderQuality q = RenderQuality::For(RenderQuality::Level::Low);
         for (const RenderQuality::Frame* f : {&q.moving, &q.still}) {
             ShaderWarmUp::Frame frame;
-            frame.options.samples = f->samples;
-            frame.options.ambientOcclusion = f->ambientOcclusion;
-            frame.options.renderScale = f->scale;
-            frame.options.smoothEdges = f->smoothEdges;
+            frame.options.Apply(*f);
             frame.options.shadowMapSize = 256;
             frame.width = 160;
             frame.height = 90;
