@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/input/Screen.h"
+#include "platform/window/Screen.h"
 
 FormFactor::Kind FormFactor::Of(int width, int height, float dpi, bool touch) {
     const float perCss = dpi > 0 ? dpi / 96.0f : 1.0f;

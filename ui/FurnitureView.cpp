@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/ZarnCamera.h"
-#include "platform/input/Screen.h"
 #include "platform/scene/Reflector.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 #include "ui/ProductScreenRect.h"
 
 SKARVO_DEFINE_TYPE(FurnitureView)

@@ -9,10 +9,10 @@
 
 #include "app/DemoArrangement.h"
 #include "app/RoomModel.h"
-#include "platform/input/Screen.h"
 #include "platform/render/Graphics.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/window/Screen.h"
 
 namespace {
 

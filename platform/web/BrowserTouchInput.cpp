@@ -1,7 +1,7 @@
 #include "platform/web/BrowserTouchInput.h"
 
 #include "platform/input/Input.h"
-#include "platform/input/Screen.h"
+#include "platform/window/Screen.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
