@@ -1,10 +1,14 @@
 #include "ui/TilePrice.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "catalogue/AccessoryGroup.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/Varenr.h"
+#include "core/DraggableSnap.h"
+#include "core/SnapPoint.h"
 #include "data/server/Pricelist.h"
 #include "data/text/DVar.h"
 #include "platform/scene/AssetStore.h"
@@ -14,6 +18,9 @@
 #include "ui/PricelistWindow.h"
 
 SKARVO_DEFINE_TYPE(TilePrice)
+
+using StandardConfigurator::DraggableSnap;
+using StandardConfigurator::SnapPoint;
 
 namespace {
 constexpr const char* kPricelistAsset = "ui/data/pricelist.json";
@@ -33,24 +40,52 @@ std::optional<int32_t> PriceOf(const Pricelist& list, const std::string& number)
 }
 }  // namespace
 
+namespace {
+// What placing `templ` in `material` adds to the bill: its own line and those of
+// the products it arrives with (a floor module's plinth); none when its own line
+// has no price. A companion the list does not price adds nothing.
+std::optional<int32_t> PlacedPrice(SkarvoProduct& templ, SkarvoMaterial* material, const Pricelist& list, int depth) {
+    // The item number follows the material: asked of the template in that material.
+    const Ref<SkarvoMaterial> authored = templ.hMaterial;
+    templ.hMaterial = material;
+    std::optional<std::string> number;
+    for (Varenr* v : templ.varenr())
+        if ((number = v->GetValue(&templ))) break;
+    templ.hMaterial = authored;
+    std::optional<int32_t> price = number && *number != Varenr::kNotPriced ? PriceOf(list, *number) : std::nullopt;
+    if (!price || depth >= 4) return price;
+    auto add = [&](DraggableSnap* companionSnap) {
+        auto* companion = companionSnap ? dynamic_cast<SkarvoProduct*>(companionSnap->product()) : nullptr;
+        if (!companion || companion == &templ) return;
+        const auto offered = companion->GetAvailableMaterials();
+        SkarvoMaterial* in = std::find(offered.begin(), offered.end(), material) != offered.end()
+                                 ? material
+                                 : companion->hMaterial.get();
+        *price += PlacedPrice(*companion, in, list, depth + 1).value_or(0);
+    };
+    // The accessories switched on from the start (a floor module's plinth).
+    for (const AccessoryGroup& group : templ.accessoryButtons)
+        if (group.startOn)
+            for (const AccessoryGroup::SetSnap& setter : group.setters)
+                add(setter.draggable.get());
+    // A template is hidden, so its snap points are looked up with the hidden ones.
+    if (templ.spawnWithStartProducts)
+        for (SnapPoint* p : templ.gameObject()->GetComponentsInChildren<SnapPoint>(true))
+            add(p->startProduct.get());
+    return price;
+}
+}  // namespace
+
 bool TilePrice::Lowest(SkarvoProduct& templ, const Pricelist& list, int32_t& lowest, bool& varies) {
     bool any = false;
     varies = false;
-    // The item number follows the material: asked of the template in each material in turn.
-    const Ref<SkarvoMaterial> authored = templ.hMaterial;
     for (SkarvoMaterial* m : templ.GetAvailableMaterials()) {
-        templ.hMaterial = m;
-        std::optional<std::string> number;
-        for (Varenr* v : templ.varenr())
-            if ((number = v->GetValue(&templ))) break;
-        const std::optional<int32_t> price =
-            number && *number != Varenr::kNotPriced ? PriceOf(list, *number) : std::nullopt;
+        const std::optional<int32_t> price = PlacedPrice(templ, m, list, 0);
         if (!price) continue;
         if (any && *price != lowest) varies = true;
         lowest = any ? std::min(lowest, *price) : *price;
         any = true;
     }
-    templ.hMaterial = authored;
     return any;
 }
 

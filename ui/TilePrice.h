@@ -22,8 +22,8 @@ public:
 
     void Update() override;
 
-    // The lowest price of `templ` over its offered materials, and whether another costs more;
-    // false when the list prices none of them.
+    // The lowest price of placing `templ` (with the products it arrives with) over its
+    // offered materials, and whether another costs more; false when the list prices none.
     static bool Lowest(SkarvoProduct& templ, const Pricelist& list, int32_t& lowest, bool& varies);
     // What the tile shows under the name; empty when the product has no price.
     static std::string Text(SkarvoProduct& templ, const Pricelist* list);

@@ -6,11 +6,14 @@
 #include <filesystem>
 
 #include "MenusFixture.h"
+#include "catalogue/AccessoryGroup.h"
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "catalogue/SkarvoProduct.h"
+#include "core/DraggableSnap.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
+#include "core/SnapPoint.h"
 #include "data/scene/ResourceLookup.h"
 #include "data/server/Dealer.h"
 #include "data/server/Pricelist.h"
@@ -326,6 +329,15 @@ TEST_F(MenusTest, TilesShowTheLowestPriceOverTheMaterialsOnceThePricesAreIn) {
             b = n;
     }
     ASSERT_FALSE(b.empty());
+    // The plinth the module arrives with is on the bill too.
+    SkarvoProduct* plinth = nullptr;
+    for (const AccessoryGroup& group : templ->accessoryButtons)
+        if (group.startOn) plinth = group.mainProduct.get();
+    ASSERT_NE(plinth, nullptr);
+    const auto offered = plinth->GetAvailableMaterials();
+    SkarvoMaterial* first = templ->GetAvailableMaterials().front();
+    const std::string plinthNumber = NumberIn(
+        plinth, std::find(offered.begin(), offered.end(), first) != offered.end() ? first : plinth->hMaterial.get());
     auto* list = world.assets().LoadAs<Pricelist>("ui/data/pricelist.json");
     ASSERT_NE(list, nullptr);
     const std::string valuta = DVar::GetString(EmailBuilder::kValutaKey, EmailBuilder::kValutaFallback);
@@ -342,6 +354,8 @@ TEST_F(MenusTest, TilesShowTheLowestPriceOverTheMaterialsOnceThePricesAreIn) {
         {"two prices", {{a, 300}, {b, 250}}, 250, true},
         {"the same price in both", {{a, 300}, {b, 300}}, 300, false},
         {"none of its numbers", {{"0000", 120}}, 0, false},
+        {"with its plinth", {{a, 300}, {plinthNumber, 49}}, 349, false},
+        {"a plinth alone is no price", {{plinthNumber, 49}}, 0, false},
     };
     for (const Case& c : cases) {
         list->data.item.clear();
