@@ -188,7 +188,6 @@ struct Shared {
     int connections = 0;
     std::unordered_map<std::string, int> clients;
     std::atomic<int64_t> lastBusyLogMs{0};
-    std::unique_ptr<asio::thread_pool> longPool;
     size_t nextLoop = 0;  // used by the acceptor only
     std::vector<std::unique_ptr<SessionList>> sessionLists;
     std::vector<std::unique_ptr<asio::io_context>> loops;
@@ -459,17 +458,6 @@ private:
         ReadBody();
     }
 
-    HttpReply Answer(const FormFields& fields) {
-        try {
-            return _shared.routes.Answer(_route, fields, _client, _accepted);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("request failed: ") + e.what());
-        } catch (...) {
-            Log::Error("request failed");
-        }
-        return _shared.routes.Refusal(500, "Internal error");
-    }
-
     void FinishForm() {
         if (!_decoder->Finish()) {
             _decoder.reset();
@@ -478,22 +466,20 @@ private:
         }
         FormFields fields = _decoder->TakeFields();
         _decoder.reset();
-        if (!_shared.routes.RunsLong(_route)) {
-            HttpReply reply = Answer(fields);
-            fields = FormFields();
-            ReleaseBody();
-            return SendReply(std::move(reply));
-        }
         // No read or write is pending while the answer is made.
         _deadlineMs.store(never, std::memory_order_relaxed);
-        asio::post(*_shared.longPool, [self = shared_from_this(), fields = std::move(fields)]() mutable {
-            HttpReply reply = self->Answer(fields);
-            fields = FormFields();
-            asio::post(self->_stream.get_executor(), [self, reply = std::move(reply)]() mutable {
+        _shared.routes.Answer(_route, std::move(fields), _client, _accepted, Replier());
+    }
+
+    // Sends an answer made on this loop at once, and one made on another
+    // thread from this connection's loop.
+    HttpRoutes::Reply Replier() {
+        return [self = shared_from_this()](HttpReply reply) {
+            asio::dispatch(self->_stream.get_executor(), [self, reply = std::move(reply)]() mutable {
                 self->ReleaseBody();
                 self->SendReply(std::move(reply));
             });
-        });
+        };
     }
 
     void ReleaseBody() {
@@ -502,7 +488,7 @@ private:
     }
 
     void ServeGet(const std::string& target, const std::string& path) {
-        if (auto reply = _shared.routes.Get(path)) return SendReply(std::move(*reply));
+        if (_shared.routes.Get(path, Replier())) return;
         StaticFiles::File file;
         auto result = _shared.statics.Open(target, file);
         if (result == StaticFiles::Result::Refused) return SendReply(_shared.routes.Refusal(400, "Bad request"));
@@ -712,14 +698,11 @@ private:
 
 struct HttpServer::Impl {
     Impl(Options options, HttpRoutes& routes)
-        : shared(std::move(options), routes), acceptor(*shared.loops[0]), pause(acceptor.get_executor()) {
-        shared.longPool = std::make_unique<asio::thread_pool>(std::max(1, shared.options.longThreads));
-    }
+        : shared(std::move(options), routes), acceptor(*shared.loops[0]), pause(acceptor.get_executor()) {}
 
     ~Impl() {
         for (auto& loop : shared.loops)
             loop->stop();
-        shared.longPool->join();
     }
 
     void Accept() {

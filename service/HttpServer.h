@@ -16,7 +16,6 @@ class HttpServer {
 public:
     struct Options {
         int threads = 2;
-        int longThreads = 4;
         long long maxBodyBytes = 16LL << 20;
         long long bodyBudgetBytes = 256LL << 20;
         int keepAliveSeconds = 5;

@@ -1,6 +1,7 @@
 #include "service/MailOutbox.h"
 
 #include "platform/system/Log.h"
+#include "service/DatabaseDeadline.h"
 #include "service/MailSender.h"
 #include "service/ServiceMetrics.h"
 #include "service/ServiceStore.h"
@@ -11,6 +12,8 @@
 #include <exception>
 
 namespace {
+
+constexpr int64_t storeDeadlineMs = 10000;
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -61,6 +64,11 @@ void MailOutbox::Stop() {
     if (_thread.joinable()) _thread.join();
 }
 
+std::string MailOutbox::DeliveryProblem() const {
+    std::lock_guard lock(_mutex);
+    return _deliveryProblem;
+}
+
 void MailOutbox::Wake() {
     {
         std::lock_guard lock(_mutex);
@@ -71,8 +79,13 @@ void MailOutbox::Wake() {
 
 int64_t MailOutbox::DeliverDue() {
     const int64_t poll = _store.SharedOutboxPollMs();
-    if (!_store.HoldsOutbox()) return NowMs() + poll;
+    {
+        DatabaseDeadline::Scope deadline(DatabaseDeadline::NowMs() + storeDeadlineMs);
+        if (!_store.HoldsOutbox()) return NowMs() + poll;
+    }
     for (;;) {
+        // A stalled database holds the sender up for a while, never for good.
+        DatabaseDeadline::Scope deadline(DatabaseDeadline::NowMs() + storeDeadlineMs + _sender.AttemptTimeoutMs());
         // One at a time: a message may be as large as a whole request.
         auto mails = _store.DueMails(NowMs(), 1);
         if (mails.empty()) break;
@@ -83,7 +96,12 @@ int64_t MailOutbox::DeliverDue() {
             }
             std::string error;
             const int attempts = mail.attempts + 1;
-            if (_sender.Deliver(mail.message, mail.recipient, FileStem(mail), error)) {
+            const bool delivered = _sender.Deliver(mail.message, mail.recipient, FileStem(mail), error);
+            {
+                std::lock_guard lock(_mutex);
+                _deliveryProblem = delivered ? std::string() : error;
+            }
+            if (delivered) {
                 _store.MarkMailSent(mail.id);
                 if (_metrics) _metrics->CountMailSent();
                 Log::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
@@ -101,6 +119,7 @@ int64_t MailOutbox::DeliverDue() {
             }
         }
     }
+    DatabaseDeadline::Scope deadline(DatabaseDeadline::NowMs() + storeDeadlineMs);
     auto next = _store.NextMailDue();
     if (poll > 0) return std::min(next ? *next : INT64_MAX, NowMs() + poll);
     return next ? *next : -1;

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class MailSender;
@@ -32,6 +33,9 @@ public:
     // A new mail is waiting.
     void Wake();
 
+    // Why the last delivery failed, while no later one succeeded; empty otherwise.
+    std::string DeliveryProblem() const;
+
     // The pause before attempt number `attempts` + 1.
     static int64_t RetryDelayMs(const Policy& policy, int attempts);
 
@@ -44,8 +48,9 @@ private:
     MailSender& _sender;
     Policy _policy;
     ServiceMetrics* _metrics;
-    std::mutex _mutex;
+    mutable std::mutex _mutex;
     std::condition_variable _wake;
+    std::string _deliveryProblem;
     bool _woken = false;
     bool _stopping = false;
     std::thread _thread;

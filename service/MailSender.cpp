@@ -5,11 +5,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -38,11 +40,17 @@ MailSender::MailSender(const ServiceSettings& settings)
       _smtpUrl(settings.smtpUrl),
       _smtpUser(settings.smtpUser),
       _smtpPassword(settings.smtpPassword),
-      _fromAddress(MailMessage::AddressOf(settings.mailFrom)) {
+      _fromAddress(MailMessage::AddressOf(settings.mailFrom)),
+      // Shorter than the first retry gap, so an attempt never overlaps the next one.
+      _attemptTimeoutMs(std::clamp<int64_t>(settings.mailRetrySeconds * 1000LL / 2, 1000, 60000)) {
 }
 
 const char* MailSender::Transport() const {
     return _smtpUrl.empty() ? "outbox" : "smtp";
+}
+
+int64_t MailSender::AttemptTimeoutMs() const {
+    return _attemptTimeoutMs;
 }
 
 bool MailSender::Deliver(const std::string& message, const std::string& recipient, const std::string& fileStem,
@@ -63,6 +71,18 @@ bool MailSender::OutboxWritable(std::string& problem) const {
         return false;
     }
     return true;
+}
+
+bool MailSender::OutboxHasRoom(std::string& problem) const {
+    if (!_smtpUrl.empty()) return true;
+    // Below this a message of a save would not fit; mails would pile up unsent.
+    constexpr unsigned long long minimumBytes = 1u << 20;
+    struct statvfs info {};
+    if (::statvfs(_outbox.c_str(), &info) != 0) return true;
+    const unsigned long long free = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    if (free >= minimumBytes) return true;
+    problem = "the outbox folder " + _outbox + " is on a full disk (" + std::to_string(free) + " bytes free)";
+    return false;
 }
 
 void MailSender::RemoveTemporaryFiles() {

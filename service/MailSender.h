@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct ServiceSettings;
@@ -12,6 +13,8 @@ public:
 
     // "smtp" or "outbox"
     const char* Transport() const;
+    // The longest one delivery attempt takes before it is given up.
+    int64_t AttemptTimeoutMs() const;
     // fileStem names the outbox file; a file already there with that name
     // counts as delivered, so a mail retried after a crash is written once.
     bool Deliver(const std::string& message, const std::string& recipient, const std::string& fileStem,
@@ -19,6 +22,9 @@ public:
     // Whether the outbox folder takes files (creating it as a delivery
     // would); always true with SMTP. Fills the reason when not.
     bool OutboxWritable(std::string& problem) const;
+    // Whether the outbox's file system has room for a message; always true
+    // with SMTP. Fills the reason when not.
+    bool OutboxHasRoom(std::string& problem) const;
     // Half-written outbox files of an interrupted run.
     void RemoveTemporaryFiles();
 
@@ -31,4 +37,5 @@ private:
     std::string _smtpUser;
     std::string _smtpPassword;
     std::string _fromAddress;
+    int64_t _attemptTimeoutMs = 0;
 };

@@ -16,6 +16,10 @@ struct ServiceDefaults : SharedDefaults {
 
     static constexpr int threads = 0;
     static constexpr int saveThreads = 4;
+    static constexpr int databaseThreads = 4;
+    static constexpr int databaseTimeoutSeconds = 5;
+    // Requests waiting for a database thread, per queue (reads, saves).
+    static constexpr int databaseQueueLength = 1024;
     static constexpr long long maxBodyBytes = 16LL * 1024 * 1024;
     // Request bodies held in memory at once, over all connections.
     static constexpr long long bodyBudgetBytes = 256LL * 1024 * 1024;

@@ -22,6 +22,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -81,13 +82,24 @@ std::string Lower(std::string text) {
 
 // Catalogue answers are built once per catalogue generation; unknown keys
 // are never cached, so the cache holds at most the catalogue's own entries.
+// Nothing when only memory may be used and the body is not there; a null
+// body when the store knows no such record.
 template <class Build>
-AnswerCache::Body Cached(AnswerCache& cache, const std::string& key, Build build) {
+std::optional<AnswerCache::Body> Cached(AnswerCache& cache, const std::string& key, bool memoryOnly, Build build) {
     int64_t generation = cache.Generation();
     if (auto body = cache.Find(key)) return body;
+    if (memoryOnly) return std::nullopt;
     std::optional<ordered_json> record = build();
-    if (!record) return nullptr;
+    if (!record) return AnswerCache::Body();
     return cache.Put(key, ServiceAnswer::Success(std::move(*record)), generation);
+}
+
+// A refusal when the record is unknown, the body otherwise, nothing when the store must be asked.
+std::optional<ServiceEndpoints::Answer> Found(std::optional<AnswerCache::Body> body,
+                                              const std::function<ServiceEndpoints::Answer()>& unknown) {
+    if (!body) return std::nullopt;
+    if (!*body) return unknown();
+    return ServiceEndpoints::Answer{200, std::move(*body)};
 }
 
 }  // namespace
@@ -158,27 +170,10 @@ ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const 
     return Verdict::Refused;
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormFields& form,
-                                                  const std::string& client, bool signatureChecked) {
+ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormFields& form, const std::string& client,
+                                                  bool signatureChecked) {
     try {
-        switch (endpoint) {
-            case Endpoint::Countries:
-                return Countries(form, signatureChecked);
-            case Endpoint::Languages:
-                return Languages(form, signatureChecked);
-            case Endpoint::Dealer:
-                return Dealer(form, signatureChecked);
-            case Endpoint::Gallery:
-                return Gallery(form, signatureChecked);
-            case Endpoint::Pricelist:
-                return Pricelist(form, signatureChecked);
-            case Endpoint::Scene:
-                return Scene(form, signatureChecked);
-            case Endpoint::Texts:
-                return Texts(form, signatureChecked);
-            case Endpoint::SaveAndSend:
-                return SaveAndSend(form, client);
-        }
+        if (auto answer = Dispatch(endpoint, form, client, signatureChecked, false)) return std::move(*answer);
     } catch (const std::runtime_error& e) {
         // Storage failures: the envelope tells the app, the log tells the operator.
         Log::Error(std::string(Name(endpoint)) + " failed: " + e.what());
@@ -186,6 +181,38 @@ ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormF
         return Ok(ServiceAnswer::Failure("Storage failure"));
     }
     return {404, std::make_shared<const std::string>(ServiceAnswer::Failure("Not found"))};
+}
+
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::FromMemory(Endpoint endpoint, const FormFields& form,
+                                                                     bool signatureChecked) {
+    // A save always writes.
+    if (endpoint == Endpoint::SaveAndSend) return std::nullopt;
+    return Dispatch(endpoint, form, {}, signatureChecked, true);
+}
+
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Dispatch(Endpoint endpoint, const FormFields& form,
+                                                                   const std::string& client, bool signatureChecked,
+                                                                   bool memoryOnly) {
+    switch (endpoint) {
+        case Endpoint::Countries:
+            return Countries(form, signatureChecked, memoryOnly);
+        case Endpoint::Languages:
+            return Languages(form, signatureChecked, memoryOnly);
+        case Endpoint::Dealer:
+            return Dealer(form, signatureChecked, memoryOnly);
+        case Endpoint::Gallery:
+            return Gallery(form, signatureChecked, memoryOnly);
+        case Endpoint::Pricelist:
+            return Pricelist(form, signatureChecked, memoryOnly);
+        case Endpoint::Scene:
+            return Scene(form, signatureChecked, memoryOnly);
+        case Endpoint::Texts:
+            return Texts(form, signatureChecked, memoryOnly);
+        case Endpoint::SaveAndSend:
+            if (memoryOnly) return std::nullopt;
+            return SaveAndSend(form, client);
+    }
+    return std::nullopt;
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::Refuse(const char* endpoint, const std::string& status) const {
@@ -206,62 +233,60 @@ std::string ServiceEndpoints::CheckToken(const FormFields& form, bool signatureC
     return {};
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Countries(const FormFields& form, bool signatureChecked) {
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Countries(const FormFields& form, bool signatureChecked,
+                                                                    bool memoryOnly) {
     std::string problem = CheckToken(form, signatureChecked);
     if (!problem.empty()) return Refuse("getCountries", problem);
-    auto body = Cached(_cache, "countries", [&] {
-        return std::optional<ordered_json>(_store.Countries());
-    });
-    return Ok(body);
+    auto body =
+        Cached(_cache, "countries", memoryOnly, [&] { return std::optional<ordered_json>(_store.Countries()); });
+    if (!body) return std::nullopt;
+    return Ok(*body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Languages(const FormFields& form, bool signatureChecked) {
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Languages(const FormFields& form, bool signatureChecked,
+                                                                    bool memoryOnly) {
     std::string problem = CheckToken(form, signatureChecked);
     if (!problem.empty()) return Refuse("getLanguages", problem);
-    auto body = Cached(_cache, "languages", [&] {
-        return std::optional<ordered_json>(_store.Languages());
-    });
-    return Ok(body);
+    auto body =
+        Cached(_cache, "languages", memoryOnly, [&] { return std::optional<ordered_json>(_store.Languages()); });
+    if (!body) return std::nullopt;
+    return Ok(*body);
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Dealer(const FormFields& form, bool signatureChecked) {
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Dealer(const FormFields& form, bool signatureChecked,
+                                                                 bool memoryOnly) {
     std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"dealerEmail"});
     if (!problem.empty()) return Refuse("getDealer", problem);
     const std::string email = Lower(*form.Find("dealerEmail"));
-    auto body = Cached(_cache, "dealer:" + email, [&] {
-        return _store.Dealer(email);
-    });
-    if (!body) return Refuse("getDealer", "Unknown dealer");
-    return Ok(body);
+    auto body = Cached(_cache, "dealer:" + email, memoryOnly, [&] { return _store.Dealer(email); });
+    return Found(std::move(body), [&] { return Refuse("getDealer", "Unknown dealer"); });
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Gallery(const FormFields& form, bool signatureChecked) {
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Gallery(const FormFields& form, bool signatureChecked,
+                                                                  bool memoryOnly) {
     std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"dealer"});
     if (!problem.empty()) return Refuse("getSceneGallery", problem);
     const std::string dealer = Lower(*form.Find("dealer"));
-    auto body = Cached(_cache, "gallery:" + dealer, [&] {
-        return _store.Gallery(dealer);
-    });
-    if (!body) return Refuse("getSceneGallery", "Unknown dealer");
-    return Ok(body);
+    auto body = Cached(_cache, "gallery:" + dealer, memoryOnly, [&] { return _store.Gallery(dealer); });
+    return Found(std::move(body), [&] { return Refuse("getSceneGallery", "Unknown dealer"); });
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Pricelist(const FormFields& form, bool signatureChecked) {
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Pricelist(const FormFields& form, bool signatureChecked,
+                                                                    bool memoryOnly) {
     std::string problem = CheckToken(form, signatureChecked);
     if (problem.empty()) problem = MissingField(form, {"countryID"});
     if (!problem.empty()) return Refuse("getPricelist", problem);
     int country = 0;
     if (!ParseId(*form.Find("countryID"), country)) return Refuse("getPricelist", "Invalid country id");
-    auto body = Cached(_cache, "pricelist:" + std::to_string(country), [&] {
-        return _store.Pricelist(country);
-    });
-    if (!body) return Refuse("getPricelist", "Unknown country");
-    return Ok(body);
+    auto body =
+        Cached(_cache, "pricelist:" + std::to_string(country), memoryOnly, [&] { return _store.Pricelist(country); });
+    return Found(std::move(body), [&] { return Refuse("getPricelist", "Unknown country"); });
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form, bool signatureChecked) {
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Scene(const FormFields& form, bool signatureChecked,
+                                                                bool memoryOnly) {
     std::string problem = MissingField(form, {"token", "sceneID"});
     if (!problem.empty()) return Refuse("getScene", problem);
     const std::string& id = *form.Find("sceneID");
@@ -274,6 +299,7 @@ ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form, bool si
         if (_metrics) _metrics->CountSceneCache(true);
         return Ok(std::move(body));
     }
+    if (memoryOnly) return std::nullopt;
     if (_metrics) _metrics->CountSceneCache(false);
     // Unknown ids are not remembered: a save through another instance is
     // found at once.
@@ -284,7 +310,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Scene(const FormFields& form, bool si
     return Ok(std::move(body));
 }
 
-ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form, bool signatureChecked) {
+std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Texts(const FormFields& form, bool signatureChecked,
+                                                                bool memoryOnly) {
     std::string problem = MissingField(form, {"tokenID", "languageID", "token"});
     if (!problem.empty()) return Refuse("texts", problem);
     if (!signatureChecked &&
@@ -292,11 +319,8 @@ ServiceEndpoints::Answer ServiceEndpoints::Texts(const FormFields& form, bool si
         return Refuse("texts", "Invalid token");
     int language = 0;
     if (!ParseId(*form.Find("languageID"), language)) return Refuse("texts", "Invalid language id");
-    auto body = Cached(_cache, "texts:" + std::to_string(language), [&] {
-        return _store.Texts(language);
-    });
-    if (!body) return Refuse("texts", "Unknown language");
-    return Ok(body);
+    auto body = Cached(_cache, "texts:" + std::to_string(language), memoryOnly, [&] { return _store.Texts(language); });
+    return Found(std::move(body), [&] { return Refuse("texts", "Unknown language"); });
 }
 
 ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, const std::string& client) {

@@ -40,21 +40,26 @@ public:
     // The whole form; client is the peer's address (for rate limits).
     // signatureChecked: EarlyCheck accepted this form's signature already, so
     // it is not computed twice.
-    Answer Handle(Endpoint endpoint, const FormFields& form, const std::string& client,
-                  bool signatureChecked = false);
-
-    Answer Countries(const FormFields& form, bool signatureChecked = false);
-    Answer Languages(const FormFields& form, bool signatureChecked = false);
-    Answer Dealer(const FormFields& form, bool signatureChecked = false);
-    Answer Gallery(const FormFields& form, bool signatureChecked = false);
-    Answer Pricelist(const FormFields& form, bool signatureChecked = false);
-    Answer Scene(const FormFields& form, bool signatureChecked = false);
-    Answer Texts(const FormFields& form, bool signatureChecked = false);
-    Answer SaveAndSend(const FormFields& form, const std::string& client);
+    Answer Handle(Endpoint endpoint, const FormFields& form, const std::string& client, bool signatureChecked = false);
+    // The answer when it needs no database (a refusal, a cached body);
+    // nothing when Handle must ask the store. Cheap enough for an event loop.
+    std::optional<Answer> FromMemory(Endpoint endpoint, const FormFields& form, bool signatureChecked);
 
     static const char* Name(Endpoint endpoint);
 
 private:
+    // memoryOnly: nothing instead of asking the store.
+    std::optional<Answer> Dispatch(Endpoint endpoint, const FormFields& form, const std::string& client,
+                                   bool signatureChecked, bool memoryOnly);
+    std::optional<Answer> Countries(const FormFields& form, bool signatureChecked, bool memoryOnly);
+    std::optional<Answer> Languages(const FormFields& form, bool signatureChecked, bool memoryOnly);
+    std::optional<Answer> Dealer(const FormFields& form, bool signatureChecked, bool memoryOnly);
+    std::optional<Answer> Gallery(const FormFields& form, bool signatureChecked, bool memoryOnly);
+    std::optional<Answer> Pricelist(const FormFields& form, bool signatureChecked, bool memoryOnly);
+    std::optional<Answer> Scene(const FormFields& form, bool signatureChecked, bool memoryOnly);
+    std::optional<Answer> Texts(const FormFields& form, bool signatureChecked, bool memoryOnly);
+    Answer SaveAndSend(const FormFields& form, const std::string& client);
+
     // Empty when tokenID/token are present and match; else the failure status.
     std::string CheckToken(const FormFields& form, bool signatureChecked) const;
     Answer Refuse(const char* endpoint, const std::string& status) const;

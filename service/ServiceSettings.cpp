@@ -59,6 +59,8 @@ struct NumberSetting {
 const NumberSetting numberSettings[] = {
     {"threads", "SKARVO_SERVICE_THREADS", 0, 256},
     {"saveThreads", "SKARVO_SERVICE_SAVE_THREADS", 1, 256},
+    {"databaseThreads", "SKARVO_SERVICE_DATABASE_THREADS", 1, 256},
+    {"databaseTimeoutSeconds", "SKARVO_SERVICE_DATABASE_TIMEOUT", 1, 3600},
     {"maxBodyBytes", "SKARVO_SERVICE_MAX_BODY", 1024, 1LL << 32},
     {"bodyBudgetBytes", "SKARVO_SERVICE_BODY_BUDGET", 1024, 1LL << 40},
     {"sceneCacheBytes", "SKARVO_SERVICE_SCENE_CACHE", 0, 1LL << 40},
@@ -87,6 +89,8 @@ long long* ServiceSettings::Number(const std::string& key) {
 int* ServiceSettings::Integer(const std::string& key) {
     if (key == "threads") return &threads;
     if (key == "saveThreads") return &saveThreads;
+    if (key == "databaseThreads") return &databaseThreads;
+    if (key == "databaseTimeoutSeconds") return &databaseTimeoutSeconds;
     if (key == "keepAliveSeconds") return &keepAliveSeconds;
     if (key == "keepAliveMaxRequests") return &keepAliveMaxRequests;
     if (key == "headerTimeoutSeconds") return &headerTimeoutSeconds;
@@ -129,6 +133,8 @@ ServiceSettings ServiceSettings::Defaults() {
     s.catalogueDir = SKARVO_SERVICE_CATALOGUE_DIR;
     s.threads = ServiceDefaults::threads;
     s.saveThreads = ServiceDefaults::saveThreads;
+    s.databaseThreads = ServiceDefaults::databaseThreads;
+    s.databaseTimeoutSeconds = ServiceDefaults::databaseTimeoutSeconds;
     s.maxBodyBytes = ServiceDefaults::maxBodyBytes;
     s.bodyBudgetBytes = ServiceDefaults::bodyBudgetBytes;
     s.sceneCacheBytes = ServiceDefaults::sceneCacheBytes;

@@ -27,6 +27,9 @@ struct ServiceSettings {
     std::string catalogueDir;
     int threads = 0;  // event-loop threads; 0: one per two cores (2 to 64)
     int saveThreads = 0;
+    int databaseThreads = 0;  // threads that answer reads the memory cannot
+    // A request's database work (its wait in the queue included) ends by then.
+    int databaseTimeoutSeconds = 0;
     long long maxBodyBytes = 0;
     long long bodyBudgetBytes = 0;
     long long sceneCacheBytes = 0;  // getScene answers kept in memory; 0: none

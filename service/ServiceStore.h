@@ -59,6 +59,9 @@ public:
     virtual void MakePendingMailsDue() = 0;
     // Throws with the reason unless the storage takes writes now.
     virtual void CheckWritable() = 0;
+    // Throws when writes would not reach the database the service opened
+    // (its file deleted or replaced); asks no database.
+    virtual void CheckTarget() {}
 
     // Instances sharing one database take turns with the outbox: true while
     // this one delivers it.

@@ -6,6 +6,7 @@
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
 #include "service/DatabaseSchema.h"
+#include "service/HealthMonitor.h"
 #include "service/HttpServer.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
@@ -89,8 +90,6 @@ void AnnounceNewDatabase(const std::string& path, const char* purpose) {
                   std::filesystem::absolute(dbPath, ec).string());
 }
 
-constexpr int64_t catalogueCheckMs = 250;
-
 int EventThreads(int configured) {
     if (configured > 0) return configured;
     // One loop per two cores: a loop with more connections sleeps and wakes
@@ -112,6 +111,9 @@ struct SkarvoService::Impl {
     std::unique_ptr<MailSender> mail;
     std::unique_ptr<MailOutbox> outbox;
     std::unique_ptr<AnswerCache> cache;
+    // Set when the database was not reachable at start: done by the monitor later.
+    std::function<void()> preparation;
+    std::unique_ptr<HealthMonitor> monitor;
     std::unique_ptr<ServiceEndpoints> endpoints;
     std::unique_ptr<ServiceRoutes> routes;
     // Last, so it stops before what its requests use goes away.
@@ -121,7 +123,6 @@ struct SkarvoService::Impl {
     HttpServer::Options ServerOptions() const {
         HttpServer::Options o;
         o.threads = EventThreads(settings.threads);
-        o.longThreads = settings.saveThreads;
         o.maxBodyBytes = settings.maxBodyBytes;
         o.bodyBudgetBytes = settings.bodyBudgetBytes;
         o.keepAliveSeconds = settings.keepAliveSeconds;
@@ -154,10 +155,24 @@ bool SkarvoService::Prepare(std::string& error) {
     try {
         auto& s = _impl->settings;
         if (!s.databaseUrl.empty()) {
-            PgDatabase db(s.databaseUrl);
-            PrepareServer(db, s.databaseUrl, "for the service");
-            Seed(db, s.catalogueDir);
-            _impl->pgPool = std::make_unique<DatabasePool<PgDatabase>>(s.databaseUrl);
+            auto prepare = [url = s.databaseUrl, catalogue = s.catalogueDir] {
+                PgDatabase db(url);
+                PrepareServer(db, url, "for the service");
+                Seed(db, catalogue);
+            };
+            std::unique_ptr<PgDatabase> db;
+            try {
+                db = std::make_unique<PgDatabase>(s.databaseUrl);
+            } catch (const std::exception& e) {
+                // Served (health red, storage failures) until the database is back.
+                Log::Error(std::string(e.what()) + "; serving without the database until it is reachable");
+                _impl->preparation = prepare;
+            }
+            if (db) {
+                PrepareServer(*db, s.databaseUrl, "for the service");
+                Seed(*db, s.catalogueDir);
+            }
+            _impl->pgPool = std::make_unique<DatabasePool<PgDatabase>>(s.databaseUrl, s.databaseTimeoutSeconds * 1000);
         } else {
             AnnounceNewDatabase(s.databasePath, "for the service");
             SqliteDatabase db(s.databasePath, true);
@@ -188,17 +203,24 @@ int SkarvoService::Bind(std::string& error) {
         impl.store = std::move(sqlite);
     }
     ServiceStore* store = impl.store.get();
-    // Other instances may import into a shared database: the generation is
-    // looked at often enough that every instance serves an import within a
-    // second, and cheaply (one row by its key).
-    impl.cache = std::make_unique<AnswerCache>([store] { return store->CatalogueGeneration(); }, catalogueCheckMs);
+    // Other instances may import into a shared database: the monitor reads
+    // the generation often enough that every instance serves an import
+    // within a second, and off the request path.
+    impl.cache = std::make_unique<AnswerCache>();
+    impl.monitor = std::make_unique<HealthMonitor>(*store, *impl.cache, impl.preparation, HealthMonitor::Options{});
     MailOutbox::Policy policy;
     policy.maxAttempts = s.mailMaxAttempts;
     policy.firstRetryMs = static_cast<int64_t>(s.mailRetrySeconds) * 1000;
     impl.outbox = std::make_unique<MailOutbox>(*impl.store, *impl.mail, policy, &impl.metrics);
     impl.endpoints =
         std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache, &impl.metrics);
-    impl.routes = std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics);
+    ServiceRoutes::Queues queues;
+    queues.readThreads = s.databaseThreads;
+    queues.saveThreads = s.saveThreads;
+    queues.capacity = ServiceDefaults::databaseQueueLength;
+    queues.deadlineMs = static_cast<int64_t>(s.databaseTimeoutSeconds) * 1000;
+    impl.routes = std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics, *impl.monitor,
+                                                  impl.outbox.get(), queues);
     impl.server = std::make_unique<HttpServer>(impl.ServerOptions(), *impl.routes);
     impl.port = impl.server->Listen(s.bindAddress, s.port, error);
     if (impl.port < 0) return -1;
@@ -211,9 +233,13 @@ int SkarvoService::Bind(std::string& error) {
 }
 
 void SkarvoService::Serve() {
+    _impl->monitor->Start();
     _impl->outbox->Start();
     _impl->server->Run();
+    // Work still queued ends before the loops it answers on go away.
+    _impl->routes->Stop();
     _impl->outbox->Stop();
+    _impl->monitor->Stop();
 }
 
 void SkarvoService::Stop() {

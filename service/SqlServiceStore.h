@@ -35,9 +35,6 @@ public:
     void CheckWritable() override;
 
 protected:
-    // Throws when writes would not reach the database the service opened.
-    virtual void CheckTarget() {}
-
     DatabasePool<Db>& _pool;
 
 private:

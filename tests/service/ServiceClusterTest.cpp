@@ -94,12 +94,8 @@ private:
 };
 
 Fields SaveForm(const std::string& email, const std::string& data) {
-    return {{"tokenID", email},
-            {"token", ServiceClient::Md5Token(email, salt)},
-            {"sceneData", data},
-            {"tekst", "Hej"},
-            {"image", Base64Encoding::Encode(jpeg)},
-            {"email", email}};
+    return {{"tokenID", email}, {"token", ServiceClient::Md5Token(email, salt)}, {"sceneData", data},
+            {"tekst", "Hej"},   {"image", Base64Encoding::Encode(jpeg)},         {"email", email}};
 }
 
 std::string LoadScene(const ServiceClient& client, const std::string& id) {
@@ -250,7 +246,13 @@ TEST_F(ServiceCluster, DatabaseStoppedMidRunFailsClearlyAndBothInstancesRecover)
 
     ASSERT_TRUE(postgres.Pause());
     for (auto& client : clients) {
+        // Health says what the instance saw last, within a second or two.
         auto health = client.Get("/health");
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+             health.status != 503 && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            health = client.Get("/health");
+        }
         EXPECT_EQ(health.status, 503) << health.body;
         EXPECT_EQ(health.statusText(), "Database not writable");
         EXPECT_EQ(health.json["database"], "failing");
