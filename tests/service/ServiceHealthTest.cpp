@@ -135,3 +135,81 @@ TEST(ServiceStart, ANewDatabaseIsAnnouncedWithItsPathOnlyOnce) {
     const std::string log = again.Log();
     EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
+
+namespace {
+
+// Another session holding the tables the service writes (and, on PostgreSQL,
+// reads), as a long migration or a stuck transaction would.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& databasePath) {
+        if (databasePath.rfind("postgresql://", 0) == 0) {
+            _pg = std::make_unique<PgDatabase>(databasePath);
+            _pg->Execute("BEGIN");
+            _pg->Execute("LOCK TABLE meta, scenes, mails IN ACCESS EXCLUSIVE MODE");
+        } else {
+            _sqlite = std::make_unique<SqliteDatabase>(databasePath, false);
+            _sqlite->Execute("BEGIN EXCLUSIVE");
+        }
+    }
+    ~HeldLock() {
+        if (_pg) _pg->Execute("ROLLBACK");
+        if (_sqlite) _sqlite->Execute("ROLLBACK");
+    }
+
+private:
+    std::unique_ptr<PgDatabase> _pg;
+    std::unique_ptr<SqliteDatabase> _sqlite;
+};
+
+int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Health until it answers `status`, within the deadline; the last answer.
+ServiceClient::Reply WaitForHealth(const ServiceClient& client, int status, int deadlineMs) {
+    const auto start = std::chrono::steady_clock::now();
+    auto health = client.Get("/health");
+    while (health.status != status && ElapsedMs(start) < deadlineMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        health = client.Get("/health");
+    }
+    return health;
+}
+
+}  // namespace
+
+TEST(ServiceStall, AHeldDatabaseKeepsCachedReadsAnsweredRefusesSavesInTimeAndTurnsHealthRed) {
+    ServiceProcess service(nlohmann::json{{"databaseTimeoutSeconds", 1}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+    const auto pricelist = [&] {
+        return client.Post("/app/getPricelist.aspx", ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", "1"}}));
+    };
+    ASSERT_TRUE(pricelist().success());
+    {
+        HeldLock lock(service.DatabasePath());
+        // Cached answers do not wait for the database (its deadline is a second).
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(pricelist().success());
+            EXPECT_LT(ElapsedMs(start), 500);
+        }
+        // A save is refused, not stored, by its deadline.
+        const auto start = std::chrono::steady_clock::now();
+        auto save = client.Post("/app/SaveAndSandScene.aspx", SaveForm("anna@example.com"));
+        EXPECT_LT(ElapsedMs(start), 2500);
+        EXPECT_FALSE(save.success()) << save.body;
+        EXPECT_FALSE(save.json.contains("sceneID"));
+
+        auto health = WaitForHealth(client, 503, 2000);
+        EXPECT_EQ(health.status, 503) << health.body;
+        EXPECT_EQ(health.json["database"], "failing");
+        const auto probe = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Get("/health").status, 503);
+        EXPECT_LT(ElapsedMs(probe), 500);
+        EXPECT_EQ(Sample(client.Get("/metrics").body, "skarvo_healthy"), 0);
+    }
+    EXPECT_EQ(WaitForHealth(client, 200, 3000).status, 200);
+    EXPECT_TRUE(client.Post("/app/SaveAndSandScene.aspx", SaveForm("anna@example.com")).success());
+}
