@@ -3,12 +3,19 @@
 #include "platform/system/Log.h"
 #include "service/AnswerCache.h"
 #include "service/DatabaseDeadline.h"
+#include "service/LogThrottle.h"
 #include "service/ServiceStore.h"
 
 #include <exception>
 
-HealthMonitor::HealthMonitor(ServiceStore& store, AnswerCache& cache, std::function<void()> prepare, Options options)
-    : _store(store), _cache(cache), _prepare(std::move(prepare)), _options(options), _prepared(!_prepare) {
+HealthMonitor::HealthMonitor(ServiceStore& store, AnswerCache& cache, std::function<void()> prepare, Options options,
+                             LogThrottle* throttle)
+    : _store(store),
+      _cache(cache),
+      _prepare(std::move(prepare)),
+      _options(options),
+      _throttle(throttle),
+      _prepared(!_prepare) {
     if (!_prepared) _problem = "Database not reachable";
 }
 
@@ -49,6 +56,7 @@ void HealthMonitor::Run() {
     while (!_wake.wait_for(lock, std::chrono::milliseconds(_options.intervalMs), [this] { return _stopping; })) {
         lock.unlock();
         CheckOnce();
+        if (_throttle) _throttle->Flush();
         lock.lock();
     }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 class AnswerCache;
+class LogThrottle;
 class ServiceStore;
 
 // Looks at the database on a thread of its own, so neither health probes
@@ -35,7 +36,9 @@ public:
     };
 
     // prepare makes the schema and seed; empty when that was done at start.
-    HealthMonitor(ServiceStore& store, AnswerCache& cache, std::function<void()> prepare, Options options);
+    // The throttle's summaries are written from here (it may be null).
+    HealthMonitor(ServiceStore& store, AnswerCache& cache, std::function<void()> prepare, Options options,
+                  LogThrottle* throttle = nullptr);
     ~HealthMonitor();
 
     void Start();
@@ -51,6 +54,7 @@ private:
     AnswerCache& _cache;
     std::function<void()> _prepare;
     Options _options;
+    LogThrottle* _throttle;
     std::atomic<bool> _prepared;
     std::atomic<int64_t> _checkStartedMs{0};
     std::atomic<int64_t> _pending{-1};

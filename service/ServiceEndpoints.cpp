@@ -7,6 +7,7 @@
 #include "service/AnswerCache.h"
 #include "service/EmailAddress.h"
 #include "service/FormFields.h"
+#include "service/LogThrottle.h"
 #include "service/MailMessage.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
@@ -105,13 +106,15 @@ std::optional<ServiceEndpoints::Answer> Found(std::optional<AnswerCache::Body> b
 }  // namespace
 
 ServiceEndpoints::ServiceEndpoints(const ServiceSettings& settings, ServiceStore& store, MailSender& mail,
-                                   MailOutbox* outbox, AnswerCache& cache, ServiceMetrics* metrics)
+                                   MailOutbox* outbox, AnswerCache& cache, ServiceMetrics* metrics,
+                                   LogThrottle* throttle)
     : _settings(settings),
       _store(store),
       _mail(mail),
       _outbox(outbox),
       _cache(cache),
       _metrics(metrics),
+      _throttle(throttle),
       _scenes(static_cast<size_t>(settings.sceneCacheBytes)),
       _savesPerClient(settings.saveLimitPerClient, Burst(settings.saveLimitPerClient)),
       _savesPerRecipient(settings.saveLimitPerRecipient, Burst(settings.saveLimitPerRecipient)) {
@@ -166,7 +169,7 @@ ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const 
                           texts ? _settings.textHashMethod : md5Method, *token))
         return Verdict::Accepted;
     status = "Invalid token";
-    Log::Info(std::string(Name(endpoint)) + " refused: " + status);
+    Note(Log::Level::Info, std::string(Name(endpoint)) + " refused: " + status);
     return Verdict::Refused;
 }
 
@@ -176,7 +179,7 @@ ServiceEndpoints::Answer ServiceEndpoints::Handle(Endpoint endpoint, const FormF
         if (auto answer = Dispatch(endpoint, form, client, signatureChecked, false)) return std::move(*answer);
     } catch (const std::runtime_error& e) {
         // Storage failures: the envelope tells the app, the log tells the operator.
-        Log::Error(std::string(Name(endpoint)) + " failed: " + e.what());
+        Note(Log::Level::Error, std::string(Name(endpoint)) + " failed: " + e.what());
         if (_metrics) _metrics->CountStorageFailure(static_cast<ServiceMetrics::Kind>(endpoint));
         return Ok(ServiceAnswer::Failure("Storage failure"));
     }
@@ -215,8 +218,15 @@ std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Dispatch(Endpoint endp
     return std::nullopt;
 }
 
+void ServiceEndpoints::Note(Log::Level level, const std::string& line) const {
+    if (_throttle)
+        _throttle->Write(level, line);
+    else
+        Log::Write(level, line);
+}
+
 ServiceEndpoints::Answer ServiceEndpoints::Refuse(const char* endpoint, const std::string& status) const {
-    Log::Info(std::string(endpoint) + " refused: " + status);
+    Note(Log::Level::Info, std::string(endpoint) + " refused: " + status);
     return Ok(ServiceAnswer::Failure(status));
 }
 
@@ -345,8 +355,8 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
         return RefuseSave("Too many requests, try again later");
     // A backlog means the mail transport is down; new saves wait until it is back.
     if (_store.PendingMailCount() >= _settings.maxPendingMails) {
-        Log::Warning("the outbox holds " + std::to_string(_settings.maxPendingMails) +
-                     " unsent mails; saves are refused until they are delivered");
+        Note(Log::Level::Warning, "the outbox holds " + std::to_string(_settings.maxPendingMails) +
+                                      " unsent mails; saves are refused until they are delivered");
         return RefuseSave("Mail could not be sent");
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/system/Log.h"
 #include "service/RateLimiter.h"
 #include "service/SceneCache.h"
 
@@ -9,6 +10,7 @@
 
 class AnswerCache;
 class FormFields;
+class LogThrottle;
 class MailOutbox;
 class MailSender;
 class ServiceMetrics;
@@ -28,9 +30,9 @@ public:
     };
 
     // outbox may be null: mails then wait for the next start; metrics may be
-    // null: nothing is counted.
+    // null: nothing is counted; throttle may be null: every refusal is logged.
     ServiceEndpoints(const ServiceSettings& settings, ServiceStore& store, MailSender& mail, MailOutbox* outbox,
-                     AnswerCache& cache, ServiceMetrics* metrics = nullptr);
+                     AnswerCache& cache, ServiceMetrics* metrics = nullptr, LogThrottle* throttle = nullptr);
 
     // The endpoint served at a request path.
     std::optional<Endpoint> Find(const std::string& path) const;
@@ -64,6 +66,7 @@ private:
     std::string CheckToken(const FormFields& form, bool signatureChecked) const;
     Answer Refuse(const char* endpoint, const std::string& status) const;
     Answer RefuseSave(const std::string& status) const;
+    void Note(Log::Level level, const std::string& line) const;
 
     const ServiceSettings& _settings;
     ServiceStore& _store;
@@ -71,6 +74,7 @@ private:
     MailOutbox* _outbox;
     AnswerCache& _cache;
     ServiceMetrics* _metrics;
+    LogThrottle* _throttle;
     SceneCache _scenes;
     RateLimiter _savesPerClient;
     RateLimiter _savesPerRecipient;

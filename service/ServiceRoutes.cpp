@@ -147,30 +147,35 @@ HttpReply ServiceRoutes::Health() {
     nlohmann::ordered_json answer;
     HealthMonitor::Database database = _monitor.Current();
     std::string failed = database.problem;
+    // Why, for the log when health changes; probes themselves log nothing.
+    std::string detail;
     try {
         _store.CheckTarget();
     } catch (const std::exception& e) {
         failed = "Database not writable";
-        Log::Error(std::string("health: ") + e.what());
+        detail = e.what();
     }
     const bool databaseOk = failed.empty();
     std::string problem;
     const bool writable = _mail.OutboxWritable(problem);
     const bool room = writable && _mail.OutboxHasRoom(problem);
     const bool outbox = writable && room;
-    if (!outbox) {
-        if (failed.empty()) failed = writable ? "Outbox disk full" : "Outbox not writable";
-        Log::Error("health: " + problem);
+    if (!outbox && failed.empty()) {
+        failed = writable ? "Outbox disk full" : "Outbox not writable";
+        detail = problem;
     }
     std::string delivery = _outbox ? _outbox->DeliveryProblem() : std::string();
-    if (!delivery.empty() && failed.empty()) failed = "Mail delivery failing";
+    if (!delivery.empty() && failed.empty()) {
+        failed = "Mail delivery failing";
+        detail = delivery;
+    }
     const bool healthy = failed.empty();
     const bool was = _healthy.exchange(healthy);
     if (was != healthy) {
         if (healthy)
             Log::Info("health: the database, the outbox and mail delivery work again");
         else
-            Log::Warning("health: " + failed + (delivery.empty() ? "" : " (" + delivery + ")"));
+            Log::Warning("health: " + failed + (detail.empty() ? "" : ": " + detail));
     }
     answer["success"] = healthy;
     answer["status"] = healthy ? "OK" : failed;

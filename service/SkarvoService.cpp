@@ -8,6 +8,7 @@
 #include "service/DatabaseSchema.h"
 #include "service/HealthMonitor.h"
 #include "service/HttpServer.h"
+#include "service/LogThrottle.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
 #include "service/PgDatabase.h"
@@ -104,6 +105,7 @@ int EventThreads(int configured) {
 struct SkarvoService::Impl {
     ServiceSettings settings;
     ServiceMetrics metrics;
+    LogThrottle throttle;
     // One of the two, as the settings choose.
     std::unique_ptr<DatabasePool<SqliteDatabase>> sqlitePool;
     std::unique_ptr<DatabasePool<PgDatabase>> pgPool;
@@ -207,13 +209,14 @@ int SkarvoService::Bind(std::string& error) {
     // the generation often enough that every instance serves an import
     // within a second, and off the request path.
     impl.cache = std::make_unique<AnswerCache>();
-    impl.monitor = std::make_unique<HealthMonitor>(*store, *impl.cache, impl.preparation, HealthMonitor::Options{});
+    impl.monitor = std::make_unique<HealthMonitor>(*store, *impl.cache, impl.preparation, HealthMonitor::Options{},
+                                                   &impl.throttle);
     MailOutbox::Policy policy;
     policy.maxAttempts = s.mailMaxAttempts;
     policy.firstRetryMs = static_cast<int64_t>(s.mailRetrySeconds) * 1000;
     impl.outbox = std::make_unique<MailOutbox>(*impl.store, *impl.mail, policy, &impl.metrics);
-    impl.endpoints =
-        std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache, &impl.metrics);
+    impl.endpoints = std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache,
+                                                        &impl.metrics, &impl.throttle);
     ServiceRoutes::Queues queues;
     queues.readThreads = s.databaseThreads;
     queues.saveThreads = s.saveThreads;

@@ -205,8 +205,9 @@ TEST(ServiceAttack, AnswersAreFramedForTheRequestsVersionAndConnection) {
         {post("/app/nothing.aspx", "HTTP/1.1", ""), 404, "close", false},
         {"GET /nothing.json HTTP/1.1\r\nHost: x\r\n\r\n", 404, "", true},
     };
-    const std::regex imfDate("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] [A-Z][a-z]{2} [0-9]{4} "
-                             "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
+    const std::regex imfDate(
+        "(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] [A-Z][a-z]{2} [0-9]{4} "
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
     for (const auto& c : cases) {
         RawConnection connection(service.port());
         ASSERT_TRUE(connection.Send(c.request));
@@ -451,4 +452,37 @@ TEST(ServiceAttack, BehindATrustedProxyEachForwardedClientHasItsOwnLimitAndNobod
     for (int i = 0; i < 4; ++i)
         held.push_back(std::make_unique<RawConnection>(service.port(), "127.0.0.1"));
     EXPECT_GE(ProbeMs(service.port(), "127.0.0.1"), 0);
+}
+
+TEST(ServiceAttack, ABadTokenFloodIsLoggedOnceASecondWithItsCount) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const auto logBefore = fs::file_size(service.LogPath());
+    Fields forged = ServiceClient::GuidSigned(ServiceDefaults::salt);
+    for (auto& [name, value] : forged)
+        if (name == "token") value = std::string(32, '0');
+    const std::string request = PostRequest("/app/getCountries.aspx", FormBody(forged));
+    std::string batch;
+    for (int i = 0; i < 100; ++i)
+        batch += request;
+    RawConnection flood(service.port());
+    int refused = 0;
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_TRUE(flood.Send(batch));
+        for (int i = 0; i < 100; ++i)
+            refused += flood.Read(5000).body.find("Invalid token") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 5000);
+    // The summary of the last second is written within a second after it.
+    std::string log;
+    for (auto until = NowMs() + 3000; NowMs() < until;) {
+        log = service.Log();
+        if (log.find("more times in the last second") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(log.find("getCountries refused: Invalid token ("), std::string::npos) << log;
+    const auto grown = fs::file_size(service.LogPath()) - logBefore;
+    std::cout << "log growth for 5,000 bad tokens: " << grown << " bytes\n";
+    // One line a second and its summary, not a line per request.
+    EXPECT_LT(grown, 20000u);
 }

@@ -184,7 +184,8 @@ TEST(ServiceStall, AHeldDatabaseKeepsCachedReadsAnsweredRefusesSavesInTimeAndTur
     ASSERT_TRUE(service.Start()) << service.Log();
     ServiceClient client(service.port());
     const auto pricelist = [&] {
-        return client.Post("/app/getPricelist.aspx", ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", "1"}}));
+        return client.Post("/app/getPricelist.aspx",
+                           ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", "1"}}));
     };
     ASSERT_TRUE(pricelist().success());
     {
