@@ -15,6 +15,14 @@ namespace {
 
 constexpr int64_t storeDeadlineMs = 10000;
 
+// A stalled database holds the sender up for a while, never for good; the
+// delivery between two store calls has time-outs of its own.
+template <class F>
+auto Bounded(F f) {
+    DatabaseDeadline::Scope deadline(DatabaseDeadline::NowMs() + storeDeadlineMs);
+    return f();
+}
+
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -48,7 +56,7 @@ int64_t MailOutbox::RetryDelayMs(const Policy& policy, int attempts) {
 void MailOutbox::Start() {
     _sender.RemoveTemporaryFiles();
     try {
-        _store.MakePendingMailsDue();
+        Bounded([&] { _store.MakePendingMailsDue(); });
     } catch (const std::exception& e) {
         Log::Error(std::string("outbox: ") + e.what());
     }
@@ -79,15 +87,10 @@ void MailOutbox::Wake() {
 
 int64_t MailOutbox::DeliverDue() {
     const int64_t poll = _store.SharedOutboxPollMs();
-    {
-        DatabaseDeadline::Scope deadline(DatabaseDeadline::NowMs() + storeDeadlineMs);
-        if (!_store.HoldsOutbox()) return NowMs() + poll;
-    }
+    if (!Bounded([&] { return _store.HoldsOutbox(); })) return NowMs() + poll;
     for (;;) {
-        // A stalled database holds the sender up for a while, never for good.
-        DatabaseDeadline::Scope deadline(DatabaseDeadline::NowMs() + storeDeadlineMs + _sender.AttemptTimeoutMs());
         // One at a time: a message may be as large as a whole request.
-        auto mails = _store.DueMails(NowMs(), 1);
+        auto mails = Bounded([&] { return _store.DueMails(NowMs(), 1); });
         if (mails.empty()) break;
         for (auto& mail : mails) {
             {
@@ -102,25 +105,24 @@ int64_t MailOutbox::DeliverDue() {
                 _deliveryProblem = delivered ? std::string() : error;
             }
             if (delivered) {
-                _store.MarkMailSent(mail.id);
+                Bounded([&] { _store.MarkMailSent(mail.id); });
                 if (_metrics) _metrics->CountMailSent();
                 Log::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
             } else if (attempts >= _policy.maxAttempts) {
-                _store.MarkMailFailed(mail.id, attempts, error);
+                Bounded([&] { _store.MarkMailFailed(mail.id, attempts, error); });
                 if (_metrics) _metrics->CountMailFailed();
                 Log::Error("mail of scene " + mail.sceneId + " failed after " + std::to_string(attempts) +
                            " attempts, the scene is kept: " + error);
             } else {
                 int64_t delay = RetryDelayMs(_policy, attempts);
-                _store.MarkMailRetry(mail.id, attempts, NowMs() + delay, error);
+                Bounded([&] { _store.MarkMailRetry(mail.id, attempts, NowMs() + delay, error); });
                 if (_metrics) _metrics->CountMailRetry();
                 Log::Warning("mail delivery failed: " + error + " (scene " + mail.sceneId + ", attempt " +
                              std::to_string(attempts) + ", next in " + std::to_string(delay / 1000) + " s)");
             }
         }
     }
-    DatabaseDeadline::Scope deadline(DatabaseDeadline::NowMs() + storeDeadlineMs);
-    auto next = _store.NextMailDue();
+    auto next = Bounded([&] { return _store.NextMailDue(); });
     if (poll > 0) return std::min(next ? *next : INT64_MAX, NowMs() + poll);
     return next ? *next : -1;
 }

@@ -13,8 +13,6 @@ public:
 
     // "smtp" or "outbox"
     const char* Transport() const;
-    // The longest one delivery attempt takes before it is given up.
-    int64_t AttemptTimeoutMs() const;
     // fileStem names the outbox file; a file already there with that name
     // counts as delivered, so a mail retried after a crash is written once.
     bool Deliver(const std::string& message, const std::string& recipient, const std::string& fileStem,
@@ -37,5 +35,6 @@ private:
     std::string _smtpUser;
     std::string _smtpPassword;
     std::string _fromAddress;
+    // Connecting and sending; the relay's answer to the data may take longer.
     int64_t _attemptTimeoutMs = 0;
 };

@@ -120,6 +120,23 @@ ServiceEndpoints::ServiceEndpoints(const ServiceSettings& settings, ServiceStore
       _savesPerRecipient(settings.saveLimitPerRecipient, Burst(settings.saveLimitPerRecipient)) {
 }
 
+std::string ServiceEndpoints::RecipientKey(const std::string& address) {
+    const size_t at = address.rfind('@');
+    if (at == std::string::npos) return Lower(address);
+    std::string local;
+    const std::string quoted = address.substr(0, at);
+    const bool isQuoted = quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"';
+    for (size_t i = isQuoted ? 1 : 0; i < quoted.size() - (isQuoted ? 1 : 0); ++i) {
+        if (isQuoted && quoted[i] == '\\' && i + 1 < quoted.size() - 1) ++i;
+        local += quoted[i];
+    }
+    local = local.substr(0, local.find('+'));
+    std::string domain = address.substr(at + 1);
+    while (!domain.empty() && domain.back() == '.')
+        domain.pop_back();
+    return Lower(local + "@" + domain);
+}
+
 const char* ServiceEndpoints::Name(Endpoint endpoint) {
     switch (endpoint) {
         case Endpoint::Countries:
@@ -351,7 +368,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     if (mime.empty()) return RefuseSave("Invalid image");
 
     const int64_t now = SteadyMs();
-    if (!_savesPerClient.Take(client, now) || !_savesPerRecipient.Take(Lower(email), now))
+    if (!_savesPerClient.Take(client, now) || !_savesPerRecipient.Take(RecipientKey(email), now))
         return RefuseSave("Too many requests, try again later");
     // A backlog means the mail transport is down; new saves wait until it is back.
     if (_store.PendingMailCount() >= _settings.maxPendingMails) {

@@ -48,6 +48,9 @@ public:
     std::optional<Answer> FromMemory(Endpoint endpoint, const FormFields& form, bool signatureChecked);
 
     static const char* Name(Endpoint endpoint);
+    // One text per mailbox, however the address spells it (letter case, a
+    // quoted local part, a +tag, a trailing dot): what recipient limits count.
+    static std::string RecipientKey(const std::string& address);
 
 private:
     // memoryOnly: nothing instead of asking the store.

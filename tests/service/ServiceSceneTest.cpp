@@ -165,6 +165,22 @@ TEST(ServiceSmtp, ConfiguredServerReceivesTheMessage) {
     EXPECT_TRUE(FilesIn(service.OutboxPath(), ".eml").empty());
 }
 
+TEST(ServiceSmtp, ARelayThatConfirmsTheDataLateGetsTheMailOnce) {
+    // The attempt's own time-out is a second (half the retry gap); the relay
+    // takes longer than that to confirm the message it already has.
+    FakeSmtpServer smtp(3, 2500);
+    ServiceProcess service(
+        nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(smtp.port())}, {"mailRetrySeconds", 2}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+    ASSERT_TRUE(
+        client.Post("/app/SaveAndSandScene.aspx", SaveForm(ServiceDefaults::salt, "anna@example.com")).success());
+    EXPECT_EQ(
+        WaitForCount(service.DatabasePath(), "SELECT COUNT(*) FROM mails WHERE state = 'sent' AND attempts = 1", 1), 1)
+        << service.Log();
+    EXPECT_EQ(smtp.messages(), 1);
+}
+
 TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFailed) {
     int closedPort;
     {
@@ -193,6 +209,11 @@ TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFail
     EXPECT_EQ(LoadScene(client, ServiceDefaults::salt, id), sceneData);
     EXPECT_NE(service.Log().find("mail of scene " + id + " failed after 2 attempts"), std::string::npos)
         << service.Log();
+    // A relay that takes no mail is an unhealthy instance.
+    auto health = client.Get("/health");
+    EXPECT_EQ(health.status, 503);
+    EXPECT_EQ(health.statusText(), "Mail delivery failing");
+    EXPECT_EQ(health.json["mailDelivery"], "failing");
 }
 
 // The signature is judged on the first value of each field, early, and not

@@ -8,32 +8,29 @@
 #include "service/MailMessage.h"
 #include "service/PgDatabase.h"
 #include "service/SceneCache.h"
+#include "service/ServiceEndpoints.h"
 
 #include <gtest/gtest.h>
 
-TEST(TokenHash, Md5IsTheStandardDigestInLowercaseHex)
-{
+TEST(TokenHash, Md5IsTheStandardDigestInLowercaseHex) {
     EXPECT_EQ(TokenHash::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(TokenHash::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
     // Leading zero bytes keep their two digits each.
     EXPECT_EQ(TokenHash::Md5Hex("jk8ssl"), "0000000018e6137ac2caab16074784a6");
 }
 
-TEST(TokenHash, Sha256InHexAndBase64)
-{
+TEST(TokenHash, Sha256InHexAndBase64) {
     EXPECT_EQ(TokenHash::Sha256("abc", false), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(TokenHash::Sha256("abc", true), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
 }
 
-TEST(TokenHash, NonAsciiCharactersHashAsQuestionMarks)
-{
+TEST(TokenHash, NonAsciiCharactersHashAsQuestionMarks) {
     EXPECT_EQ(AsciiEncoding::Encode("l\xC3\xB8rdag 3. maj"), "l?rdag 3. maj");
     EXPECT_EQ(AsciiEncoding::Encode("\xE2\x82\xAC\xF0\x9F\x98\x80x"), "??x");
     EXPECT_EQ(TokenHash::Md5Hex("l\xC3\xB8rdag"), TokenHash::Md5Hex("l?rdag"));
 }
 
-TEST(TokenHash, VerifyPerMethodAndRejectsOtherTexts)
-{
+TEST(TokenHash, VerifyPerMethodAndRejectsOtherTexts) {
     for (int method : {0, 1, 2}) {
         std::string token = TokenHash::Make("12:03:44", "salt", method);
         EXPECT_TRUE(TokenHash::Verify("12:03:44", "salt", method, token)) << method;
@@ -44,8 +41,7 @@ TEST(TokenHash, VerifyPerMethodAndRejectsOtherTexts)
     EXPECT_FALSE(TokenHash::Verify("x", "salt", 0, ""));
 }
 
-TEST(Base64, RoundTripAndRejectsForeignCharacters)
-{
+TEST(Base64, RoundTripAndRejectsForeignCharacters) {
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);
@@ -62,23 +58,20 @@ TEST(Base64, RoundTripAndRejectsForeignCharacters)
     std::string wrapped = Base64Encoding::EncodeMime(bytes);
     size_t lineStart = 0;
     for (size_t i = 0; i < wrapped.size(); ++i) {
-        if (wrapped[i] != '\n')
-            continue;
+        if (wrapped[i] != '\n') continue;
         ASSERT_EQ(wrapped[i - 1], '\r');
         ASSERT_LE(i - 1 - lineStart, 76u);
         lineStart = i + 1;
     }
 }
 
-TEST(UrlCoding, DecodesPercentAndPlusKeepsMalformedSequences)
-{
+TEST(UrlCoding, DecodesPercentAndPlusKeepsMalformedSequences) {
     EXPECT_EQ(UrlEscape::Unescape("%3Ctd+width%3D%2250%22%3E%C3%A6"), "<td width=\"50\">\xC3\xA6");
     EXPECT_EQ(UrlEscape::Unescape("100%"), "100%");
     EXPECT_EQ(UrlEscape::Unescape("%zz%4"), "%zz%4");
 }
 
-TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers)
-{
+TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers) {
     struct Case {
         const char* address;
         bool valid;
@@ -108,8 +101,17 @@ TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers)
     EXPECT_FALSE(EmailAddress::IsValid(std::string(250, 'a') + "@example.com"));
 }
 
-TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment)
-{
+TEST(RecipientKey, OneMailboxSpelledManyWaysCountsAsOne) {
+    const char* same[] = {"x@example.com",       "X@Example.COM",         "x@example.com.",     "\"x\"@example.com",
+                          "x+offer@example.com", "\"X+a\"@example.com..", "\"\\x\"@example.com"};
+    for (const char* address : same)
+        EXPECT_EQ(ServiceEndpoints::RecipientKey(address), "x@example.com") << address;
+    EXPECT_NE(ServiceEndpoints::RecipientKey("y@example.com"), "x@example.com");
+    EXPECT_NE(ServiceEndpoints::RecipientKey("x@example.org"), "x@example.com");
+    EXPECT_EQ(ServiceEndpoints::RecipientKey("\"a@b\"@example.com"), "a@b@example.com");
+}
+
+TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment) {
     MailMessage::Parts parts;
     parts.from = "Skarvo <no-reply@skarvo.example>";
     parts.to = "anna@example.com";
@@ -128,7 +130,8 @@ TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment)
     EXPECT_NE(headers.find("Subject: =?UTF-8?B?"), std::string::npos);
     EXPECT_NE(headers.find("MIME-Version: 1.0\r\n"), std::string::npos);
     EXPECT_NE(headers.find("Date: "), std::string::npos);
-    EXPECT_NE(headers.find("Message-ID: <0123456789abcdef"), std::string::npos);
+    // The same scene's message has the same id however often it is built.
+    EXPECT_NE(headers.find("Message-ID: <0123456789abcdef0123456789abcdef@skarvo.example>\r\n"), std::string::npos);
     EXPECT_NE(m.find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
     EXPECT_NE(m.find("Content-Disposition: attachment; filename=\"screenshot.jpg\""), std::string::npos);
     for (size_t i = 0; i < m.size(); ++i)
@@ -160,8 +163,7 @@ TEST(MailMessage, SceneIdTakesThePlaceOfEveryMark) {
     EXPECT_EQ(html->find("{{sceneID}}"), std::string::npos);
 }
 
-TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance)
-{
+TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance) {
     auto body = [](char c) { return std::make_shared<const std::string>(std::string(1000, c)); };
     SceneCache cache(10000);
     cache.Put("a", body('a'), 1);
@@ -185,8 +187,7 @@ TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance)
     EXPECT_FALSE(cache.Find("big", 1));
 }
 
-TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept)
-{
+TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept) {
     SceneCache cache(1 << 20);
     cache.Put("s", std::make_shared<const std::string>("old"), 1);
     EXPECT_FALSE(cache.Find("s", 2));
@@ -201,8 +202,7 @@ TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept
     EXPECT_FALSE(off.Find("s", 1));
 }
 
-TEST(PgDatabase, AddressesLoseTheirPasswordForTheLog)
-{
+TEST(PgDatabase, AddressesLoseTheirPasswordForTheLog) {
     const std::pair<const char*, const char*> cases[] = {
         {"postgresql://skarvo:s3cr@t@db.example:5432/skarvo", "postgresql://skarvo@db.example:5432/skarvo"},
         {"postgresql://skarvo:pw@db.example/skarvo?sslmode=require&password=pw2&connect_timeout=3",
@@ -216,8 +216,7 @@ TEST(PgDatabase, AddressesLoseTheirPasswordForTheLog)
         EXPECT_EQ(PgDatabase::Redacted(url), shown) << url;
 }
 
-TEST(PgDatabase, NumberedParametersOutsideQuotedText)
-{
+TEST(PgDatabase, NumberedParametersOutsideQuotedText) {
     EXPECT_EQ(PgDatabase::Numbered("SELECT a FROM t WHERE b = ?1 AND c = '?2' AND d = ?12"),
               "SELECT a FROM t WHERE b = $1 AND c = '?2' AND d = $12");
     EXPECT_EQ(PgDatabase::Numbered("SELECT '?' || ?1, 'it''s ?3', ?2"), "SELECT '?' || $1, 'it''s ?3', $2");
