@@ -4,17 +4,19 @@
 #include "service/AnswerCache.h"
 #include "service/DatabaseDeadline.h"
 #include "service/LogThrottle.h"
+#include "service/MailOutbox.h"
 #include "service/ServiceStore.h"
 
 #include <exception>
 
 HealthMonitor::HealthMonitor(ServiceStore& store, AnswerCache& cache, std::function<void()> prepare, Options options,
-                             LogThrottle* throttle)
+                             LogThrottle* throttle, MailOutbox* outbox)
     : _store(store),
       _cache(cache),
       _prepare(std::move(prepare)),
       _options(options),
       _throttle(throttle),
+      _outbox(outbox),
       _prepared(!_prepare) {
     if (!_prepared) _problem = "Database not reachable";
 }
@@ -77,7 +79,10 @@ void HealthMonitor::CheckOnce() {
         // A database that cannot be read takes no writes either.
         problem = "Database not writable";
         _cache.SetGeneration(_store.CatalogueGeneration());
-        _pending.store(_store.PendingMailCount());
+        const int64_t stamp = _outbox ? _outbox->Stamp() : 0;
+        const int64_t pending = _store.PendingMailCount();
+        _pending.store(pending);
+        if (_outbox) _outbox->SetPending(pending, stamp);
         if (now - _lastWriteCheckMs >= _options.writeCheckMs) {
             _store.CheckWritable();
             _lastWriteCheckMs = now;

@@ -10,6 +10,7 @@
 
 class AnswerCache;
 class LogThrottle;
+class MailOutbox;
 class ServiceStore;
 
 // Looks at the database on a thread of its own, so neither health probes
@@ -37,8 +38,9 @@ public:
 
     // prepare makes the schema and seed; empty when that was done at start.
     // The throttle's summaries are written from here (it may be null).
+    // The outbox (may be null) is told the pending count it judges saves by.
     HealthMonitor(ServiceStore& store, AnswerCache& cache, std::function<void()> prepare, Options options,
-                  LogThrottle* throttle = nullptr);
+                  LogThrottle* throttle = nullptr, MailOutbox* outbox = nullptr);
     ~HealthMonitor();
 
     void Start();
@@ -55,6 +57,7 @@ private:
     std::function<void()> _prepare;
     Options _options;
     LogThrottle* _throttle;
+    MailOutbox* _outbox;
     std::atomic<bool> _prepared;
     std::atomic<int64_t> _checkStartedMs{0};
     std::atomic<int64_t> _pending{-1};

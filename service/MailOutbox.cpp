@@ -77,7 +77,40 @@ std::string MailOutbox::DeliveryProblem() const {
     return _deliveryProblem;
 }
 
+void MailOutbox::SetPending(int64_t count, int64_t stamp) {
+    // A save committed while the count was read may be missing from it.
+    if (stamp == _changes.load())
+        _pending.store(count);
+    else
+        _pending.store(std::max(count, _pending.load()));
+}
+
+int64_t MailOutbox::PendingLimit() const {
+    if (_policy.maxPending > 0) return _policy.maxPending;
+    const int64_t us = _deliveryUs.load();
+    const int64_t paced = us > 0 ? _policy.backlogSeconds * 1000000 / us : 0;
+    return std::max(_policy.minimumBacklog, paced);
+}
+
+bool MailOutbox::Full() const {
+    return _pending.load() >= PendingLimit();
+}
+
+void MailOutbox::Measure(std::chrono::steady_clock::duration took) {
+    using namespace std::chrono;
+    const int64_t us = std::max<int64_t>(1, duration_cast<microseconds>(took).count());
+    const int64_t was = _deliveryUs.load();
+    _deliveryUs.store(was == 0 ? us : (was * 7 + us) / 8);
+}
+
+void MailOutbox::Settled() {
+    if (_pending.fetch_sub(1) <= 0) _pending.store(0);
+    _changes.fetch_add(1);
+}
+
 void MailOutbox::Wake() {
+    _pending.fetch_add(1);
+    _changes.fetch_add(1);
     {
         std::lock_guard lock(_mutex);
         _woken = true;
@@ -99,17 +132,21 @@ int64_t MailOutbox::DeliverDue() {
             }
             std::string error;
             const int attempts = mail.attempts + 1;
+            const auto started = std::chrono::steady_clock::now();
             const bool delivered = _sender.Deliver(mail.message, mail.recipient, FileStem(mail), error);
+            if (delivered) Measure(std::chrono::steady_clock::now() - started);
             {
                 std::lock_guard lock(_mutex);
                 _deliveryProblem = delivered ? std::string() : error;
             }
             if (delivered) {
                 Bounded([&] { _store.MarkMailSent(mail.id); });
+                Settled();
                 if (_metrics) _metrics->CountMailSent();
                 Log::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
             } else if (attempts >= _policy.maxAttempts) {
                 Bounded([&] { _store.MarkMailFailed(mail.id, attempts, error); });
+                Settled();
                 if (_metrics) _metrics->CountMailFailed();
                 Log::Error("mail of scene " + mail.sceneId + " failed after " + std::to_string(attempts) +
                            " attempts, the scene is kept: " + error);

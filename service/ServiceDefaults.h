@@ -34,7 +34,8 @@ struct ServiceDefaults : SharedDefaults {
     static constexpr int listenBacklog = 1024;
     static constexpr int mailMaxAttempts = 8;
     static constexpr int mailRetrySeconds = 30;
-    static constexpr int maxPendingMails = 1000;
+    // 0: an hour of delivery at the pace the outbox measured (at least 1000).
+    static constexpr int maxPendingMails = 0;
     // Saves per hour: a dealer's showroom behind one address, one customer's address.
     static constexpr int saveLimitPerClient = 600;
     static constexpr int saveLimitPerRecipient = 60;

@@ -371,9 +371,12 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     if (!_savesPerClient.Take(client, now) || !_savesPerRecipient.Take(RecipientKey(email), now))
         return RefuseSave("Too many requests, try again later");
     // A backlog means the mail transport is down; new saves wait until it is back.
-    if (_store.PendingMailCount() >= _settings.maxPendingMails) {
-        Note(Log::Level::Warning, "the outbox holds " + std::to_string(_settings.maxPendingMails) +
-                                      " unsent mails; saves are refused until they are delivered");
+    // Refused only when the outbox could not work off one more mail in time.
+    const bool full = _outbox ? _outbox->Full() : _store.PendingMailCount() >= std::max(1, _settings.maxPendingMails);
+    if (full) {
+        const int64_t limit = _outbox ? _outbox->PendingLimit() : _settings.maxPendingMails;
+        Note(Log::Level::Warning,
+             "the outbox holds " + std::to_string(limit) + " unsent mails; saves are refused until they are delivered");
         return RefuseSave("Mail could not be sent");
     }
 

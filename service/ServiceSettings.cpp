@@ -72,7 +72,7 @@ const NumberSetting numberSettings[] = {
     {"maxConnectionsPerClient", "SKARVO_SERVICE_MAX_CONNECTIONS_PER_CLIENT", 1, 1 << 20},
     {"mailMaxAttempts", "SKARVO_SERVICE_MAIL_ATTEMPTS", 1, 1000},
     {"mailRetrySeconds", "SKARVO_SERVICE_MAIL_RETRY", 1, 86400},
-    {"maxPendingMails", "SKARVO_SERVICE_MAX_PENDING_MAILS", 1, 1 << 30},
+    {"maxPendingMails", "SKARVO_SERVICE_MAX_PENDING_MAILS", 0, 1 << 30},
     {"saveLimitPerClient", "SKARVO_SERVICE_SAVES_PER_CLIENT", 0, 1 << 30},
     {"saveLimitPerRecipient", "SKARVO_SERVICE_SAVES_PER_RECIPIENT", 0, 1 << 30},
 };

@@ -209,12 +209,13 @@ int SkarvoService::Bind(std::string& error) {
     // the generation often enough that every instance serves an import
     // within a second, and off the request path.
     impl.cache = std::make_unique<AnswerCache>();
-    impl.monitor = std::make_unique<HealthMonitor>(*store, *impl.cache, impl.preparation, HealthMonitor::Options{},
-                                                   &impl.throttle);
     MailOutbox::Policy policy;
     policy.maxAttempts = s.mailMaxAttempts;
     policy.firstRetryMs = static_cast<int64_t>(s.mailRetrySeconds) * 1000;
+    policy.maxPending = s.maxPendingMails;
     impl.outbox = std::make_unique<MailOutbox>(*impl.store, *impl.mail, policy, &impl.metrics);
+    impl.monitor = std::make_unique<HealthMonitor>(*store, *impl.cache, impl.preparation, HealthMonitor::Options{},
+                                                   &impl.throttle, impl.outbox.get());
     impl.endpoints = std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache,
                                                         &impl.metrics, &impl.throttle);
     ServiceRoutes::Queues queues;
