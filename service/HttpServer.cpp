@@ -339,6 +339,7 @@ private:
         ++_requests;
         _version = request.version();
         _keepAlive = request.keep_alive();
+        if (!FramingUnderstood(request)) return;
         const std::string target(request.target());
         const std::string path = target.substr(0, target.find('?'));
         const bool hasBody = _parser->chunked() || _parser->content_length().value_or(0) > 0;
@@ -362,6 +363,25 @@ private:
         HttpReply reply = _shared.routes.Refusal(405, "Method not allowed");
         reply.headers.emplace_back("Allow", "GET, HEAD, POST");
         SendReply(std::move(reply));
+    }
+
+    // A body framed in a way the server does not read is refused with the
+    // connection, so its bytes never pass for the next request; so is a
+    // request whose Host is missing or doubled.
+    bool FramingUnderstood(const http::request<http::buffer_body>& request) {
+        const bool coded = request.count(http::field::transfer_encoding) > 0;
+        const size_t hosts = request.count(http::field::host);
+        int status = 0;
+        if (coded && request.count(http::field::content_length) > 0)
+            status = 400;
+        else if (coded && !_parser->chunked())
+            status = 501;
+        else if (hosts > 1 || (hosts == 0 && _version >= 11))
+            status = 400;
+        if (status == 0) return true;
+        _close = true;
+        SendReply(_shared.routes.Refusal(status, status == 501 ? "Transfer coding not supported" : "Bad request"));
+        return false;
     }
 
     // The peer, or for a trusted proxy the address it appended last (what

@@ -44,6 +44,14 @@ bool ParseId(const std::string& text, int& out) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
+// Signed texts are GUIDs, scene ids and addresses; anything far longer is
+// refused before it costs a hash of megabytes.
+constexpr size_t longestSignedText = 1024;
+
+bool Signed(const std::string& text, const std::string& salt, int method, const std::string& token) {
+    return text.size() <= longestSignedText && TokenHash::Verify(text, salt, method, token);
+}
+
 int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -182,8 +190,8 @@ ServiceEndpoints::Verdict ServiceEndpoints::EarlyCheck(Endpoint endpoint, const 
     if (!token || !source) return Verdict::Undecided;
     bool texts = endpoint == Endpoint::Texts;
     // A save signs the address, which must equal tokenID; that is checked with the whole form.
-    if (TokenHash::Verify(*source, texts ? _settings.textSalt : _settings.salt,
-                          texts ? _settings.textHashMethod : md5Method, *token))
+    if (Signed(*source, texts ? _settings.textSalt : _settings.salt, texts ? _settings.textHashMethod : md5Method,
+               *token))
         return Verdict::Accepted;
     status = "Invalid token";
     Note(Log::Level::Info, std::string(Name(endpoint)) + " refused: " + status);
@@ -255,7 +263,7 @@ ServiceEndpoints::Answer ServiceEndpoints::RefuseSave(const std::string& status)
 std::string ServiceEndpoints::CheckToken(const FormFields& form, bool signatureChecked) const {
     std::string missing = MissingField(form, {"tokenID", "token"});
     if (!missing.empty()) return missing;
-    if (!signatureChecked && !TokenHash::Verify(*form.Find("tokenID"), _settings.salt, md5Method, *form.Find("token")))
+    if (!signatureChecked && !Signed(*form.Find("tokenID"), _settings.salt, md5Method, *form.Find("token")))
         return "Invalid token";
     return {};
 }
@@ -318,7 +326,7 @@ std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Scene(const FormFields
     if (!problem.empty()) return Refuse("getScene", problem);
     const std::string& id = *form.Find("sceneID");
     // The scene id itself is the signed text; no tokenID is sent.
-    if (!signatureChecked && !TokenHash::Verify(id, _settings.salt, md5Method, *form.Find("token")))
+    if (!signatureChecked && !Signed(id, _settings.salt, md5Method, *form.Find("token")))
         return Refuse("getScene", "Invalid token");
     // Read before the scene: an import in between only drops what follows.
     const int64_t generation = _cache.Generation();
@@ -342,7 +350,7 @@ std::optional<ServiceEndpoints::Answer> ServiceEndpoints::Texts(const FormFields
     std::string problem = MissingField(form, {"tokenID", "languageID", "token"});
     if (!problem.empty()) return Refuse("texts", problem);
     if (!signatureChecked &&
-        !TokenHash::Verify(*form.Find("tokenID"), _settings.textSalt, _settings.textHashMethod, *form.Find("token")))
+        !Signed(*form.Find("tokenID"), _settings.textSalt, _settings.textHashMethod, *form.Find("token")))
         return Refuse("texts", "Invalid token");
     int language = 0;
     if (!ParseId(*form.Find("languageID"), language)) return Refuse("texts", "Invalid language id");
@@ -356,7 +364,7 @@ ServiceEndpoints::Answer ServiceEndpoints::SaveAndSend(const FormFields& form, c
     const std::string& email = *form.Find("email");
     // The recipient address is the signed text: a token made for any other
     // address (or a tokenID that differs from it) is refused.
-    if (*form.Find("tokenID") != email || !TokenHash::Verify(email, _settings.salt, md5Method, *form.Find("token")))
+    if (*form.Find("tokenID") != email || !Signed(email, _settings.salt, md5Method, *form.Find("token")))
         return RefuseSave("Invalid token");
     if (!EmailAddress::IsValid(email)) return RefuseSave("Invalid e-mail address");
 
