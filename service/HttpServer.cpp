@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace asio = boost::asio;
@@ -46,77 +48,6 @@ constexpr int64_t lingerMs = 10000;
 constexpr int64_t sweepMs = 250;
 constexpr int64_t never = INT64_MAX;
 constexpr int maxInlineAnswers = 8;
-
-// A byte range of an open file, in the shape Beast's file body reads from.
-class SliceFile {
-public:
-    SliceFile() = default;
-    SliceFile(int fd, uint64_t offset, uint64_t length) : _fd(fd), _offset(offset), _length(length) {}
-    SliceFile(SliceFile&& other) noexcept { *this = std::move(other); }
-    SliceFile& operator=(SliceFile&& other) noexcept {
-        if (this != &other) {
-            Close();
-            _fd = std::exchange(other._fd, -1);
-            _offset = other._offset;
-            _length = other._length;
-            _pos = other._pos;
-        }
-        return *this;
-    }
-    ~SliceFile() { Close(); }
-
-    bool is_open() const { return _fd >= 0; }
-    void close(beast::error_code& ec) {
-        Close();
-        ec = {};
-    }
-    void open(char const*, beast::file_mode, beast::error_code& ec) { ec = asio::error::operation_not_supported; }
-    std::uint64_t size(beast::error_code& ec) const {
-        ec = {};
-        return _length;
-    }
-    std::uint64_t pos(beast::error_code& ec) const {
-        ec = {};
-        return _pos;
-    }
-    void seek(std::uint64_t offset, beast::error_code& ec) {
-        _pos = offset;
-        ec = {};
-    }
-    std::size_t read(void* buffer, std::size_t n, beast::error_code& ec) {
-        ec = {};
-        if (_pos >= _length) return 0;
-        n = static_cast<std::size_t>(std::min<uint64_t>(n, _length - _pos));
-        for (;;) {
-            ssize_t got = ::pread(_fd, buffer, n, static_cast<off_t>(_offset + _pos));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                ec = beast::error_code(errno, beast::system_category());
-                return 0;
-            }
-            _pos += static_cast<uint64_t>(got);
-            return static_cast<std::size_t>(got);
-        }
-    }
-    std::size_t write(void const*, std::size_t, beast::error_code& ec) {
-        ec = asio::error::operation_not_supported;
-        return 0;
-    }
-
-private:
-    void Close() {
-        if (_fd >= 0) ::close(_fd);
-        _fd = -1;
-    }
-
-    int _fd = -1;
-    uint64_t _offset = 0;
-    uint64_t _length = 0;
-    uint64_t _pos = 0;
-};
-
-using FileBody = http::basic_file_body<SliceFile>;
-using SpanBody = http::span_body<const char>;
 
 enum class Admission { Admitted, ServerFull, ClientFull };
 
@@ -251,6 +182,7 @@ public:
           _admitted(admitted) {}
 
     ~Session() {
+        CloseFile();
         ReleaseBody();
         if (_admitted) _shared.Leave(_peer);
         if (_watched) {
@@ -521,9 +453,13 @@ private:
         if (!rangeHeader.empty())
             range =
                 ByteRange::Parse(std::string_view(rangeHeader.data(), rangeHeader.size()), file.size, first, length);
+        // Content-hashed names never change under their name; everything else is revalidated.
         std::vector<std::pair<std::string, std::string>> headers = {
-            {"Accept-Ranges", "bytes"}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
-        if (file.compressible) headers.emplace_back("Vary", "Accept-Encoding");
+            {"Accept-Ranges", "bytes"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Cache-Control",
+             StaticFiles::IsContentHashed(file.path) ? "public, max-age=31536000, immutable" : "no-cache"},
+            {"Vary", "Accept-Encoding"}};
         // A browser revalidates its copy ("no-cache"): an unchanged file answers 304 without its bytes.
         const std::string tag = StaticFiles::EntityTag(file);
         headers.emplace_back("ETag", tag);
@@ -546,42 +482,108 @@ private:
             return SendReply(std::move(reply));
         }
         auto acceptEncoding = request[http::field::accept_encoding];
-        if (range == ByteRange::Kind::Whole && file.compressible &&
-            StaticFiles::AcceptsGzip(std::string_view(acceptEncoding.data(), acceptEncoding.size()))) {
-            if (auto gzip = _shared.statics.Gzipped(file)) {
+        const std::string_view accepted(acceptEncoding.data(), acceptEncoding.size());
+        if (range == ByteRange::Kind::Whole && !accepted.empty()) {
+            // Compressed copies made at build time first, then the gzip form made once here.
+            for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+                if (!StaticFiles::Accepts(accepted, coding)) continue;
+                uint64_t size = 0;
+                const int variant = _shared.statics.OpenVariant(file, suffix, size);
+                if (variant < 0) continue;
                 ::close(file.fd);
-                HttpReply reply{200, file.contentType, std::move(gzip), std::move(headers)};
-                reply.headers.emplace_back("Content-Encoding", "gzip");
-                return SendReply(std::move(reply));
+                headers.emplace_back("Content-Encoding", coding);
+                return SendFile(200, file.contentType, std::move(headers), variant, 0, size);
+            }
+            if (file.compressible && StaticFiles::Accepts(accepted, "gzip")) {
+                if (auto gzip = _shared.statics.Gzipped(file)) {
+                    ::close(file.fd);
+                    HttpReply reply{200, file.contentType, std::move(gzip), std::move(headers)};
+                    reply.headers.emplace_back("Content-Encoding", "gzip");
+                    return SendReply(std::move(reply));
+                }
             }
         }
         const bool partial = range == ByteRange::Kind::Single;
-        auto status = partial ? http::status::partial_content : http::status::ok;
-        auto fill = [&](auto& res) {
-            res.set(http::field::server, "skarvo-service");
-            res.set(http::field::date, HttpDate());
-            res.set(http::field::content_type, file.contentType);
-            for (auto& [name, value] : headers)
-                res.set(name, value);
-            if (partial)
-                res.set(http::field::content_range, "bytes " + std::to_string(first) + "-" +
-                                                        std::to_string(first + length - 1) + "/" +
-                                                        std::to_string(file.size));
-            res.keep_alive(!ShouldClose());
-        };
+        if (partial)
+            headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                      std::to_string(first + length - 1) + "/" +
+                                                      std::to_string(file.size));
+        SendFile(partial ? 206 : 200, file.contentType, std::move(headers), file.fd, first, length);
+    }
+
+    // A file answer: the head as SendReply writes it, then the bytes straight
+    // from the file to the socket (sendfile), without passing through memory
+    // of ours. Takes the descriptor.
+    void SendFile(int status, const std::string& contentType, std::vector<std::pair<std::string, std::string>> headers,
+                  int fd, uint64_t offset, uint64_t length) {
+        const bool close = ShouldClose();
+        _headBytes.clear();
+        AppendStatusLine(_headBytes, _version, status);
+        AppendField(_headBytes, "Content-Type", contentType);
+        for (auto& [name, value] : headers)
+            AppendField(_headBytes, name, value);
+        if (close && _version != 10) AppendField(_headBytes, "Connection", "close");
+        if (!close && _version == 10) AppendField(_headBytes, "Connection", "keep-alive");
+        AppendField(_headBytes, "Content-Length", std::to_string(length));
+        _headBytes += "\r\n";
         if (_head) {
-            ::close(file.fd);
-            auto res = std::make_shared<http::response<http::empty_body>>(status, _version);
-            fill(*res);
-            res->content_length(length);
-            return Write(res, length);
+            ::close(fd);
+            length = 0;
+        } else {
+            _file = fd;
+            _fileOffset = offset;
+            _fileLeft = length;
         }
-        auto res = std::make_shared<http::response<FileBody>>(status, _version);
-        fill(*res);
-        beast::error_code ec;
-        res->body().reset(SliceFile(file.fd, first, length), ec);
-        res->prepare_payload();
-        Write(res, length);
+        ExpiresAfter(WriteTimeMs(length));
+        // The head waits for the first bytes of the file (MSG_MORE): one packet for a small file.
+        const int flags = MSG_NOSIGNAL | (_fileLeft > 0 ? MSG_MORE : 0);
+        const ssize_t sent = ::send(_stream.native_handle(), _headBytes.data(), _headBytes.size(), flags);
+        if (sent == static_cast<ssize_t>(_headBytes.size())) return SendFileRest(close);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return AfterFile(beast::error_code(errno, beast::system_category()), close);
+        const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
+        asio::async_write(_stream, asio::buffer(_headBytes.data() + done, _headBytes.size() - done),
+                          [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+                              if (ec) return self->AfterFile(ec, close);
+                              self->SendFileRest(close);
+                          });
+    }
+
+    void SendFileRest(bool close) {
+        while (_fileLeft > 0) {
+            off_t at = static_cast<off_t>(_fileOffset);
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(_fileLeft, 4u << 20));
+            const ssize_t n = ::sendfile(_stream.native_handle(), _file, &at, chunk);
+            if (n > 0) {
+                _fileOffset += static_cast<uint64_t>(n);
+                _fileLeft -= static_cast<uint64_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                _stream.async_wait(tcp::socket::wait_write, [self = shared_from_this(), close](beast::error_code ec) {
+                    if (ec) return self->AfterFile(ec, close);
+                    self->SendFileRest(close);
+                });
+                return;
+            }
+            // An error, or the file shrank under us: the answer cannot be completed.
+            return AfterFile(
+                n < 0 ? beast::error_code(errno, beast::system_category()) : beast::error_code(asio::error::eof),
+                close);
+        }
+        AfterFile({}, close);
+    }
+
+    void AfterFile(beast::error_code ec, bool close) {
+        CloseFile();
+        AfterWrite(ec, close);
+    }
+
+    void CloseFile() {
+        if (_file >= 0) ::close(_file);
+        _file = -1;
+        _fileLeft = 0;
     }
 
     bool ShouldClose() const { return _close || !_keepAlive || _requests >= _shared.options.keepAliveMaxRequests; }
@@ -711,6 +713,10 @@ private:
     size_t _lingered = 0;
     int64_t _lingerUntilMs = 0;
     std::shared_ptr<void> _response;
+    // The file an answer is being sent from, and what is left of it.
+    int _file = -1;
+    uint64_t _fileOffset = 0;
+    uint64_t _fileLeft = 0;
     std::shared_ptr<const std::string> _keepBody;
 };
 

@@ -145,23 +145,47 @@ std::shared_ptr<const std::string> StaticFiles::Gzipped(const File& file) {
             return it->second.gzip;
     }
     auto gzip = Compress(file.fd, file.size);
-    if (!gzip) return nullptr;
     std::lock_guard lock(_mutex);
     auto it = _cache.find(file.path);
     if (it != _cache.end()) {
-        _cachedBytes -= it->second.gzip->size();
+        if (it->second.gzip) _cachedBytes -= it->second.gzip->size();
         _cache.erase(it);
     }
-    // A full cache is emptied; the files of a page are few.
-    if (_cachedBytes + gzip->size() > cacheBytes) {
-        _cache.clear();
-        _cachedBytes = 0;
-    }
-    if (gzip->size() <= cacheBytes) {
-        _cache[file.path] = Cached{file.modified, file.size, gzip};
-        _cachedBytes += gzip->size();
-    }
+    // Nothing is evicted: a form that does not fit is remembered as missing,
+    // so the file goes out as it is instead of being compressed per request.
+    if (gzip && _cachedBytes + gzip->size() > cacheBytes) gzip = nullptr;
+    if (gzip) _cachedBytes += gzip->size();
+    _cache[file.path] = Cached{file.modified, file.size, gzip};
     return gzip;
+}
+
+int StaticFiles::OpenVariant(const File& file, const char* suffix, uint64_t& size) const {
+    // Beside a file inside the folder; a link there is not followed.
+    const int fd = ::open((file.path + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const int64_t modified =
+        fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+    // A copy older than its file is stale.
+    if (!S_ISREG(info.st_mode) || modified < file.modified) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+bool StaticFiles::IsContentHashed(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t extension = name.rfind('.');
+    if (extension == std::string_view::npos || extension == 0) return false;
+    name = name.substr(0, extension);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view hash = name.substr(dot + 1);
+    return hash.size() >= 8 && hash.size() <= 64 &&
+           hash.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string StaticFiles::ContentType(std::string_view path) {
@@ -200,7 +224,7 @@ bool StaticFiles::IsCompressible(std::string_view contentType) {
            contentType == "image/svg+xml";
 }
 
-bool StaticFiles::AcceptsGzip(std::string_view header) {
+bool StaticFiles::Accepts(std::string_view header, std::string_view wanted) {
     // Comma-separated codings with optional weights; q=0 refuses.
     size_t at = 0;
     while (at < header.size()) {
@@ -216,7 +240,7 @@ bool StaticFiles::AcceptsGzip(std::string_view header) {
         std::string lower(coding);
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower != "gzip" && lower != "*") continue;
+        if (lower != wanted && lower != "*") continue;
         if (semi == std::string_view::npos) return true;
         std::string_view weight = item.substr(semi + 1);
         size_t q = weight.find("q=");

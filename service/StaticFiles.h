@@ -10,8 +10,9 @@
 // The files of one folder, served read-only: request paths are decoded
 // strictly (encoded separators, NUL and control characters are refused),
 // dotfiles are never served, and nothing outside the folder is reached,
-// through symbolic links or otherwise. Compressible files are also kept
-// gzip-compressed in a bounded cache.
+// through symbolic links or otherwise. Compressed copies made beside a file
+// (FILE.br, FILE.gz) are served as they are; otherwise a compressible file
+// is gzip-compressed once and kept in a bounded cache.
 class StaticFiles {
 public:
     enum class Result { Found, NotFound, Refused };
@@ -35,13 +36,22 @@ public:
     const std::string& Root() const { return _root; }
     // Opens the file a request target names; out.fd is the caller's to close.
     Result Open(std::string_view target, File& out) const;
-    // The gzip form of an opened file; null when it is too large or fails.
+    // The gzip form of an opened file, made once per version of the file;
+    // null when it is too large, does not fit the cache, or fails.
     std::shared_ptr<const std::string> Gzipped(const File& file);
+    // The copy beside an opened file (its path + suffix) when it is a
+    // regular file no older than the file; its descriptor (the caller's to
+    // close) and size, or -1.
+    int OpenVariant(const File& file, const char* suffix, uint64_t& size) const;
 
     static std::string ContentType(std::string_view path);
     static bool IsCompressible(std::string_view contentType);
-    // Whether an Accept-Encoding value allows gzip.
-    static bool AcceptsGzip(std::string_view acceptEncoding);
+    // Whether an Accept-Encoding value allows the coding ("gzip", "br").
+    static bool Accepts(std::string_view acceptEncoding, std::string_view coding);
+    static bool AcceptsGzip(std::string_view acceptEncoding) { return Accepts(acceptEncoding, "gzip"); }
+    // A name with a content hash before its extension ("app.3fa91c2e.wasm":
+    // a dot and 8 to 64 lowercase hex digits).
+    static bool IsContentHashed(std::string_view path);
     // The weak entity tag of an opened file (its size and change time): the
     // same for its plain and gzip forms, new whenever the file changes.
     static std::string EntityTag(const File& file);

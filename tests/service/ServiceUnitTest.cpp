@@ -9,6 +9,7 @@
 #include "service/PgDatabase.h"
 #include "service/SceneCache.h"
 #include "service/ServiceEndpoints.h"
+#include "service/StaticFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,23 @@ TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers) {
     for (auto& c : cases)
         EXPECT_EQ(EmailAddress::IsValid(c.address), c.valid) << c.address;
     EXPECT_FALSE(EmailAddress::IsValid(std::string(250, 'a') + "@example.com"));
+}
+
+TEST(ServiceStaticFiles, ContentHashedNamesAreADotAndEightToSixtyFourLowercaseHexDigitsBeforeTheExtension) {
+    const std::pair<std::string, bool> cases[] = {
+        {"/web/skarvo.3fa91c2e.wasm", true},
+        {"skarvo.data.0123456789abcdef.js", true},
+        {"a." + std::string(64, 'f') + ".js", true},
+        {"a." + std::string(65, 'f') + ".js", false},
+        {"a.3fa91c2.js", false},
+        {"a.3FA91C2E.js", false},
+        {"3fa91c2e.js", false},
+        {"a.3fa91c2e", false},
+        {"/web.3fa91c2e/app.js", false},
+        {"index.html", false},
+    };
+    for (auto& [path, hashed] : cases)
+        EXPECT_EQ(StaticFiles::IsContentHashed(path), hashed) << path;
 }
 
 TEST(RecipientKey, OneMailboxSpelledManyWaysCountsAsOne) {
