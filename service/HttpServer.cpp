@@ -63,7 +63,11 @@ struct SessionList {
 // queued handlers (and the connections they hold) use, so those go first on
 // destruction; only the sweep timers, which use the loops, come after them.
 struct Shared {
-    Shared(HttpServer::Options o, HttpRoutes& r) : options(std::move(o)), routes(r), statics(options.staticDir) {
+    Shared(HttpServer::Options o, HttpRoutes& r)
+        : options(std::move(o)),
+          routes(r),
+          statics(options.staticDir),
+          stats(options.stats ? *options.stats : ownStats) {
         // One loop per thread: a loop shared by threads makes them wake
         // each other for every event.
         for (int i = 0; i < std::max(1, options.threads); ++i) {
@@ -76,11 +80,45 @@ struct Shared {
     size_t NextLoop() { return nextLoop++ % loops.size(); }
 
     bool TakeBudget(long long n) {
-        if (bodyBytes.fetch_add(n) + n <= options.bodyBudgetBytes) return true;
-        bodyBytes.fetch_sub(n);
+        if (stats.bodyBytes.fetch_add(n) + n <= options.bodyBudgetBytes) return true;
+        stats.bodyBytes.fetch_sub(n);
         return false;
     }
-    void GiveBudget(long long n) { bodyBytes.fetch_sub(n); }
+    void GiveBudget(long long n) { stats.bodyBytes.fetch_sub(n); }
+
+    // Unsigned bodies of one client share a small part of the budget, so
+    // bodies that never show a valid token cannot hold all of it.
+    bool TakeUnsigned(const std::string& client, long long n) {
+        std::lock_guard lock(clientsMutex);
+        long long& held = unsignedByClient[client];
+        if (held + n > options.unsignedShareBytes) {
+            if (held == 0) unsignedByClient.erase(client);
+            return false;
+        }
+        held += n;
+        stats.unsignedBodyBytes.fetch_add(n);
+        return true;
+    }
+    void GiveUnsigned(const std::string& client, long long n) {
+        std::lock_guard lock(clientsMutex);
+        auto it = unsignedByClient.find(client);
+        if (it != unsignedByClient.end() && (it->second -= n) <= 0) unsignedByClient.erase(it);
+        stats.unsignedBodyBytes.fetch_sub(n);
+    }
+
+    // Read buffers of connections receiving a body; beyond the ceiling new
+    // bodies are refused, which is logged once until the use falls back.
+    bool TakeConnectionMemory(long long n) {
+        if (stats.connectionBytes.fetch_add(n) + n <= options.connectionMemoryBytes) return true;
+        stats.connectionBytes.fetch_sub(n);
+        if (!memoryFull.exchange(true))
+            Log::Warning("connection buffers reached their ceiling of " +
+                         std::to_string(options.connectionMemoryBytes) + " bytes; new bodies are refused with 503");
+        return false;
+    }
+    void GiveConnectionMemory(long long n) {
+        if (stats.connectionBytes.fetch_sub(n) - n < options.connectionMemoryBytes * 3 / 4) memoryFull.store(false);
+    }
 
     bool Trusted(const std::string& peer) const {
         return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
@@ -92,6 +130,7 @@ struct Shared {
         if (connections >= options.maxConnections) return Admission::ServerFull;
         if (Trusted(client)) {
             ++connections;
+            stats.connections.fetch_add(1);
             return Admission::Admitted;
         }
         int& count = clients[client];
@@ -101,12 +140,14 @@ struct Shared {
         }
         ++count;
         ++connections;
+        stats.connections.fetch_add(1);
         return Admission::Admitted;
     }
 
     void Leave(const std::string& client) {
         std::lock_guard lock(clientsMutex);
         --connections;
+        stats.connections.fetch_sub(1);
         auto it = clients.find(client);
         if (it != clients.end() && --it->second <= 0) clients.erase(it);
     }
@@ -114,10 +155,13 @@ struct Shared {
     HttpServer::Options options;
     HttpRoutes& routes;
     StaticFiles statics;
-    std::atomic<long long> bodyBytes{0};
+    HttpStats ownStats;
+    HttpStats& stats;
+    std::atomic<bool> memoryFull{false};
     std::mutex clientsMutex;
     int connections = 0;
     std::unordered_map<std::string, int> clients;
+    std::unordered_map<std::string, long long> unsignedByClient;
     std::atomic<int64_t> lastBusyLogMs{0};
     size_t nextLoop = 0;  // used by the acceptor only
     std::vector<std::unique_ptr<SessionList>> sessionLists;
@@ -184,6 +228,7 @@ public:
     ~Session() {
         CloseFile();
         ReleaseBody();
+        ReleaseChunk();
         if (_admitted) _shared.Leave(_peer);
         if (_watched) {
             auto& list = *_shared.sessionLists[_loop];
@@ -204,6 +249,8 @@ public:
     void ExpireIfDue(int64_t now) {
         if (_deadlineMs.load(std::memory_order_relaxed) > now) return;
         _deadlineMs.store(never, std::memory_order_relaxed);
+        // An idle keep-alive connection ending is no slow client.
+        if (!_idle) _shared.stats.timedOut.fetch_add(1, std::memory_order_relaxed);
         beast::error_code ignored;
         _stream.close(ignored);
     }
@@ -231,6 +278,7 @@ private:
         _head = false;
         _close = false;
         int seconds = _requests == 0 ? _shared.options.headerTimeoutSeconds : _shared.options.keepAliveSeconds;
+        _idle = _requests > 0 && _buffer.size() == 0;
         ExpiresAfter(seconds * 1000LL);
         ParseHeader();
     }
@@ -251,6 +299,7 @@ private:
         _stream.async_read_some(_buffer.prepare(room), [self = shared_from_this()](beast::error_code ec, size_t got) {
             self->_inlineAnswers = 0;
             self->_buffer.commit(got);
+            if (got > 0) self->_idle = false;
             if (ec == asio::error::eof)
                 ec = self->_parser->got_some() ? http::error::partial_message : http::error::end_of_stream;
             if (ec) return self->OnHeader(ec, 0);
@@ -340,7 +389,11 @@ private:
         _decoder = std::make_unique<FormDecoder>(std::string_view(request[http::field::content_type]));
         // Pages of the reserved room become resident only as data arrives.
         if (auto length = _parser->content_length()) _decoder->Reserve(static_cast<size_t>(*length));
-        if (!_chunk) _chunk = std::make_unique<char[]>(chunkBytes);
+        if (!TakeChunk()) {
+            _close = true;
+            _shared.stats.connectionMemoryRefusals.fetch_add(1, std::memory_order_relaxed);
+            return SendReply(_shared.routes.Refusal(503, "Server busy"));
+        }
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, _version);
             _response = proceed;
@@ -385,12 +438,21 @@ private:
         if (got > 0) {
             if (!_shared.TakeBudget(static_cast<long long>(got))) {
                 _close = true;
+                _shared.stats.bodyBudgetRefusals.fetch_add(1, std::memory_order_relaxed);
                 int64_t now = NowMs();
                 if (now - _shared.lastBusyLogMs.exchange(now) > 10000)
                     Log::Warning("request bodies in memory reached the budget; refusing new data");
                 return SendReply(_shared.routes.Refusal(503, "Server busy"));
             }
             _held += static_cast<long long>(got);
+            if (!_accepted) {
+                if (!_shared.TakeUnsigned(_client, static_cast<long long>(got))) {
+                    _close = true;
+                    _shared.stats.unsignedShareRefusals.fetch_add(1, std::memory_order_relaxed);
+                    return SendReply(_shared.routes.Refusal(503, "Server busy"));
+                }
+                _unsignedHeld += static_cast<long long>(got);
+            }
             if (!_decoder->Feed(std::string_view(_chunk.get(), got))) {
                 _close = true;
                 return SendReply(_shared.routes.Refusal(400, "Bad request"));
@@ -404,6 +466,7 @@ private:
                     return SendReply(std::move(refusal));
                 }
                 _accepted = verdict == HttpRoutes::Verdict::Accepted;
+                if (_accepted) ReleaseUnsigned();
             }
         }
         if (_parser->is_done()) return FinishForm();
@@ -418,6 +481,7 @@ private:
         }
         FormFields fields = _decoder->TakeFields();
         _decoder.reset();
+        ReleaseChunk();
         // No read or write is pending while the answer is made.
         _deadlineMs.store(never, std::memory_order_relaxed);
         _shared.routes.Answer(_route, std::move(fields), _client, _accepted, Replier());
@@ -434,7 +498,28 @@ private:
         };
     }
 
+    // The read buffer of a body, charged to the connections' memory.
+    bool TakeChunk() {
+        if (_chunk) return true;
+        if (!_shared.TakeConnectionMemory(chunkBytes)) return false;
+        _chunk = std::make_unique<char[]>(chunkBytes);
+        _chunkCharged = true;
+        return true;
+    }
+
+    void ReleaseChunk() {
+        if (_chunkCharged) _shared.GiveConnectionMemory(chunkBytes);
+        _chunkCharged = false;
+        _chunk.reset();
+    }
+
+    void ReleaseUnsigned() {
+        if (_unsignedHeld > 0) _shared.GiveUnsigned(_client, _unsignedHeld);
+        _unsignedHeld = 0;
+    }
+
     void ReleaseBody() {
+        ReleaseUnsigned();
         if (_held > 0) _shared.GiveBudget(_held);
         _held = 0;
     }
@@ -710,6 +795,10 @@ private:
     std::unique_ptr<FormDecoder> _decoder;
     std::unique_ptr<char[]> _chunk;
     long long _held = 0;
+    long long _unsignedHeld = 0;
+    bool _chunkCharged = false;
+    // Waiting for the next request of a keep-alive connection.
+    bool _idle = false;
     size_t _lingered = 0;
     int64_t _lingerUntilMs = 0;
     std::shared_ptr<void> _response;

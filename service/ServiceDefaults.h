@@ -23,6 +23,10 @@ struct ServiceDefaults : SharedDefaults {
     static constexpr long long maxBodyBytes = 16LL * 1024 * 1024;
     // Request bodies held in memory at once, over all connections.
     static constexpr long long bodyBudgetBytes = 256LL * 1024 * 1024;
+    // Bodies of one client address not yet shown to be signed: this part of the budget.
+    static constexpr int unsignedShareDivisor = 16;
+    // Read buffers (64 KiB each) of connections receiving a body, at once.
+    static constexpr long long connectionMemoryBytes = 256LL * 1024 * 1024;
     // Recent getScene answers kept in memory.
     static constexpr long long sceneCacheBytes = 64LL * 1024 * 1024;
     static constexpr int keepAliveSeconds = 5;

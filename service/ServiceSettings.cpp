@@ -63,6 +63,7 @@ const NumberSetting numberSettings[] = {
     {"databaseTimeoutSeconds", "SKARVO_SERVICE_DATABASE_TIMEOUT", 1, 3600},
     {"maxBodyBytes", "SKARVO_SERVICE_MAX_BODY", 1024, 1LL << 32},
     {"bodyBudgetBytes", "SKARVO_SERVICE_BODY_BUDGET", 1024, 1LL << 40},
+    {"connectionMemoryBytes", "SKARVO_SERVICE_CONNECTION_MEMORY", 1LL << 20, 1LL << 40},
     {"sceneCacheBytes", "SKARVO_SERVICE_SCENE_CACHE", 0, 1LL << 40},
     {"keepAliveSeconds", "SKARVO_SERVICE_KEEP_ALIVE", 1, 3600},
     {"keepAliveMaxRequests", "SKARVO_SERVICE_KEEP_ALIVE_REQUESTS", 1, 1 << 30},
@@ -82,6 +83,7 @@ const NumberSetting numberSettings[] = {
 long long* ServiceSettings::Number(const std::string& key) {
     if (key == "maxBodyBytes") return &maxBodyBytes;
     if (key == "bodyBudgetBytes") return &bodyBudgetBytes;
+    if (key == "connectionMemoryBytes") return &connectionMemoryBytes;
     if (key == "sceneCacheBytes") return &sceneCacheBytes;
     return nullptr;
 }
@@ -137,6 +139,7 @@ ServiceSettings ServiceSettings::Defaults() {
     s.databaseTimeoutSeconds = ServiceDefaults::databaseTimeoutSeconds;
     s.maxBodyBytes = ServiceDefaults::maxBodyBytes;
     s.bodyBudgetBytes = ServiceDefaults::bodyBudgetBytes;
+    s.connectionMemoryBytes = ServiceDefaults::connectionMemoryBytes;
     s.sceneCacheBytes = ServiceDefaults::sceneCacheBytes;
     s.keepAliveSeconds = ServiceDefaults::keepAliveSeconds;
     s.keepAliveMaxRequests = ServiceDefaults::keepAliveMaxRequests;

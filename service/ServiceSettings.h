@@ -32,7 +32,8 @@ struct ServiceSettings {
     int databaseTimeoutSeconds = 0;
     long long maxBodyBytes = 0;
     long long bodyBudgetBytes = 0;
-    long long sceneCacheBytes = 0;  // getScene answers kept in memory; 0: none
+    long long connectionMemoryBytes = 0;  // read buffers of connections receiving bodies
+    long long sceneCacheBytes = 0;        // getScene answers kept in memory; 0: none
     int keepAliveSeconds = 0;
     int keepAliveMaxRequests = 0;
     int headerTimeoutSeconds = 0;

@@ -122,11 +122,14 @@ struct SkarvoService::Impl {
     std::unique_ptr<HttpServer> server;
     int port = -1;
 
-    HttpServer::Options ServerOptions() const {
+    HttpServer::Options ServerOptions() {
         HttpServer::Options o;
         o.threads = EventThreads(settings.threads);
         o.maxBodyBytes = settings.maxBodyBytes;
         o.bodyBudgetBytes = settings.bodyBudgetBytes;
+        o.unsignedShareBytes = settings.bodyBudgetBytes / ServiceDefaults::unsignedShareDivisor;
+        o.connectionMemoryBytes = settings.connectionMemoryBytes;
+        o.stats = &metrics.http;
         o.keepAliveSeconds = settings.keepAliveSeconds;
         o.keepAliveMaxRequests = settings.keepAliveMaxRequests;
         o.headerTimeoutSeconds = settings.headerTimeoutSeconds;
