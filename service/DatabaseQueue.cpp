@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-DatabaseQueue::DatabaseQueue(std::string name, int threads, size_t capacity, int64_t deadlineMs)
-    : _name(std::move(name)), _capacity(capacity), _deadlineMs(deadlineMs) {
+DatabaseQueue::DatabaseQueue(int threads, size_t capacity, int64_t deadlineMs)
+    : _capacity(capacity), _deadlineMs(deadlineMs) {
     for (int i = 0; i < std::max(1, threads); ++i)
         _threads.emplace_back([this] { Work(); });
 }

@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,7 +19,7 @@ public:
     enum class Refusal { QueueFull, Expired, Stopping };
     using GiveUp = std::function<void(Refusal)>;
 
-    DatabaseQueue(std::string name, int threads, size_t capacity, int64_t deadlineMs);
+    DatabaseQueue(int threads, size_t capacity, int64_t deadlineMs);
     ~DatabaseQueue();
     DatabaseQueue(const DatabaseQueue&) = delete;
     DatabaseQueue& operator=(const DatabaseQueue&) = delete;
@@ -41,7 +40,6 @@ private:
 
     void Work();
 
-    std::string _name;
     size_t _capacity;
     int64_t _deadlineMs;
     std::mutex _mutex;

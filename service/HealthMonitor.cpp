@@ -82,7 +82,10 @@ void HealthMonitor::CheckOnce() {
         const int64_t stamp = _outbox ? _outbox->Stamp() : 0;
         const int64_t pending = _store.PendingMailCount();
         _pending.store(pending);
-        if (_outbox) _outbox->SetPending(pending, stamp);
+        if (_outbox) {
+            _outbox->SetPending(pending, stamp);
+            if (_store.SharedOutboxPollMs() > 0) _outbox->SetSharedPaceUs(_store.MailPaceUs());
+        }
         if (now - _lastWriteCheckMs >= _options.writeCheckMs) {
             _store.CheckWritable();
             _lastWriteCheckMs = now;

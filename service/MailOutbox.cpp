@@ -87,7 +87,8 @@ void MailOutbox::SetPending(int64_t count, int64_t stamp) {
 
 int64_t MailOutbox::PendingLimit() const {
     if (_policy.maxPending > 0) return _policy.maxPending;
-    const int64_t us = _deliveryUs.load();
+    const int64_t own = _deliveryUs.load();
+    const int64_t us = own > 0 ? own : _sharedPaceUs.load();
     const int64_t paced = us > 0 ? _policy.backlogSeconds * 1000000 / us : 0;
     return std::max(_policy.minimumBacklog, paced);
 }
@@ -101,6 +102,14 @@ void MailOutbox::Measure(std::chrono::steady_clock::duration took) {
     const int64_t us = std::max<int64_t>(1, duration_cast<microseconds>(took).count());
     const int64_t was = _deliveryUs.load();
     _deliveryUs.store(was == 0 ? us : (was * 7 + us) / 8);
+}
+
+void MailOutbox::SharePace() {
+    // Instances sharing the database judge their saves by the pace of this one.
+    const int64_t pace = _deliveryUs.load();
+    if (_store.SharedOutboxPollMs() == 0 || pace == 0 || NowMs() - _paceStoredMs < 1000) return;
+    _paceStoredMs = NowMs();
+    Bounded([&] { _store.SetMailPaceUs(pace); });
 }
 
 void MailOutbox::Settled() {
@@ -142,6 +151,7 @@ int64_t MailOutbox::DeliverDue() {
             if (delivered) {
                 Bounded([&] { _store.MarkMailSent(mail.id); });
                 Settled();
+                SharePace();
                 if (_metrics) _metrics->CountMailSent();
                 Log::Info("sent the mail of scene " + mail.sceneId + " by " + _sender.Transport());
             } else if (attempts >= _policy.maxAttempts) {

@@ -44,6 +44,9 @@ public:
     // started at `stamp` (Stamp()); saves of this instance since are kept.
     void SetPending(int64_t count, int64_t stamp);
     int64_t Stamp() const { return _changes.load(); }
+    // The pace the delivering instance stored (SetMailPaceUs), for an
+    // instance that does not deliver itself.
+    void SetSharedPaceUs(int64_t microseconds) { _sharedPaceUs.store(microseconds); }
     // Whether a further mail exceeds the backlog the outbox can work off.
     bool Full() const;
     int64_t PendingLimit() const;
@@ -57,6 +60,7 @@ public:
 private:
     void Run();
     void Measure(std::chrono::steady_clock::duration took);
+    void SharePace();
     // A pending mail left the queue (sent or given up).
     void Settled();
     // Delivers what is due; the time of the next due mail, or -1.
@@ -70,6 +74,8 @@ private:
     std::atomic<int64_t> _changes{0};
     // Microseconds one delivery took, averaged; 0 until one was measured.
     std::atomic<int64_t> _deliveryUs{0};
+    std::atomic<int64_t> _sharedPaceUs{0};
+    int64_t _paceStoredMs = 0;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::string _deliveryProblem;

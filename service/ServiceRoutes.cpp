@@ -51,8 +51,8 @@ ServiceRoutes::ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, M
       _metrics(metrics),
       _monitor(monitor),
       _outbox(outbox),
-      _reads(std::make_unique<DatabaseQueue>("reads", queues.readThreads, queues.capacity, queues.deadlineMs)),
-      _saves(std::make_unique<DatabaseQueue>("saves", queues.saveThreads, queues.capacity, queues.deadlineMs)) {
+      _reads(std::make_unique<DatabaseQueue>(queues.readThreads, queues.capacity, queues.deadlineMs)),
+      _saves(std::make_unique<DatabaseQueue>(queues.saveThreads, queues.capacity, queues.deadlineMs)) {
 }
 
 ServiceRoutes::~ServiceRoutes() {

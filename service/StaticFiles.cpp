@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <chrono>
+#include <unordered_map>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,15 @@
 #include <unistd.h>
 
 namespace {
+
+// How long a resolved path is trusted, and how many are kept per thread.
+constexpr int64_t resolutionMs = 1000;
+constexpr size_t maxResolutions = 4096;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -67,6 +78,18 @@ std::shared_ptr<const std::string> Compress(int fd, uint64_t size) {
 
 }  // namespace
 
+std::string StaticFiles::Resolve(const std::string& candidate) const {
+    std::string resolved = Canonical(candidate);
+    struct stat info {};
+    if (!resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        resolved = Canonical(resolved + "/index.html");
+    // Links may point anywhere; only what resolves inside the folder is served.
+    if (resolved.size() <= _root.size() || resolved.compare(0, _root.size(), _root) != 0 ||
+        resolved[_root.size()] != '/' || HasDotSegment(std::string_view(resolved).substr(_root.size())))
+        return {};
+    return resolved;
+}
+
 StaticFiles::StaticFiles(const std::string& folder) {
     if (!folder.empty()) _root = Canonical(folder);
 }
@@ -113,14 +136,25 @@ StaticFiles::Result StaticFiles::Open(std::string_view target, File& out) const 
     if (HasDotSegment(path)) return Result::NotFound;
     std::string candidate = _root + path;
     if (candidate.back() == '/') candidate += "index.html";
-    std::string resolved = Canonical(candidate);
+    // Resolving a path costs a system call per folder in it; each event loop
+    // remembers its resolutions for a moment.
+    struct Resolution {
+        std::string resolved;
+        int64_t untilMs;
+    };
+    thread_local std::unordered_map<std::string, Resolution> resolutions;
+    const int64_t now = NowMs();
+    std::string resolved;
+    auto known = resolutions.find(candidate);
+    if (known != resolutions.end() && known->second.untilMs > now) {
+        resolved = known->second.resolved;
+    } else {
+        resolved = Resolve(candidate);
+        if (resolutions.size() >= maxResolutions) resolutions.clear();
+        resolutions[candidate] = {resolved, now + resolutionMs};
+    }
+    if (resolved.empty()) return Result::NotFound;
     struct stat info {};
-    if (!resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        resolved = Canonical(resolved + "/index.html");
-    // Links may point anywhere; only what resolves inside the folder is served.
-    if (resolved.size() <= _root.size() || resolved.compare(0, _root.size(), _root) != 0 ||
-        resolved[_root.size()] != '/' || HasDotSegment(std::string_view(resolved).substr(_root.size())))
-        return Result::NotFound;
     int fd = ::open(resolved.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Result::NotFound;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

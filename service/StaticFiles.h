@@ -61,6 +61,9 @@ public:
     static std::string DecodePath(std::string_view target, bool& refused);
 
 private:
+    // The file a path inside the folder resolves to, "" when it is outside.
+    std::string Resolve(const std::string& candidate) const;
+
     struct Cached {
         int64_t modified;
         uint64_t size;

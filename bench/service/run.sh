@@ -54,7 +54,7 @@ rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$service_pid/status
 # load comes from one address, so the per-address limits are lifted.
 cat > "$work/service.json" << JSON
 { "port": 0, "databasePath": "db/bench.db", "outboxPath": "outbox", "threads": ${BENCH_SERVICE_THREADS:-0},
-  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0, "maxPendingMails": 1000000,
+  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0,
   "staticDir": "www" }
 JSON
 mkdir -p "$work/www"
@@ -242,10 +242,8 @@ if "$root/tests/support/postgres.sh" start "$work/postgres" synchronous_commit=o
     mkdir -p "$work/pg$n"
     cat > "$work/pg$n/service.json" << JSON
 { "port": 0, "databaseUrl": "${pg_url%/*}/bench", "outboxPath": "outbox", "threads": ${BENCH_SERVICE_THREADS:-0},
-  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0, "maxPendingMails": 1000000,
-  "staticDir": "www" }
+  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0 }
 JSON
-mkdir -p "$work/www"
     SKARVO_SERVICE_SALT="$salt" "$exe" --config "$work/pg$n/service.json" > "$work/pg$n/service.out" 2> "$work/pg$n/service.log" &
     pg_pids+=($!)
     for _ in $(seq 1 100); do
