@@ -23,7 +23,7 @@ class HealthMonitor {
 public:
     struct Options {
         int64_t intervalMs = 250;
-        int64_t writeCheckMs = 1000;
+        int64_t writeCheckMs = 500;
         int64_t stallMs = 1000;
         // Each check's own deadline.
         int64_t deadlineMs = 2000;

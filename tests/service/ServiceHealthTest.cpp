@@ -4,7 +4,9 @@
 
 #include "platform/system/Base64Encoding.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -190,25 +192,34 @@ TEST(ServiceStall, AHeldDatabaseKeepsCachedReadsAnsweredRefusesSavesInTimeAndTur
     ASSERT_TRUE(pricelist().success());
     {
         HeldLock lock(service.DatabasePath());
+        const auto locked = std::chrono::steady_clock::now();
         // Cached answers do not wait for the database (its deadline is a second).
+        int64_t slowestRead = 0;
         for (int i = 0; i < 5; ++i) {
             const auto start = std::chrono::steady_clock::now();
             EXPECT_TRUE(pricelist().success());
-            EXPECT_LT(ElapsedMs(start), 500);
+            slowestRead = std::max(slowestRead, ElapsedMs(start));
         }
+        EXPECT_LT(slowestRead, 500);
         // A save is refused, not stored, by its deadline.
         const auto start = std::chrono::steady_clock::now();
         auto save = client.Post("/app/SaveAndSandScene.aspx", SaveForm("anna@example.com"));
-        EXPECT_LT(ElapsedMs(start), 2500);
+        const int64_t saveMs = ElapsedMs(start);
+        EXPECT_LT(saveMs, 2500);
         EXPECT_FALSE(save.success()) << save.body;
         EXPECT_FALSE(save.json.contains("sceneID"));
 
         auto health = WaitForHealth(client, 503, 2000);
+        const int64_t redMs = ElapsedMs(locked);
         EXPECT_EQ(health.status, 503) << health.body;
         EXPECT_EQ(health.json["database"], "failing");
         const auto probe = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Get("/health").status, 503);
-        EXPECT_LT(ElapsedMs(probe), 500);
+        const int64_t healthMs = ElapsedMs(probe);
+        EXPECT_LT(healthMs, 500);
+        std::cout << "held database: cached read " << slowestRead << " ms at most, save refused in " << saveMs
+                  << " ms, health red " << redMs << " ms after the lock (" << health.statusText() << "), a probe "
+                  << healthMs << " ms\n";
         EXPECT_EQ(Sample(client.Get("/metrics").body, "skarvo_healthy"), 0);
     }
     EXPECT_EQ(WaitForHealth(client, 200, 3000).status, 200);
