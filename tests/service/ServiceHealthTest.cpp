@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -77,7 +77,8 @@ TEST_F(ServiceHealth, HealthyServiceCountsRequestsSavesAndMails) {
     EXPECT_EQ(Sample(text, "skarvo_healthy"), 1);
     EXPECT_EQ(WaitForSample(*client, "skarvo_mails_sent_total", 1), 1);
     EXPECT_EQ(Sample(client->Get("/metrics").body, "skarvo_mails_failed_total"), 0);
-    EXPECT_EQ(Sample(client->Get("/metrics").body, "skarvo_pending_mails"), 0);
+    // The pending count is the database's as last read (four times a second).
+    EXPECT_EQ(WaitForSample(*client, "skarvo_pending_mails", 0), 0);
 
     // Every sample line is "name{labels} number" and every family is typed.
     std::regex sampleLine(R"(^[a-z_]+(\{[a-zA-Z_]+="[^"]*"(,[a-zA-Z_]+="[^"]*")*\})? -?[0-9.e+-]+$)");
