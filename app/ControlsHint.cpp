@@ -1,6 +1,7 @@
 #include "app/ControlsHint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "data/text/DVar.h"
@@ -16,7 +17,9 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UITexture.h"
 #include "ui/DealerSplash.h"
+#include "ui/FormFactor.h"
 #include "ui/GenericPopup.h"
+#include "ui/InterfaceScaler.h"
 #include "ui/LeftMenu.h"
 #include "ui/LoadingScreen.h"
 #include "ui/WindowBase.h"
@@ -34,9 +37,11 @@ constexpr float kLowBottom = 24;
 void ControlsHint::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("text", text);
+    r.Field("touchText", touchText);
     r.Field("fadeSeconds", fadeSeconds);
     r.Field("roomLeft", roomLeft);
     r.Field("bottom", bottom);
+    r.Field("sheetTop", sheetTop);
 }
 
 void ControlsHint::Start() {
@@ -79,7 +84,9 @@ void ControlsHint::OnDestroy() {
 }
 
 void ControlsHint::ApplyText() {
-    if (UILabel* label = _label.get()) label->SetText(DVar::GetString("CONTROLS_HINT", text));
+    if (UILabel* label = _label.get())
+        label->SetText(Screen::touchScreen() ? DVar::GetString("CONTROLS_HINT_TOUCH", touchText)
+                                             : DVar::GetString("CONTROLS_HINT", text));
     FitPlate();
 }
 
@@ -88,29 +95,44 @@ void ControlsHint::FitPlate() {
     UITexture* plate = _plate.get();
     if (!label || !plate) return;
     Vector2 size = label->printedSize();
-    plate->SetDimensions(static_cast<int>(size.x) + 4 * kPadding, static_cast<int>(size.y) + 2 * kPadding);
+    const float pad = kPadding * _scale;
+    plate->SetDimensions(static_cast<int>(size.x + 4 * pad), static_cast<int>(size.y + 2 * pad));
+}
+
+float ControlsHint::Scale() {
+    if (!_scaler) _scaler = World::Current().FindObjectOfType<InterfaceScaler>();
+    const InterfaceScaler* scaler = _scaler.get();
+    return scaler ? std::max(1.0f, scaler->scale()) : 1.0f;
 }
 
 void ControlsHint::Place() {
     UILabel* label = _label.get();
     UITexture* plate = _plate.get();
     if (!label || !plate) return;
+    const float s = Scale();
+    if (std::fabs(s - _scale) > 0.01f) {
+        _scale = s;
+        label->SetFontSize(static_cast<int>(std::lround(kFontSize * s)));
+        FitPlate();
+    }
     // Centred over the room, above the left menu's buttons at the room's foot while the menu
-    // shows, in as many lines as the room's width needs; in a window too small for that, one
-    // line low across the window.
+    // shows (above the bottom sheet on an upright phone), in as many lines as the room's width
+    // needs; in a window too small for that, one line low across the window.
     const float width = static_cast<float>(Screen::width());
     const LeftMenu* menu = LeftMenu::instance();
     const bool menuShown = menu && menu->panel && menu->panel->alpha > 0.5f;
-    const float left = menuShown ? roomLeft : 0.0f;
-    const int fit = static_cast<int>(width - left) - 2 * kMargin - 4 * kPadding;
-    const bool overRoom = fit >= kNarrowest;
+    const bool sheet = FormFactor::Current() == FormFactor::Kind::PhonePortrait;
+    const float left = menuShown && !sheet ? roomLeft * s : 0.0f;
+    const int fit = static_cast<int>(width - left - (2 * kMargin + 4 * kPadding) * s);
+    const bool overRoom = sheet || fit >= kNarrowest * s;
     if ((overRoom ? fit : 0) != label->maxWidth()) {
         label->SetMaxWidth(overRoom ? fit : 0);
         FitPlate();
     }
     const float x = overRoom ? left + (width - left) * 0.5f : width * 0.5f;
-    const float y = overRoom && menuShown ? bottom : kLowBottom;
-    label->transform()->SetPosition({x, y + kPadding, 0});
+    float y = (overRoom && menuShown ? bottom : kLowBottom) * s;
+    if (sheet && menuShown) y = sheetTop * s;
+    label->transform()->SetPosition({x, y + kPadding * s, 0});
     plate->transform()->SetPosition({x, y, 0});
 }
 

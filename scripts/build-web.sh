@@ -19,3 +19,4 @@ fi
 emcmake cmake -S "$root" -B "$objects" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKARVO_WERROR="${SKARVO_WERROR:-0}" \
   -DSKARVO_BUILD_TESTS=ON -DSKARVO_BUILD_BENCH=OFF -DSKARVO_WEB_OUT="$out" -DSKARVO_WEB_CHECKS_OUT="$build/web-checks" > /dev/null
 cmake --build "$objects" -j "$jobs" --target skarvo-web skarvo-web-checks "$@"
+"$root/scripts/hash-web-files.sh" "$root/app/web/index.html" "$out"

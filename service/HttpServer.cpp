@@ -525,6 +525,8 @@ private:
     }
 
     void ServeGet(const std::string& target, const std::string& path) {
+        // Answers made off the loop (pictures, models) may take longer than the header time-out.
+        _deadlineMs.store(never, std::memory_order_relaxed);
         if (_shared.routes.Get(path, Replier())) return;
         StaticFiles::File file;
         auto result = _shared.statics.Open(target, file);

@@ -5,6 +5,7 @@
 #include "service/HealthMonitor.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
+#include "service/SceneModels.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
@@ -44,7 +45,8 @@ private:
 }  // namespace
 
 ServiceRoutes::ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, MailSender& mail,
-                             ServiceMetrics& metrics, HealthMonitor& monitor, MailOutbox* outbox, Queues queues)
+                             ServiceMetrics& metrics, HealthMonitor& monitor, MailOutbox* outbox, Queues queues,
+                             SceneModels* models)
     : _endpoints(endpoints),
       _store(store),
       _mail(mail),
@@ -52,7 +54,9 @@ ServiceRoutes::ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, M
       _monitor(monitor),
       _outbox(outbox),
       _reads(std::make_unique<DatabaseQueue>(queues.readThreads, queues.capacity, queues.deadlineMs)),
-      _saves(std::make_unique<DatabaseQueue>(queues.saveThreads, queues.capacity, queues.deadlineMs)) {
+      _saves(std::make_unique<DatabaseQueue>(queues.saveThreads, queues.capacity, queues.deadlineMs)),
+      _models(models) {
+    if (_models) _modelQueue = std::make_unique<DatabaseQueue>(queues.modelThreads, queues.capacity, queues.deadlineMs);
 }
 
 ServiceRoutes::~ServiceRoutes() {
@@ -62,6 +66,7 @@ ServiceRoutes::~ServiceRoutes() {
 void ServiceRoutes::Stop() {
     _reads->Stop();
     _saves->Stop();
+    if (_modelQueue) _modelQueue->Stop();
 }
 
 int ServiceRoutes::FormRoute(const std::string& path) {
@@ -128,6 +133,15 @@ bool ServiceRoutes::Get(const std::string& path, Reply reply) {
     if (path == ServiceDefaults::metricsPath) {
         Timed timed(_metrics, ServiceMetrics::Metrics);
         reply(Metrics());
+        return true;
+    }
+    if (_models && SceneModels::IsModelPath(path)) {
+        if (auto known = _models->FromMemory(path, *this)) {
+            reply(std::move(*known));
+            return true;
+        }
+        Queue(
+            *_modelQueue, [this, path] { return _models->Get(path, *this); }, std::move(reply));
         return true;
     }
     if (path.rfind(ServiceDefaults::picturePath, 0) != 0) return false;

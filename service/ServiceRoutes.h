@@ -11,6 +11,7 @@ class MailOutbox;
 class MailSender;
 class ServiceEndpoints;
 class ServiceMetrics;
+class SceneModels;
 class ServiceStore;
 
 // The HTTP layer's view of the endpoints: form routes, the early token
@@ -25,11 +26,12 @@ public:
         int saveThreads = 4;
         size_t capacity = 256;
         int64_t deadlineMs = 5000;
+        int modelThreads = 2;
     };
 
-    // outbox may be null (no delivery state in health).
+    // outbox may be null (no delivery state in health); models null: no model endpoint.
     ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, MailSender& mail, ServiceMetrics& metrics,
-                  HealthMonitor& monitor, MailOutbox* outbox, Queues queues);
+                  HealthMonitor& monitor, MailOutbox* outbox, Queues queues, SceneModels* models = nullptr);
     ~ServiceRoutes() override;
 
     int FormRoute(const std::string& path) override;
@@ -57,6 +59,9 @@ private:
     MailOutbox* _outbox;
     std::unique_ptr<DatabaseQueue> _reads;
     std::unique_ptr<DatabaseQueue> _saves;
+    SceneModels* _models;
+    // Exporter runs take seconds: apart, so they never hold up database reads.
+    std::unique_ptr<DatabaseQueue> _modelQueue;
     std::atomic<bool> _healthy{true};
     std::atomic<int64_t> _lastLateLogMs{0};
 };

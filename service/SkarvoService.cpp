@@ -14,6 +14,7 @@
 #include "service/PgDatabase.h"
 #include "service/PgServiceStore.h"
 #include "service/PgTransaction.h"
+#include "service/SceneModels.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceMetrics.h"
@@ -117,6 +118,7 @@ struct SkarvoService::Impl {
     std::function<void()> preparation;
     std::unique_ptr<HealthMonitor> monitor;
     std::unique_ptr<ServiceEndpoints> endpoints;
+    std::unique_ptr<SceneModels> models;
     std::unique_ptr<ServiceRoutes> routes;
     // Last, so it stops before what its requests use goes away.
     std::unique_ptr<HttpServer> server;
@@ -226,8 +228,15 @@ int SkarvoService::Bind(std::string& error) {
     queues.saveThreads = s.saveThreads;
     queues.capacity = ServiceDefaults::databaseQueueLength;
     queues.deadlineMs = static_cast<int64_t>(s.databaseTimeoutSeconds) * 1000;
+    queues.modelThreads = s.saveThreads;
+    ModelExporter::Options exporter;
+    exporter.program = s.modelExporter;
+    exporter.contentDir = s.modelContentDir;
+    exporter.timeoutSeconds = s.modelTimeoutSeconds;
+    exporter.maxBytes = s.modelMaxBytes;
+    impl.models = std::make_unique<SceneModels>(*impl.store, exporter, static_cast<size_t>(s.modelCacheBytes));
     impl.routes = std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics, *impl.monitor,
-                                                  impl.outbox.get(), queues);
+                                                  impl.outbox.get(), queues, impl.models.get());
     impl.server = std::make_unique<HttpServer>(impl.ServerOptions(), *impl.routes);
     impl.port = impl.server->Listen(s.bindAddress, s.port, error);
     if (impl.port < 0) return -1;

@@ -11,6 +11,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIWidget.h"
+#include "ui/FormFactorLayout.h"
 
 SKARVO_DEFINE_TYPE(InterfaceScaler)
 
@@ -20,10 +21,14 @@ int Scaled(int value, float s) {
 }
 }  // namespace
 
-float InterfaceScaler::ScaleFor(int width, int height, float dpi) const {
+float InterfaceScaler::ScaleFor(int width, int height, float dpi, FormFactor::Kind form) const {
+    Vector2 reference{referenceWidth, referenceHeight};
+    if (form == FormFactor::Kind::Tablet) reference = tabletReference;
+    if (form == FormFactor::Kind::PhonePortrait) reference = phonePortraitReference;
+    if (form == FormFactor::Kind::PhoneLandscape) reference = phoneLandscapeReference;
     float s = dpi > 0 ? dpi / 96.0f : 1.0f;
-    if (referenceWidth > 0) s = std::min(s, width / referenceWidth);
-    if (referenceHeight > 0) s = std::min(s, height / referenceHeight);
+    if (reference.x > 0) s = std::min(s, width / reference.x);
+    if (reference.y > 0) s = std::min(s, height / reference.y);
     return std::clamp(s, minScale, maxScale);
 }
 
@@ -36,10 +41,35 @@ void InterfaceScaler::Update() {
 }
 
 void InterfaceScaler::Refresh() {
-    float s = ScaleFor(Screen::width(), Screen::height(), Screen::dpi());
-    if (std::fabs(s - _applied) < 0.01f) return;
+    const FormFactor::Kind form = FormFactor::Current();
+    float s = ScaleFor(Screen::width(), Screen::height(), Screen::dpi(), form);
+    if (std::fabs(s - _applied) < 0.01f && form == _form) return;
+    _form = form;
     Apply(transform(), s, true);
     _applied = s;
+}
+
+InterfaceScaler::Base InterfaceScaler::Placed(GameObject* go, const Base& authored) const {
+    Base b = authored;
+    auto* layout = go->GetComponent<FormFactorLayout>();
+    const FormFactorLayout::Placement* p = layout ? layout->For(_form) : nullptr;
+    if (!p) return b;
+    if (p->anchors.size() == 8)
+        for (int i = 0; i < 4; ++i) {
+            b.relative[i] = p->anchors[2 * i];
+            b.anchors[i] = static_cast<int>(std::lround(p->anchors[2 * i + 1]));
+        }
+    if (p->position.size() == 2) b.position = Vector3(p->position[0], p->position[1], b.position.z);
+    if (p->size.size() == 2) {
+        b.width = static_cast<int>(std::lround(p->size[0]));
+        b.height = static_cast<int>(std::lround(p->size[1]));
+    }
+    if (p->cell.size() == 2) {
+        b.cellWidth = p->cell[0];
+        b.cellHeight = p->cell[1];
+    }
+    if (p->clip.size() == 4) b.clip = Rect(p->clip[0], p->clip[1], p->clip[2], p->clip[3]);
+    return b;
 }
 
 void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
@@ -50,8 +80,9 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
     UIGrid* grid = go->GetComponent<UIGrid>();
     UIPanel* panel = go->GetComponent<UIPanel>();
     auto [it, fresh] = _base.try_emplace(go->GetInstanceID());
-    Base& b = it->second;
+    Base& authored = it->second;
     if (fresh) {
+        Base& b = authored;
         // Objects made after the last change (list copies) already carry that factor.
         float undo = 1.0f / _applied;
         b.position = t->localPosition() * undo;
@@ -65,8 +96,10 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
         }
         if (rect) {
             UIAnchor* a[4] = {&rect->leftAnchor, &rect->rightAnchor, &rect->bottomAnchor, &rect->topAnchor};
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4; ++i) {
                 b.anchors[i] = Scaled(a[i]->absolute, undo);
+                b.relative[i] = a[i]->relative;
+            }
         }
         if (grid) {
             b.cellWidth = grid->cellWidth * undo;
@@ -77,11 +110,14 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
             b.clip = Rect(c.x * undo, c.y * undo, c.width * undo, c.height * undo);
         }
     }
+    const Base b = Placed(go, authored);
     if (!isRoot) t->SetLocalPosition(b.position * s);
     if (rect) {
         UIAnchor* a[4] = {&rect->leftAnchor, &rect->rightAnchor, &rect->bottomAnchor, &rect->topAnchor};
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             a[i]->absolute = Scaled(b.anchors[i], s);
+            a[i]->relative = b.relative[i];
+        }
     }
     if (widget) widget->SetDimensions(std::max(1, Scaled(b.width, s)), std::max(1, Scaled(b.height, s)));
     if (label) {
@@ -105,4 +141,7 @@ void InterfaceScaler::Reflect(Reflector& r) {
     r.Field("referenceHeight", referenceHeight);
     r.Field("minScale", minScale);
     r.Field("maxScale", maxScale);
+    r.Field("tabletReference", tabletReference);
+    r.Field("phonePortraitReference", phonePortraitReference);
+    r.Field("phoneLandscapeReference", phoneLandscapeReference);
 }

@@ -9,6 +9,8 @@
   var fill = overlay.querySelector(".fill");
   var statusLine = overlay.querySelector(".status");
   var canvas = document.getElementById("canvas");
+  // The build's content-hashed names of the files the app's loader asks for by plain name.
+  var files = JSON.parse(document.currentScript.dataset.files || "{}");
 
   // What the page saw, for whoever embeds or tests it.
   var page = (window.skarvoPage = { closeLoadScreenCalls: 0, baskets: [], attributes: null, sent: [], stepMs: {} });
@@ -19,10 +21,26 @@
     return JSON.parse(Module.ccall("skarvo_room_dump", "string", [], []));
   };
 
+  // Closed, the overlay leaves the accessibility tree at once and the page once it has faded.
   window.closeLoadScreen = function () {
     page.closeLoadScreenCalls += 1;
     overlay.classList.add("closed");
+    overlay.setAttribute("aria-hidden", "true");
+    setTimeout(function () {
+      if (overlay.classList.contains("closed")) overlay.hidden = true;
+    }, 250);
   };
+
+  // What a screen reader says as the app moves on; the app's own windows are drawn in the canvas.
+  var announcer = document.getElementById("announcer");
+  var stepWords = {
+    "country-selector": "Choose your country",
+    splash: "The dealer's welcome is shown",
+    room: "The room is ready",
+  };
+  function announce(step) {
+    if (stepWords[step]) announcer.textContent = stepWords[step];
+  }
 
   // The dealer shop hand-off: a dealer's page posts this basket to its shop.
   window.OpenMagento = function (basket) {
@@ -36,6 +54,8 @@
   }
 
   function fail(text) {
+    overlay.hidden = false;
+    overlay.removeAttribute("aria-hidden");
     overlay.classList.remove("closed");
     overlay.classList.add("failed");
     showStatus(text, 1);
@@ -86,9 +106,13 @@
 
   window.Module = {
     canvas: canvas,
+    locateFile: function (path, prefix) {
+      return (prefix || "") + (files[path] || path);
+    },
     print: function (text) {
       // When each start-up step was first drawn: the frame after the one that reports it.
       var step = /start-up step "([^"]+)"/.exec(text);
+      if (step) announce(step[1]);
       if (step && !(step[1] in page.stepMs))
         requestAnimationFrame(function () {
           if (!(step[1] in page.stepMs)) page.stepMs[step[1]] = performance.now();
@@ -123,9 +147,11 @@
   // while the app downloads, at the canvas's size in device pixels and with
   // the attributes the app's window asks for, so the app takes it as it is
   // (getContext answers the canvas's context) and resizes nothing.
+  // The ratio is capped as the app caps it (BrowserPixelRatio).
   var box = canvas.getBoundingClientRect();
-  canvas.width = Math.round(box.width * window.devicePixelRatio);
-  canvas.height = Math.round(box.height * window.devicePixelRatio);
+  var ratio = Math.min(window.devicePixelRatio || 1, 2);
+  canvas.width = Math.round(box.width * ratio);
+  canvas.height = Math.round(box.height * ratio);
   canvas.getContext("webgl2", { alpha: false, depth: false, stencil: true, antialias: false });
 
   // Leaving or hiding the page writes the room's last change to the page's

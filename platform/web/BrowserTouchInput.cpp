@@ -1,6 +1,7 @@
 #include "platform/web/BrowserTouchInput.h"
 
 #include "platform/input/Input.h"
+#include "platform/input/Screen.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -46,6 +47,8 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
 
 void BrowserTouchInput::Install(const char* canvasSelector) {
     g_target = canvasSelector;
+    // A coarse main pointer (a finger) decides the interface's touch layout and words.
+    Screen::SetTouchScreen(EM_ASM_INT({ return window.matchMedia("(pointer: coarse)").matches ? 1 : 0; }) != 0);
     // The window's own handling turns touches into mouse presses without positions.
     // clang-format off
     EM_ASM({

@@ -16,6 +16,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
 
+#include "platform/web/BrowserPixelRatio.h"
 #include "platform/web/BrowserTouchInput.h"
 #endif
 
@@ -29,7 +30,7 @@ constexpr const char* kCanvas = "#canvas";
 void CanvasPixelSize(int& width, int& height) {
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    double ratio = emscripten_get_device_pixel_ratio();
+    double ratio = BrowserPixelRatio::Get();
     width = static_cast<int>(cssWidth * ratio + 0.5);
     height = static_cast<int>(cssHeight * ratio + 0.5);
 }
@@ -290,7 +291,7 @@ void GlfwWindow::OnFocus(GLFWwindow* w, int focused) {
 
 float GlfwWindow::MonitorDpi(GLFWwindow* window) {
 #ifdef __EMSCRIPTEN__
-    return static_cast<float>(96 * emscripten_get_device_pixel_ratio());
+    return static_cast<float>(96 * BrowserPixelRatio::Get());
 #endif
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     if (!monitor) return 0;
@@ -312,7 +313,7 @@ void GlfwWindow::RefreshSize() {
     // positions already arrive in canvas pixels.
     int width = 0, height = 0;
     CanvasPixelSize(width, height);
-    double ratio = emscripten_get_device_pixel_ratio();
+    double ratio = BrowserPixelRatio::Get();
     int current = 0, currentHeight = 0;
     emscripten_get_canvas_element_size(kCanvas, &current, &currentHeight);
     if (width > 0 && height > 0 && (width != current || height != currentHeight))

@@ -39,6 +39,8 @@
 #include "ui/ButtonTooltip.h"
 #include "ui/CloseExternalLoadScreen.h"
 #include "ui/Console.h"
+#include "ui/FormFactor.h"
+#include "ui/FormFactorLayout.h"
 #include "ui/Hyperlink.h"
 #include "ui/InterfaceScaler.h"
 #include "ui/LeftMenu.h"
@@ -123,16 +125,10 @@ TEST_F(InterfaceWidgetsTest, OneWindowOpenAtATime) {
     world.Tick();  // both start closed
     EXPECT_EQ(WindowBase::current(), nullptr);
     std::vector<std::string> changes;
-    WindowBase::onChange().AddListener([&](WindowBase* w) {
-        changes.push_back(w ? w->gameObject()->name : "null");
-    });
+    WindowBase::onChange().AddListener([&](WindowBase* w) { changes.push_back(w ? w->gameObject()->name : "null"); });
     int opened = 0;
-    b->onOpen.AddListener([&] {
-        ++opened;
-    });
-    auto fade = [](WindowBase* w) {
-        return w->gameObject()->GetComponent<TweenAlpha>();
-    };
+    b->onOpen.AddListener([&] { ++opened; });
+    auto fade = [](WindowBase* w) { return w->gameObject()->GetComponent<TweenAlpha>(); };
 
     a->Open();
     b->Open();
@@ -157,9 +153,7 @@ TEST_F(InterfaceWidgetsTest, TemplateCopiesAreActiveAndKeepTheirClicks) {
     SolidWidget* pattern = MakeButton("Template", {100, 100}, normal);
     auto* t = pattern->gameObject()->AddComponent<ButtonTemplate>();
     int clicks = 0;
-    pattern->gameObject()->GetComponent<UIButton>()->onClick.AddListener([&] {
-        ++clicks;
-    });
+    pattern->gameObject()->GetComponent<UIButton>()->onClick.AddListener([&] { ++clicks; });
     world.Tick();
     EXPECT_FALSE(pattern->gameObject()->activeSelf());  // the pattern hides itself
 
@@ -174,9 +168,7 @@ TEST_F(InterfaceWidgetsTest, TemplateCopiesAreActiveAndKeepTheirClicks) {
     Click({160, 122});
     EXPECT_EQ(clicks, 0);  // run-time listeners stay with the template
     int copyClicks = 0;
-    copy->button->onClick.AddListener([&] {
-        ++copyClicks;
-    });
+    copy->button->onClick.AddListener([&] { ++copyClicks; });
     Click({160, 122});
     EXPECT_EQ(copyClicks, 1);
 }
@@ -399,6 +391,65 @@ TEST_F(InterfaceWidgetsTest, ScalerFollowsDpiAndWindowSizeWithoutDrift) {
         EXPECT_EQ(label->width(), static_cast<int>(std::lround(200 * c.scale)));
         EXPECT_NEAR(go->transform()->localPosition().x, 40 * c.scale, 0.01);
     }
+}
+
+TEST(FormFactorTest, ScreensAreSortedByTheirSizeInCssPixelsAndTheirPointer) {
+    using Kind = FormFactor::Kind;
+    struct Case {
+        int w, h;
+        float dpi;
+        bool touch;
+        Kind kind;
+    };
+    for (Case c : {Case{1170, 2532, 288, true, Kind::PhonePortrait}, Case{2532, 1170, 288, true, Kind::PhoneLandscape},
+                   Case{780, 1688, 192, false, Kind::PhonePortrait}, Case{1688, 780, 192, false, Kind::Desktop},
+                   Case{1536, 2048, 192, true, Kind::Tablet}, Case{800, 600, 96, false, Kind::Desktop},
+                   Case{3840, 2160, 192, false, Kind::Desktop}, Case{640, 480, 96, false, Kind::Desktop},
+                   Case{390, 844, 0, false, Kind::PhonePortrait}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.dpi));
+        EXPECT_EQ(FormFactor::Of(c.w, c.h, c.dpi, c.touch), c.kind);
+    }
+}
+
+// A phone gets the widget's phone placement at the phone's own density (44 authored pixels
+// are 44 CSS pixels), and turning back to the desktop restores the authored one.
+TEST_F(InterfaceWidgetsTest, ScalerPlacesWidgetsForThePhoneAndBack) {
+    root->AddComponent<UIPanel>();  // the screen, as a rectangle to anchor to
+    auto* scaler = root->AddComponent<InterfaceScaler>();
+    GameObject* go = world.CreateGameObject("Sheet", root->transform());
+    auto* w = go->AddComponent<UIWidget>();
+    w->SetDimensions(280, 44);
+    w->leftAnchor = {root->transform(), 0, 8};
+    w->rightAnchor = {root->transform(), 0, 288};
+    w->bottomAnchor = {root->transform(), 0, 8};
+    w->topAnchor = {root->transform(), 0, 52};
+    auto* layout = go->AddComponent<FormFactorLayout>();
+    FormFactorLayout::Placement sheet;
+    sheet.form = "phonePortrait";
+    sheet.anchors = {0, 0, 1, 0, 0, 0, 0, 320};
+    layout->placements.push_back(sheet);
+    Screen::SetTouchScreen(true);
+    struct Case {
+        int w, h;
+        float dpi, scale;
+        FormFactor::Kind form;
+        float left, right, bottom, top;  // the widget's edges in pixels
+    };
+    for (Case c : {Case{1170, 2532, 288, 3, FormFactor::Kind::PhonePortrait, 0, 1170, 0, 960},
+                   Case{1280, 720, 96, 1, FormFactor::Kind::Tablet, 8, 288, 8, 52},
+                   Case{1170, 2532, 288, 3, FormFactor::Kind::PhonePortrait, 0, 1170, 0, 960}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Screen::Set(c.w, c.h, c.dpi);
+        world.Tick();
+        EXPECT_EQ(scaler->form(), c.form);
+        EXPECT_NEAR(scaler->scale(), c.scale, 1e-3);
+        const Rect r = w->worldRect();
+        EXPECT_NEAR(r.xMin(), c.left, 1);
+        EXPECT_NEAR(r.xMax(), c.right, 1);
+        EXPECT_NEAR(r.yMin(), c.bottom, 1);
+        EXPECT_NEAR(r.yMax(), c.top, 1);
+    }
+    Screen::SetTouchScreen(false);
 }
 
 TEST_F(InterfaceWidgetsTest, TablePlusStartsFlushWithItsOrigin) {

@@ -1,0 +1,134 @@
+// The page on a phone, held upright and turned: every button a thumb can
+// hit (44 CSS px both ways), reached through touch from the country choice
+// to the room.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import AxeBuilder from "@axe-core/playwright";
+
+import { launchBrowser, settle, shot, startService, waitForStep, watchPage, webDir } from "./support.mjs";
+
+const portrait = { width: 390, height: 844 };
+const landscape = { width: 844, height: 390 };
+const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const minTarget = 44;
+
+const roomDump = (page) => page.evaluate(() => window.skarvoPage.roomDump());
+
+// Dumps the room until `done` says yes; the last dump, or an error naming what was last seen.
+async function dumpUntil(page, done, what, timeout = 30000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const dump = await roomDump(page);
+    if (done(dump)) return dump;
+    if (Date.now() > until)
+      throw new Error(`${what}: not seen in ${timeout} ms; last step ${dump.step}, buttons ${Object.keys(dump.buttons)}`);
+    await page.waitForTimeout(200);
+  }
+}
+
+const pathEnding = (map, suffix) => Object.keys(map || {}).find((k) => k.endsWith(suffix));
+
+// The buttons on the canvas smaller than a fingertip (in CSS px) or cut by its edge, with the
+// interface at rest.
+async function smallTargets(page) {
+  const dump = await dumpUntil(page, (d) => !d.moving, "the interface at rest");
+  const css = await page.evaluate(() => window.innerWidth);
+  const perCss = dump.screen[0] / css;
+  const small = [];
+  for (const [path, [x, y, w, h]] of Object.entries(dump.buttonRects)) {
+    // Off the canvas (scrolled away or slid out) is not a target.
+    if (x + w <= 0 || y + h <= 0 || x >= dump.screen[0] || y >= dump.screen[1]) continue;
+    if (x < -1 || y < -1 || x + w > dump.screen[0] + 1 || y + h > dump.screen[1] + 1) small.push(`${path}: cut by the edge`);
+    const size = [w / perCss, h / perCss];
+    if (size[0] < minTarget || size[1] < minTarget) small.push(`${path}: ${size.map((v) => v.toFixed(1)).join("x")}`);
+  }
+  return small;
+}
+
+// The page's serious and critical accessibility faults, as axe finds them.
+async function seriousFaults(page) {
+  const { violations } = await new AxeBuilder({ page }).analyze();
+  return violations
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+// Taps the button whose path ends in `suffix` once it shows, with a finger.
+async function tap(page, suffix) {
+  const dump = await dumpUntil(page, (d) => pathEnding(d.buttons, suffix) && !d.moving, `the button ${suffix}`);
+  const [x, y] = dump.buttons[pathEnding(dump.buttons, suffix)];
+  const css = await page.evaluate(() => window.innerWidth);
+  const perCss = dump.screen[0] / css;
+  await page.touchscreen.tap(x / perCss, y / perCss);
+  await settle(page, 4);
+}
+
+let service, browser;
+before(async () => {
+  service = await startService(webDir);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+test("the page loads its files by content-hashed names, each with a brotli and a gzip copy", async () => {
+  const html = await (await fetch(service.url + "/")).text();
+  const names = [...html.matchAll(/(?:src|href)="([^"]+\.(?:js|wasm|data))"/g)].map((m) => m[1]);
+  assert.ok(names.length >= 6, html);
+  for (const name of names) {
+    assert.match(name, /^[\w-]+\.[0-9a-f]{8,64}\.[a-z]+$/);
+    for (const copy of [name, name + ".br", name + ".gz"]) assert.ok(existsSync(join(webDir, copy)), copy);
+  }
+});
+
+describe("a first visit on a phone", () => {
+  let page;
+  before(async () => {
+    const context = await browser.newContext({ viewport: portrait, ...phone });
+    page = watchPage(await context.newPage());
+    await page.goto(service.url + "/");
+  });
+  after(async () => page.context().close());
+
+  test("the country choice has buttons a thumb can hit, upright and turned", async () => {
+    await waitForStep(page, "country-selector");
+    await settle(page, 3);
+    await shot(page, "phone-01-countries");
+    assert.deepEqual(await smallTargets(page), []);
+    assert.deepEqual(await seriousFaults(page), []);
+    // The closed loading overlay is out of the tree; the canvas has a name and a description.
+    const tree = await page.evaluate(() => ({
+      overlayHidden: document.getElementById("loading").hidden,
+      name: document.getElementById("canvas").getAttribute("aria-label"),
+      said: document.getElementById("announcer").textContent,
+    }));
+    assert.deepEqual(tree, { overlayHidden: true, name: "Skarvo configurator", said: "Choose your country" });
+    await page.setViewportSize(landscape);
+    await settle(page, 4);
+    await shot(page, "phone-02-countries-landscape");
+    assert.deepEqual(await smallTargets(page), []);
+    await page.setViewportSize(portrait);
+    await settle(page, 4);
+  });
+
+  test("touch leads from the country choice into the room, whose buttons a thumb can hit", async () => {
+    await tap(page, "/Grid/United Kingdom");
+    await tap(page, "Confirm/ConfirmButton");
+    await waitForStep(page, "splash", 60000);
+    await tap(page, "DealerSplash/Card/Start");
+    await waitForStep(page, "room");
+    await settle(page, 4);
+    await shot(page, "phone-03-room");
+    assert.deepEqual(await smallTargets(page), []);
+    assert.deepEqual(await seriousFaults(page), []);
+    await page.setViewportSize(landscape);
+    await settle(page, 4);
+    await shot(page, "phone-04-room-landscape");
+    assert.deepEqual(await smallTargets(page), []);
+    assert.deepEqual(page.errors, []);
+  });
+});
