@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Everything the service reads from its config file and environment.
@@ -55,6 +56,8 @@ struct ServiceSettings {
     std::vector<std::string> trustedProxies;
 
     static ServiceSettings Defaults();
+    // Every setting's config key and environment variable.
+    static std::vector<std::pair<std::string, std::string>> Keys();
 
     // Reads an optional JSON config file (empty path: none), then the
     // SKARVO_SERVICE_* environment. Returns false with a reason on bad input.
@@ -67,10 +70,6 @@ struct ServiceSettings {
     std::string PictureBase(int boundPort) const;
 
 private:
-    // The integer setting named by a config key; null when there is none.
-    long long* Number(const std::string& key);
-    int* Integer(const std::string& key);
-    bool SetNumber(const std::string& key, long long value);
     bool NumbersInRange(std::string& error) const;
     bool ApplyFile(const std::string& path, std::string& error);
     bool ApplyEnvironment(std::string& error);
