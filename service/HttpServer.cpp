@@ -2,7 +2,6 @@
 
 #include "platform/system/Log.h"
 #include "platform/system/TimeText.h"
-#include "service/ByteRange.h"
 #include "service/FormDecoder.h"
 #include "service/HttpRoutes.h"
 #include "service/StaticFiles.h"
@@ -528,74 +527,27 @@ private:
         // Answers made off the loop (pictures, models) may take longer than the header time-out.
         _deadlineMs.store(never, std::memory_order_relaxed);
         if (_shared.routes.Get(path, Replier())) return;
-        StaticFiles::File file;
-        auto result = _shared.statics.Open(target, file);
-        if (result == StaticFiles::Result::Refused) return SendReply(_shared.routes.Refusal(400, "Bad request"));
-        if (result == StaticFiles::Result::NotFound) return SendReply(_shared.routes.Refusal(404, "Not found"));
-
         auto& request = _parser->get();
-        uint64_t first = 0, length = file.size;
-        auto range = ByteRange::Kind::Whole;
-        auto rangeHeader = request[http::field::range];
-        if (!rangeHeader.empty())
-            range =
-                ByteRange::Parse(std::string_view(rangeHeader.data(), rangeHeader.size()), file.size, first, length);
-        // Content-hashed names never change under their name; everything else is revalidated.
-        std::vector<std::pair<std::string, std::string>> headers = {
-            {"Accept-Ranges", "bytes"},
-            {"X-Content-Type-Options", "nosniff"},
-            {"Cache-Control",
-             StaticFiles::IsContentHashed(file.path) ? "public, max-age=31536000, immutable" : "no-cache"},
-            {"Vary", "Accept-Encoding"}};
-        // A browser revalidates its copy ("no-cache"): an unchanged file answers 304 without its bytes.
-        const std::string tag = StaticFiles::EntityTag(file);
-        headers.emplace_back("ETag", tag);
-        auto ifNoneMatch = request[http::field::if_none_match];
-        if (!ifNoneMatch.empty() &&
-            StaticFiles::TagMatches(std::string_view(ifNoneMatch.data(), ifNoneMatch.size()), tag)) {
-            ::close(file.fd);
-            auto res = std::make_shared<http::response<http::empty_body>>(http::status::not_modified, _version);
-            res->set(http::field::server, "skarvo-service");
-            res->set(http::field::date, HttpDate());
-            for (auto& [name, value] : headers)
-                res->set(name, value);
-            res->keep_alive(!ShouldClose());
-            return Write(res, 0);
-        }
-        if (range == ByteRange::Kind::Unsatisfiable) {
-            ::close(file.fd);
-            HttpReply reply = _shared.routes.Refusal(416, "Range not satisfiable");
-            reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(file.size));
-            return SendReply(std::move(reply));
-        }
-        auto acceptEncoding = request[http::field::accept_encoding];
-        const std::string_view accepted(acceptEncoding.data(), acceptEncoding.size());
-        if (range == ByteRange::Kind::Whole && !accepted.empty()) {
-            // Compressed copies made at build time first, then the gzip form made once here.
-            for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
-                if (!StaticFiles::Accepts(accepted, coding)) continue;
-                uint64_t size = 0;
-                const int variant = _shared.statics.OpenVariant(file, suffix, size);
-                if (variant < 0) continue;
-                ::close(file.fd);
-                headers.emplace_back("Content-Encoding", coding);
-                return SendFile(200, file.contentType, std::move(headers), variant, 0, size);
+        auto field = [&](http::field name) {
+            auto value = request[name];
+            return std::string_view(value.data(), value.size());
+        };
+        auto answer = _shared.statics.Serve({target, field(http::field::range), field(http::field::if_none_match),
+                                             field(http::field::accept_encoding)});
+        switch (answer.kind) {
+            case StaticFiles::Answer::Kind::Refusal: {
+                HttpReply reply = _shared.routes.Refusal(answer.status, answer.refusal);
+                for (auto& header : answer.headers)
+                    reply.headers.push_back(std::move(header));
+                return SendReply(std::move(reply));
             }
-            if (file.compressible && StaticFiles::Accepts(accepted, "gzip")) {
-                if (auto gzip = _shared.statics.Gzipped(file)) {
-                    ::close(file.fd);
-                    HttpReply reply{200, file.contentType, std::move(gzip), std::move(headers)};
-                    reply.headers.emplace_back("Content-Encoding", "gzip");
-                    return SendReply(std::move(reply));
-                }
-            }
+            case StaticFiles::Answer::Kind::Reply:
+                return SendReply(
+                    {answer.status, std::move(answer.contentType), std::move(answer.body), std::move(answer.headers)});
+            case StaticFiles::Answer::Kind::File:
+                return SendFile(answer.status, answer.contentType, std::move(answer.headers), answer.fd, answer.offset,
+                                answer.length);
         }
-        const bool partial = range == ByteRange::Kind::Single;
-        if (partial)
-            headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                      std::to_string(first + length - 1) + "/" +
-                                                      std::to_string(file.size));
-        SendFile(partial ? 206 : 200, file.contentType, std::move(headers), file.fd, first, length);
     }
 
     // A file answer: the head as SendReply writes it, then the bytes straight

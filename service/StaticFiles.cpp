@@ -1,13 +1,15 @@
 #include "service/StaticFiles.h"
 
+#include "service/ByteRange.h"
+
 #include <zlib.h>
 
 #include <cctype>
 #include <chrono>
-#include <unordered_map>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -310,4 +312,77 @@ bool StaticFiles::TagMatches(std::string_view header, const std::string& tag) {
         at = comma + 1;
     }
     return false;
+}
+
+StaticFiles::Answer StaticFiles::Serve(const Request& request) {
+    Answer answer;
+    File file;
+    const Result result = Open(request.target, file);
+    if (result != Result::Found) {
+        answer.status = result == Result::Refused ? 400 : 404;
+        answer.refusal = result == Result::Refused ? "Bad request" : "Not found";
+        return answer;
+    }
+    uint64_t first = 0, length = file.size;
+    auto range = ByteRange::Kind::Whole;
+    if (!request.range.empty()) range = ByteRange::Parse(request.range, file.size, first, length);
+    // Content-hashed names never change under their name; everything else is revalidated.
+    answer.headers = {
+        {"Accept-Ranges", "bytes"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Cache-Control", IsContentHashed(file.path) ? "public, max-age=31536000, immutable" : "no-cache"},
+        {"Vary", "Accept-Encoding"}};
+    // A browser revalidates its copy ("no-cache"): an unchanged file answers 304 without its bytes.
+    const std::string tag = EntityTag(file);
+    answer.headers.emplace_back("ETag", tag);
+    if (!request.ifNoneMatch.empty() && TagMatches(request.ifNoneMatch, tag)) {
+        ::close(file.fd);
+        answer.kind = Answer::Kind::Reply;
+        answer.status = 304;
+        return answer;
+    }
+    if (range == ByteRange::Kind::Unsatisfiable) {
+        ::close(file.fd);
+        answer.status = 416;
+        answer.refusal = "Range not satisfiable";
+        answer.headers = {{"Content-Range", "bytes */" + std::to_string(file.size)}};
+        return answer;
+    }
+    answer.contentType = file.contentType;
+    answer.status = 200;
+    if (range == ByteRange::Kind::Whole && !request.acceptEncoding.empty()) {
+        // Compressed copies made at build time first, then the gzip form made once here.
+        for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+            if (!Accepts(request.acceptEncoding, coding)) continue;
+            uint64_t size = 0;
+            const int variant = OpenVariant(file, suffix, size);
+            if (variant < 0) continue;
+            ::close(file.fd);
+            answer.headers.emplace_back("Content-Encoding", coding);
+            answer.kind = Answer::Kind::File;
+            answer.fd = variant;
+            answer.length = size;
+            return answer;
+        }
+        if (file.compressible && Accepts(request.acceptEncoding, "gzip")) {
+            if (auto gzip = Gzipped(file)) {
+                ::close(file.fd);
+                answer.headers.emplace_back("Content-Encoding", "gzip");
+                answer.kind = Answer::Kind::Reply;
+                answer.body = std::move(gzip);
+                return answer;
+            }
+        }
+    }
+    if (range == ByteRange::Kind::Single) {
+        answer.status = 206;
+        answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                         std::to_string(first + length - 1) + "/" +
+                                                         std::to_string(file.size));
+    }
+    answer.kind = Answer::Kind::File;
+    answer.fd = file.fd;
+    answer.offset = first;
+    answer.length = length;
+    return answer;
 }

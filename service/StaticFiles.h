@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The files of one folder, served read-only: request paths are decoded
 // strictly (encoded separators, NUL and control characters are refused),
@@ -26,6 +28,30 @@ public:
         bool compressible = false;
     };
 
+    // The parts of a GET that decide a file's answer.
+    struct Request {
+        std::string_view target;
+        std::string_view range;
+        std::string_view ifNoneMatch;
+        std::string_view acceptEncoding;
+    };
+
+    // What to send, decided without the connection: a refusal (400, 404,
+    // 416) in the service's envelope, an answer held in memory (a gzip form,
+    // or 304 without a body), or bytes of a file.
+    struct Answer {
+        enum class Kind { Refusal, Reply, File };
+        Kind kind = Kind::Refusal;
+        int status = 404;
+        std::string refusal;  // the refusal's text
+        std::string contentType;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::shared_ptr<const std::string> body;
+        int fd = -1;  // File: the caller's to close
+        uint64_t offset = 0;
+        uint64_t length = 0;
+    };
+
     static constexpr uint64_t maxCompressedFileBytes = 32u << 20;
     static constexpr uint64_t cacheBytes = 64u << 20;
 
@@ -34,6 +60,7 @@ public:
 
     bool Enabled() const { return !_root.empty(); }
     const std::string& Root() const { return _root; }
+    Answer Serve(const Request& request);
     // Opens the file a request target names; out.fd is the caller's to close.
     Result Open(std::string_view target, File& out) const;
     // The gzip form of an opened file, made once per version of the file;

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 TEST(TokenHash, Md5IsTheStandardDigestInLowercaseHex) {
     EXPECT_EQ(TokenHash::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(TokenHash::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
@@ -117,6 +122,60 @@ TEST(ServiceStaticFiles, ContentHashedNamesAreADotAndEightToSixtyFourLowercaseHe
     };
     for (auto& [path, hashed] : cases)
         EXPECT_EQ(StaticFiles::IsContentHashed(path), hashed) << path;
+}
+
+// A file's answer decided from the request's fields alone: coding, range,
+// revalidation and refusal, with the descriptor handed over only for a file.
+TEST(ServiceStaticFiles, AnswersAreDecidedWithoutAConnection) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("skarvo-static-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "page.html") << "<html>" << std::string(500, 'p') << "</html>";
+    std::ofstream(folder / "app.3fa91c2e.js") << "var app = 1;";
+    std::ofstream(folder / "app.3fa91c2e.js.br") << "br";
+    StaticFiles statics(folder.string());
+    using Kind = StaticFiles::Answer::Kind;
+    const struct {
+        StaticFiles::Request request;
+        Kind kind;
+        int status;
+        const char* coding;  // Content-Encoding, "" for none
+        uint64_t offset, length;
+    } cases[] = {
+        {{"/page.html", "", "", "gzip"}, Kind::Reply, 200, "gzip", 0, 0},
+        {{"/page.html", "", "", ""}, Kind::File, 200, "", 0, 513},
+        {{"/app.3fa91c2e.js", "", "", "gzip, br"}, Kind::File, 200, "br", 0, 2},
+        {{"/app.3fa91c2e.js", "", "", "gzip"}, Kind::Reply, 200, "gzip", 0, 0},
+        {{"/page.html", "bytes=2-4", "", "gzip"}, Kind::File, 206, "", 2, 3},
+        {{"/page.html", "bytes=900-", "", ""}, Kind::Refusal, 416, "", 0, 0},
+        {{"/page.html", "", "*", "gzip"}, Kind::Reply, 304, "", 0, 0},
+        {{"/missing.html", "", "", ""}, Kind::Refusal, 404, "", 0, 0},
+        {{"/..%2fpage.html", "", "", ""}, Kind::Refusal, 400, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string name(c.request.target);
+        auto answer = statics.Serve(c.request);
+        EXPECT_EQ(answer.kind, c.kind) << name;
+        EXPECT_EQ(answer.status, c.status) << name;
+        std::string coding, cacheControl;
+        for (auto& [header, value] : answer.headers) {
+            if (header == "Content-Encoding") coding = value;
+            if (header == "Cache-Control") cacheControl = value;
+        }
+        EXPECT_EQ(coding, c.coding) << name;
+        EXPECT_EQ(answer.fd >= 0, c.kind == Kind::File) << name;
+        if (answer.fd >= 0) ::close(answer.fd);
+        EXPECT_EQ(answer.offset, c.offset) << name;
+        EXPECT_EQ(answer.length, c.length) << name;
+        EXPECT_EQ(answer.body != nullptr, c.kind == Kind::Reply && c.status == 200) << name;
+        if (c.status < 400) {
+            const bool hashed = name.find("3fa91c2e") != std::string::npos;
+            EXPECT_EQ(cacheControl, hashed ? "public, max-age=31536000, immutable" : "no-cache") << name;
+        }
+    }
+    EXPECT_EQ(statics.Serve({"/page.html", "bytes=900-", "", ""}).headers,
+              (std::vector<std::pair<std::string, std::string>>{{"Content-Range", "bytes */513"}}));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(RecipientKey, OneMailboxSpelledManyWaysCountsAsOne) {
