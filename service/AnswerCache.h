@@ -19,16 +19,20 @@ public:
 
     // readGeneration asks the database for the current catalogue generation.
     AnswerCache(std::function<int64_t()> readGeneration, int64_t checkIntervalMs);
+    // The generation is handed in by SetGeneration (from off the request path).
+    AnswerCache() = default;
 
     // The generation to pass to Put; refreshes it when the interval passed.
     int64_t Generation();
+    // Forgets everything when the generation moved.
+    void SetGeneration(int64_t current);
     Body Find(const std::string& key);
     // Kept only when built under the generation still current.
     Body Put(const std::string& key, std::string body, int64_t generation);
 
 private:
     std::function<int64_t()> _readGeneration;
-    int64_t _intervalMs;
+    int64_t _intervalMs = 0;
     std::atomic<int64_t> _lastCheckMs{0};
     std::atomic<int64_t> _generation{-1};
     std::shared_mutex _mutex;

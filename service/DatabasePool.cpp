@@ -10,5 +10,5 @@ std::unique_ptr<SqliteDatabase> DatabasePool<SqliteDatabase>::Open() {
 
 template <>
 std::unique_ptr<PgDatabase> DatabasePool<PgDatabase>::Open() {
-    return std::make_unique<PgDatabase>(_target);
+    return std::make_unique<PgDatabase>(_target, _statementTimeoutMs);
 }

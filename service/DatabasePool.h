@@ -26,8 +26,10 @@ public:
         std::unique_ptr<Db> _db;
     };
 
-    // target is the file path or the server address the connections open.
-    explicit DatabasePool(std::string target) : _target(std::move(target)) {}
+    // target is the file path or the server address the connections open;
+    // statementTimeoutMs bounds each statement on the server (0: no bound).
+    explicit DatabasePool(std::string target, int statementTimeoutMs = 0)
+        : _target(std::move(target)), _statementTimeoutMs(statementTimeoutMs) {}
 
     Lease Acquire() {
         for (;;) {
@@ -44,10 +46,10 @@ public:
     }
 
     const std::string& path() const { return _target; }
-
-private:
+    // A connection of its own, outside the pool.
     std::unique_ptr<Db> Open();
 
+private:
     void Release(std::unique_ptr<Db> db) {
         if (!db->Usable()) return;
         std::lock_guard<std::mutex> lock(_mutex);
@@ -55,6 +57,7 @@ private:
     }
 
     std::string _target;
+    int _statementTimeoutMs;
     std::mutex _mutex;
     std::vector<std::unique_ptr<Db>> _idle;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "service/FormFields.h"
+
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-class FormFields;
 
 // One answer of the HTTP layer; the body is shared so cached answers are
 // sent without a copy.
@@ -23,23 +23,23 @@ struct HttpReply {
 class HttpRoutes {
 public:
     enum class Verdict { Undecided, Accepted, Refused };
+    // Takes the answer: called once, at once on the calling event loop or
+    // later from another thread (work that waits for the database).
+    using Reply = std::function<void(HttpReply)>;
 
     virtual ~HttpRoutes() = default;
 
     // The form route at a path (POST only), or -1.
     virtual int FormRoute(const std::string& path) = 0;
-    // Routes whose answers take long (storage writes) run off the event loop.
-    virtual bool RunsLong(int route) = 0;
     // Looks at the fields received so far; a refusal fills `reply`.
     virtual Verdict EarlyCheck(int route, const FormFields& fields, HttpReply& reply) = 0;
     // signatureChecked: EarlyCheck accepted the fields it judged, which a
     // repeated name cannot change (the first value counts).
-    virtual HttpReply Answer(int route, const FormFields& fields, const std::string& client, bool signatureChecked) = 0;
-    // A GET served by the application (pictures); nothing when the path is
-    // not one of its own, so static files are tried.
-    virtual std::optional<HttpReply> Get(const std::string& path) = 0;
-    // GETs whose answers take long (models built on demand) run off the event loop.
-    virtual bool GetRunsLong(const std::string& path) { return false; }
+    virtual void Answer(int route, FormFields fields, const std::string& client, bool signatureChecked,
+                        Reply reply) = 0;
+    // A GET served by the application (pictures, health); false when the
+    // path is not one of its own, so static files are tried.
+    virtual bool Get(const std::string& path, Reply reply) = 0;
     // The answer of a refusal with an HTTP status (404, 413, 503...).
     virtual HttpReply Refusal(int status, const std::string& text) = 0;
 };

@@ -3,7 +3,6 @@
 #include "platform/system/Log.h"
 #include "platform/system/ReachProbe.h"
 #include "platform/system/TimeText.h"
-#include "service/ByteRange.h"
 #include "service/FormDecoder.h"
 #include "service/HttpRoutes.h"
 #include "service/StaticFiles.h"
@@ -26,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace asio = boost::asio;
@@ -48,77 +49,6 @@ constexpr int64_t sweepMs = 250;
 constexpr int64_t never = INT64_MAX;
 constexpr int maxInlineAnswers = 8;
 
-// A byte range of an open file, in the shape Beast's file body reads from.
-class SliceFile {
-public:
-    SliceFile() = default;
-    SliceFile(int fd, uint64_t offset, uint64_t length) : _fd(fd), _offset(offset), _length(length) {}
-    SliceFile(SliceFile&& other) noexcept { *this = std::move(other); }
-    SliceFile& operator=(SliceFile&& other) noexcept {
-        if (this != &other) {
-            Close();
-            _fd = std::exchange(other._fd, -1);
-            _offset = other._offset;
-            _length = other._length;
-            _pos = other._pos;
-        }
-        return *this;
-    }
-    ~SliceFile() { Close(); }
-
-    bool is_open() const { return _fd >= 0; }
-    void close(beast::error_code& ec) {
-        Close();
-        ec = {};
-    }
-    void open(char const*, beast::file_mode, beast::error_code& ec) { ec = asio::error::operation_not_supported; }
-    std::uint64_t size(beast::error_code& ec) const {
-        ec = {};
-        return _length;
-    }
-    std::uint64_t pos(beast::error_code& ec) const {
-        ec = {};
-        return _pos;
-    }
-    void seek(std::uint64_t offset, beast::error_code& ec) {
-        _pos = offset;
-        ec = {};
-    }
-    std::size_t read(void* buffer, std::size_t n, beast::error_code& ec) {
-        ec = {};
-        if (_pos >= _length) return 0;
-        n = static_cast<std::size_t>(std::min<uint64_t>(n, _length - _pos));
-        for (;;) {
-            ssize_t got = ::pread(_fd, buffer, n, static_cast<off_t>(_offset + _pos));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                ec = beast::error_code(errno, beast::system_category());
-                return 0;
-            }
-            _pos += static_cast<uint64_t>(got);
-            return static_cast<std::size_t>(got);
-        }
-    }
-    std::size_t write(void const*, std::size_t, beast::error_code& ec) {
-        ec = asio::error::operation_not_supported;
-        return 0;
-    }
-
-private:
-    void Close() {
-        if (_fd >= 0) ::close(_fd);
-        _fd = -1;
-    }
-
-    int _fd = -1;
-    uint64_t _offset = 0;
-    uint64_t _length = 0;
-    uint64_t _pos = 0;
-};
-
-using FileBody = http::basic_file_body<SliceFile>;
-using SpanBody = http::span_body<const char>;
-
 enum class Admission { Admitted, ServerFull, ClientFull };
 
 class Session;
@@ -133,7 +63,11 @@ struct SessionList {
 // queued handlers (and the connections they hold) use, so those go first on
 // destruction; only the sweep timers, which use the loops, come after them.
 struct Shared {
-    Shared(HttpServer::Options o, HttpRoutes& r) : options(std::move(o)), routes(r), statics(options.staticDir) {
+    Shared(HttpServer::Options o, HttpRoutes& r)
+        : options(std::move(o)),
+          routes(r),
+          statics(options.staticDir),
+          stats(options.stats ? *options.stats : ownStats) {
         // One loop per thread: a loop shared by threads makes them wake
         // each other for every event.
         for (int i = 0; i < std::max(1, options.threads); ++i) {
@@ -146,11 +80,45 @@ struct Shared {
     size_t NextLoop() { return nextLoop++ % loops.size(); }
 
     bool TakeBudget(long long n) {
-        if (bodyBytes.fetch_add(n) + n <= options.bodyBudgetBytes) return true;
-        bodyBytes.fetch_sub(n);
+        if (stats.bodyBytes.fetch_add(n) + n <= options.bodyBudgetBytes) return true;
+        stats.bodyBytes.fetch_sub(n);
         return false;
     }
-    void GiveBudget(long long n) { bodyBytes.fetch_sub(n); }
+    void GiveBudget(long long n) { stats.bodyBytes.fetch_sub(n); }
+
+    // Unsigned bodies of one client share a small part of the budget, so
+    // bodies that never show a valid token cannot hold all of it.
+    bool TakeUnsigned(const std::string& client, long long n) {
+        std::lock_guard lock(clientsMutex);
+        long long& held = unsignedByClient[client];
+        if (held + n > options.unsignedShareBytes) {
+            if (held == 0) unsignedByClient.erase(client);
+            return false;
+        }
+        held += n;
+        stats.unsignedBodyBytes.fetch_add(n);
+        return true;
+    }
+    void GiveUnsigned(const std::string& client, long long n) {
+        std::lock_guard lock(clientsMutex);
+        auto it = unsignedByClient.find(client);
+        if (it != unsignedByClient.end() && (it->second -= n) <= 0) unsignedByClient.erase(it);
+        stats.unsignedBodyBytes.fetch_sub(n);
+    }
+
+    // Read buffers of connections receiving a body; beyond the ceiling new
+    // bodies are refused, which is logged once until the use falls back.
+    bool TakeConnectionMemory(long long n) {
+        if (stats.connectionBytes.fetch_add(n) + n <= options.connectionMemoryBytes) return true;
+        stats.connectionBytes.fetch_sub(n);
+        if (!memoryFull.exchange(true))
+            Log::Warning("connection buffers reached their ceiling of " +
+                         std::to_string(options.connectionMemoryBytes) + " bytes; new bodies are refused with 503");
+        return false;
+    }
+    void GiveConnectionMemory(long long n) {
+        if (stats.connectionBytes.fetch_sub(n) - n < options.connectionMemoryBytes * 3 / 4) memoryFull.store(false);
+    }
 
     bool Trusted(const std::string& peer) const {
         return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
@@ -162,6 +130,7 @@ struct Shared {
         if (connections >= options.maxConnections) return Admission::ServerFull;
         if (Trusted(client)) {
             ++connections;
+            stats.connections.fetch_add(1);
             return Admission::Admitted;
         }
         int& count = clients[client];
@@ -171,12 +140,14 @@ struct Shared {
         }
         ++count;
         ++connections;
+        stats.connections.fetch_add(1);
         return Admission::Admitted;
     }
 
     void Leave(const std::string& client) {
         std::lock_guard lock(clientsMutex);
         --connections;
+        stats.connections.fetch_sub(1);
         auto it = clients.find(client);
         if (it != clients.end() && --it->second <= 0) clients.erase(it);
     }
@@ -184,12 +155,14 @@ struct Shared {
     HttpServer::Options options;
     HttpRoutes& routes;
     StaticFiles statics;
-    std::atomic<long long> bodyBytes{0};
+    HttpStats ownStats;
+    HttpStats& stats;
+    std::atomic<bool> memoryFull{false};
     std::mutex clientsMutex;
     int connections = 0;
     std::unordered_map<std::string, int> clients;
+    std::unordered_map<std::string, long long> unsignedByClient;
     std::atomic<int64_t> lastBusyLogMs{0};
-    std::unique_ptr<asio::thread_pool> longPool;
     size_t nextLoop = 0;  // used by the acceptor only
     std::vector<std::unique_ptr<SessionList>> sessionLists;
     std::vector<std::unique_ptr<asio::io_context>> loops;
@@ -253,7 +226,9 @@ public:
           _admitted(admitted) {}
 
     ~Session() {
+        CloseFile();
         ReleaseBody();
+        ReleaseChunk();
         if (_admitted) _shared.Leave(_peer);
         if (_watched) {
             auto& list = *_shared.sessionLists[_loop];
@@ -274,6 +249,8 @@ public:
     void ExpireIfDue(int64_t now) {
         if (_deadlineMs.load(std::memory_order_relaxed) > now) return;
         _deadlineMs.store(never, std::memory_order_relaxed);
+        // An idle keep-alive connection ending is no slow client.
+        if (!_idle) _shared.stats.timedOut.fetch_add(1, std::memory_order_relaxed);
         beast::error_code ignored;
         _stream.close(ignored);
     }
@@ -301,6 +278,7 @@ private:
         _head = false;
         _close = false;
         int seconds = _requests == 0 ? _shared.options.headerTimeoutSeconds : _shared.options.keepAliveSeconds;
+        _idle = _requests > 0 && _buffer.size() == 0;
         ExpiresAfter(seconds * 1000LL);
         ParseHeader();
     }
@@ -321,6 +299,7 @@ private:
         _stream.async_read_some(_buffer.prepare(room), [self = shared_from_this()](beast::error_code ec, size_t got) {
             self->_inlineAnswers = 0;
             self->_buffer.commit(got);
+            if (got > 0) self->_idle = false;
             if (ec == asio::error::eof)
                 ec = self->_parser->got_some() ? http::error::partial_message : http::error::end_of_stream;
             if (ec) return self->OnHeader(ec, 0);
@@ -342,6 +321,7 @@ private:
         ++_requests;
         _version = request.version();
         _keepAlive = request.keep_alive();
+        if (!FramingUnderstood(request)) return;
         const std::string target(request.target());
         const std::string path = target.substr(0, target.find('?'));
         const bool hasBody = _parser->chunked() || _parser->content_length().value_or(0) > 0;
@@ -365,6 +345,25 @@ private:
         HttpReply reply = _shared.routes.Refusal(405, "Method not allowed");
         reply.headers.emplace_back("Allow", "GET, HEAD, POST");
         SendReply(std::move(reply));
+    }
+
+    // A body framed in a way the server does not read is refused with the
+    // connection, so its bytes never pass for the next request; so is a
+    // request whose Host is missing or doubled.
+    bool FramingUnderstood(const http::request<http::buffer_body>& request) {
+        const bool coded = request.count(http::field::transfer_encoding) > 0;
+        const size_t hosts = request.count(http::field::host);
+        int status = 0;
+        if (coded && request.count(http::field::content_length) > 0)
+            status = 400;
+        else if (coded && !_parser->chunked())
+            status = 501;
+        else if (hosts > 1 || (hosts == 0 && _version >= 11))
+            status = 400;
+        if (status == 0) return true;
+        _close = true;
+        SendReply(_shared.routes.Refusal(status, status == 501 ? "Transfer coding not supported" : "Bad request"));
+        return false;
     }
 
     // The peer, or for a trusted proxy the address it appended last (what
@@ -391,7 +390,11 @@ private:
         _decoder = std::make_unique<FormDecoder>(std::string_view(request[http::field::content_type]));
         // Pages of the reserved room become resident only as data arrives.
         if (auto length = _parser->content_length()) _decoder->Reserve(static_cast<size_t>(*length));
-        if (!_chunk) _chunk = std::make_unique<char[]>(chunkBytes);
+        if (!TakeChunk()) {
+            _close = true;
+            _shared.stats.connectionMemoryRefusals.fetch_add(1, std::memory_order_relaxed);
+            return SendReply(_shared.routes.Refusal(503, "Server busy"));
+        }
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, _version);
             _response = proceed;
@@ -436,12 +439,21 @@ private:
         if (got > 0) {
             if (!_shared.TakeBudget(static_cast<long long>(got))) {
                 _close = true;
+                _shared.stats.bodyBudgetRefusals.fetch_add(1, std::memory_order_relaxed);
                 int64_t now = NowMs();
                 if (now - _shared.lastBusyLogMs.exchange(now) > 10000)
                     Log::Warning("request bodies in memory reached the budget; refusing new data");
                 return SendReply(_shared.routes.Refusal(503, "Server busy"));
             }
             _held += static_cast<long long>(got);
+            if (!_accepted) {
+                if (!_shared.TakeUnsigned(_client, static_cast<long long>(got))) {
+                    _close = true;
+                    _shared.stats.unsignedShareRefusals.fetch_add(1, std::memory_order_relaxed);
+                    return SendReply(_shared.routes.Refusal(503, "Server busy"));
+                }
+                _unsignedHeld += static_cast<long long>(got);
+            }
             if (!_decoder->Feed(std::string_view(_chunk.get(), got))) {
                 _close = true;
                 return SendReply(_shared.routes.Refusal(400, "Bad request"));
@@ -455,21 +467,11 @@ private:
                     return SendReply(std::move(refusal));
                 }
                 _accepted = verdict == HttpRoutes::Verdict::Accepted;
+                if (_accepted) ReleaseUnsigned();
             }
         }
         if (_parser->is_done()) return FinishForm();
         ReadBody();
-    }
-
-    HttpReply Answer(const FormFields& fields) {
-        try {
-            return _shared.routes.Answer(_route, fields, _client, _accepted);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("request failed: ") + e.what());
-        } catch (...) {
-            Log::Error("request failed");
-        }
-        return _shared.routes.Refusal(500, "Internal error");
     }
 
     void FinishForm() {
@@ -480,114 +482,149 @@ private:
         }
         FormFields fields = _decoder->TakeFields();
         _decoder.reset();
-        if (!_shared.routes.RunsLong(_route)) {
-            HttpReply reply = Answer(fields);
-            fields = FormFields();
-            ReleaseBody();
-            return SendReply(std::move(reply));
-        }
+        ReleaseChunk();
         // No read or write is pending while the answer is made.
         _deadlineMs.store(never, std::memory_order_relaxed);
-        asio::post(*_shared.longPool, [self = shared_from_this(), fields = std::move(fields)]() mutable {
-            HttpReply reply = self->Answer(fields);
-            fields = FormFields();
-            asio::post(self->_stream.get_executor(), [self, reply = std::move(reply)]() mutable {
+        _shared.routes.Answer(_route, std::move(fields), _client, _accepted, Replier());
+    }
+
+    // Sends an answer made on this loop at once, and one made on another
+    // thread from this connection's loop.
+    HttpRoutes::Reply Replier() {
+        return [self = shared_from_this()](HttpReply reply) {
+            asio::dispatch(self->_stream.get_executor(), [self, reply = std::move(reply)]() mutable {
                 self->ReleaseBody();
                 self->SendReply(std::move(reply));
             });
-        });
+        };
+    }
+
+    // The read buffer of a body, charged to the connections' memory.
+    bool TakeChunk() {
+        if (_chunk) return true;
+        if (!_shared.TakeConnectionMemory(chunkBytes)) return false;
+        _chunk = std::make_unique<char[]>(chunkBytes);
+        _chunkCharged = true;
+        return true;
+    }
+
+    void ReleaseChunk() {
+        if (_chunkCharged) _shared.GiveConnectionMemory(chunkBytes);
+        _chunkCharged = false;
+        _chunk.reset();
+    }
+
+    void ReleaseUnsigned() {
+        if (_unsignedHeld > 0) _shared.GiveUnsigned(_client, _unsignedHeld);
+        _unsignedHeld = 0;
     }
 
     void ReleaseBody() {
+        ReleaseUnsigned();
         if (_held > 0) _shared.GiveBudget(_held);
         _held = 0;
     }
 
     void ServeGet(const std::string& target, const std::string& path) {
-        if (_shared.routes.GetRunsLong(path)) {
-            _deadlineMs.store(never, std::memory_order_relaxed);
-            asio::post(*_shared.longPool, [self = shared_from_this(), path] {
-                std::optional<HttpReply> reply = self->_shared.routes.Get(path);
-                HttpReply answer = reply ? std::move(*reply) : self->_shared.routes.Refusal(404, "Not found");
-                asio::post(self->_stream.get_executor(),
-                           [self, answer = std::move(answer)]() mutable { self->SendReply(std::move(answer)); });
-            });
-            return;
-        }
-        if (auto reply = _shared.routes.Get(path)) return SendReply(std::move(*reply));
-        StaticFiles::File file;
-        auto result = _shared.statics.Open(target, file);
-        if (result == StaticFiles::Result::Refused) return SendReply(_shared.routes.Refusal(400, "Bad request"));
-        if (result == StaticFiles::Result::NotFound) return SendReply(_shared.routes.Refusal(404, "Not found"));
-
+        // Answers made off the loop (pictures, models) may take longer than the header time-out.
+        _deadlineMs.store(never, std::memory_order_relaxed);
+        if (_shared.routes.Get(path, Replier())) return;
         auto& request = _parser->get();
-        uint64_t first = 0, length = file.size;
-        auto range = ByteRange::Kind::Whole;
-        auto rangeHeader = request[http::field::range];
-        if (!rangeHeader.empty())
-            range =
-                ByteRange::Parse(std::string_view(rangeHeader.data(), rangeHeader.size()), file.size, first, length);
-        std::vector<std::pair<std::string, std::string>> headers = {
-            {"Accept-Ranges", "bytes"}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
-        if (file.compressible) headers.emplace_back("Vary", "Accept-Encoding");
-        // A browser revalidates its copy ("no-cache"): an unchanged file answers 304 without its bytes.
-        const std::string tag = StaticFiles::EntityTag(file);
-        headers.emplace_back("ETag", tag);
-        auto ifNoneMatch = request[http::field::if_none_match];
-        if (!ifNoneMatch.empty() &&
-            StaticFiles::TagMatches(std::string_view(ifNoneMatch.data(), ifNoneMatch.size()), tag)) {
-            ::close(file.fd);
-            auto res = std::make_shared<http::response<http::empty_body>>(http::status::not_modified, _version);
-            res->set(http::field::server, "skarvo-service");
-            res->set(http::field::date, HttpDate());
-            for (auto& [name, value] : headers)
-                res->set(name, value);
-            res->keep_alive(!ShouldClose());
-            return Write(res, 0);
-        }
-        if (range == ByteRange::Kind::Unsatisfiable) {
-            ::close(file.fd);
-            HttpReply reply = _shared.routes.Refusal(416, "Range not satisfiable");
-            reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(file.size));
-            return SendReply(std::move(reply));
-        }
-        auto acceptEncoding = request[http::field::accept_encoding];
-        if (range == ByteRange::Kind::Whole && file.compressible &&
-            StaticFiles::AcceptsGzip(std::string_view(acceptEncoding.data(), acceptEncoding.size()))) {
-            if (auto gzip = _shared.statics.Gzipped(file)) {
-                ::close(file.fd);
-                HttpReply reply{200, file.contentType, std::move(gzip), std::move(headers)};
-                reply.headers.emplace_back("Content-Encoding", "gzip");
+        auto field = [&](http::field name) {
+            auto value = request[name];
+            return std::string_view(value.data(), value.size());
+        };
+        auto answer = _shared.statics.Serve({target, field(http::field::range), field(http::field::if_none_match),
+                                             field(http::field::accept_encoding)});
+        switch (answer.kind) {
+            case StaticFiles::Answer::Kind::Refusal: {
+                HttpReply reply = _shared.routes.Refusal(answer.status, answer.refusal);
+                for (auto& header : answer.headers)
+                    reply.headers.push_back(std::move(header));
                 return SendReply(std::move(reply));
             }
+            case StaticFiles::Answer::Kind::Reply:
+                return SendReply(
+                    {answer.status, std::move(answer.contentType), std::move(answer.body), std::move(answer.headers)});
+            case StaticFiles::Answer::Kind::File:
+                return SendFile(answer.status, answer.contentType, std::move(answer.headers), answer.fd, answer.offset,
+                                answer.length);
         }
-        const bool partial = range == ByteRange::Kind::Single;
-        auto status = partial ? http::status::partial_content : http::status::ok;
-        auto fill = [&](auto& res) {
-            res.set(http::field::server, "skarvo-service");
-            res.set(http::field::date, HttpDate());
-            res.set(http::field::content_type, file.contentType);
-            for (auto& [name, value] : headers)
-                res.set(name, value);
-            if (partial)
-                res.set(http::field::content_range, "bytes " + std::to_string(first) + "-" +
-                                                        std::to_string(first + length - 1) + "/" +
-                                                        std::to_string(file.size));
-            res.keep_alive(!ShouldClose());
-        };
+    }
+
+    // A file answer: the head as SendReply writes it, then the bytes straight
+    // from the file to the socket (sendfile), without passing through memory
+    // of ours. Takes the descriptor.
+    void SendFile(int status, const std::string& contentType, std::vector<std::pair<std::string, std::string>> headers,
+                  int fd, uint64_t offset, uint64_t length) {
+        const bool close = ShouldClose();
+        _headBytes.clear();
+        AppendStatusLine(_headBytes, _version, status);
+        AppendField(_headBytes, "Content-Type", contentType);
+        for (auto& [name, value] : headers)
+            AppendField(_headBytes, name, value);
+        if (close && _version != 10) AppendField(_headBytes, "Connection", "close");
+        if (!close && _version == 10) AppendField(_headBytes, "Connection", "keep-alive");
+        AppendField(_headBytes, "Content-Length", std::to_string(length));
+        _headBytes += "\r\n";
         if (_head) {
-            ::close(file.fd);
-            auto res = std::make_shared<http::response<http::empty_body>>(status, _version);
-            fill(*res);
-            res->content_length(length);
-            return Write(res, length);
+            ::close(fd);
+            length = 0;
+        } else {
+            _file = fd;
+            _fileOffset = offset;
+            _fileLeft = length;
         }
-        auto res = std::make_shared<http::response<FileBody>>(status, _version);
-        fill(*res);
-        beast::error_code ec;
-        res->body().reset(SliceFile(file.fd, first, length), ec);
-        res->prepare_payload();
-        Write(res, length);
+        ExpiresAfter(WriteTimeMs(length));
+        // The head waits for the first bytes of the file (MSG_MORE): one packet for a small file.
+        const int flags = MSG_NOSIGNAL | (_fileLeft > 0 ? MSG_MORE : 0);
+        const ssize_t sent = ::send(_stream.native_handle(), _headBytes.data(), _headBytes.size(), flags);
+        if (sent == static_cast<ssize_t>(_headBytes.size())) return SendFileRest(close);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return AfterFile(beast::error_code(errno, beast::system_category()), close);
+        const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
+        asio::async_write(_stream, asio::buffer(_headBytes.data() + done, _headBytes.size() - done),
+                          [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+                              if (ec) return self->AfterFile(ec, close);
+                              self->SendFileRest(close);
+                          });
+    }
+
+    void SendFileRest(bool close) {
+        while (_fileLeft > 0) {
+            off_t at = static_cast<off_t>(_fileOffset);
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(_fileLeft, 4u << 20));
+            const ssize_t n = ::sendfile(_stream.native_handle(), _file, &at, chunk);
+            if (n > 0) {
+                _fileOffset += static_cast<uint64_t>(n);
+                _fileLeft -= static_cast<uint64_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                _stream.async_wait(tcp::socket::wait_write, [self = shared_from_this(), close](beast::error_code ec) {
+                    if (ec) return self->AfterFile(ec, close);
+                    self->SendFileRest(close);
+                });
+                return;
+            }
+            // An error, or the file shrank under us: the answer cannot be completed.
+            return AfterFile(
+                n < 0 ? beast::error_code(errno, beast::system_category()) : beast::error_code(asio::error::eof),
+                close);
+        }
+        AfterFile({}, close);
+    }
+
+    void AfterFile(beast::error_code ec, bool close) {
+        CloseFile();
+        AfterWrite(ec, close);
+    }
+
+    void CloseFile() {
+        if (_file >= 0) ::close(_file);
+        _file = -1;
+        _fileLeft = 0;
     }
 
     bool ShouldClose() const { return _close || !_keepAlive || _requests >= _shared.options.keepAliveMaxRequests; }
@@ -714,9 +751,17 @@ private:
     std::unique_ptr<FormDecoder> _decoder;
     std::unique_ptr<char[]> _chunk;
     long long _held = 0;
+    long long _unsignedHeld = 0;
+    bool _chunkCharged = false;
+    // Waiting for the next request of a keep-alive connection.
+    bool _idle = false;
     size_t _lingered = 0;
     int64_t _lingerUntilMs = 0;
     std::shared_ptr<void> _response;
+    // The file an answer is being sent from, and what is left of it.
+    int _file = -1;
+    uint64_t _fileOffset = 0;
+    uint64_t _fileLeft = 0;
     std::shared_ptr<const std::string> _keepBody;
 };
 
@@ -724,14 +769,11 @@ private:
 
 struct HttpServer::Impl {
     Impl(Options options, HttpRoutes& routes)
-        : shared(std::move(options), routes), acceptor(*shared.loops[0]), pause(acceptor.get_executor()) {
-        shared.longPool = std::make_unique<asio::thread_pool>(std::max(1, shared.options.longThreads));
-    }
+        : shared(std::move(options), routes), acceptor(*shared.loops[0]), pause(acceptor.get_executor()) {}
 
     ~Impl() {
         for (auto& loop : shared.loops)
             loop->stop();
-        shared.longPool->join();
     }
 
     void Accept() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/HttpStats.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +18,13 @@ class HttpServer {
 public:
     struct Options {
         int threads = 2;
-        int longThreads = 4;
         long long maxBodyBytes = 16LL << 20;
         long long bodyBudgetBytes = 256LL << 20;
+        // Body bytes one client address may hold before their signature is
+        // checked (a body whose token comes first is checked at once).
+        long long unsignedShareBytes = 16LL << 20;
+        // Read buffers of all connections receiving a body.
+        long long connectionMemoryBytes = 256LL << 20;
         int keepAliveSeconds = 5;
         int keepAliveMaxRequests = 10000;
         int headerTimeoutSeconds = 10;
@@ -31,6 +37,8 @@ public:
         // per-client limit, and the client of a request they pass on is the
         // address they appended to X-Forwarded-For.
         std::vector<std::string> trustedProxies;
+        // Where the server counts what it holds and refuses; may be null.
+        HttpStats* stats = nullptr;
     };
 
     HttpServer(Options options, HttpRoutes& routes);

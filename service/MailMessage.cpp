@@ -6,28 +6,22 @@
 
 namespace {
 
-bool IsAscii(const std::string& text)
-{
+bool IsAscii(const std::string& text) {
     for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
+        if (c >= 0x80) return false;
     return true;
 }
 
-std::string StripLineBreaks(std::string text)
-{
+std::string StripLineBreaks(std::string text) {
     for (char& c : text)
-        if (c == '\r' || c == '\n')
-            c = ' ';
+        if (c == '\r' || c == '\n') c = ' ';
     return text;
 }
 
 // RFC 2047 encoded word for non-ASCII header text.
-std::string HeaderText(const std::string& text)
-{
+std::string HeaderText(const std::string& text) {
     std::string clean = StripLineBreaks(text);
-    if (IsAscii(clean))
-        return clean;
+    if (IsAscii(clean)) return clean;
     return "=?UTF-8?B?" + Base64Encoding::Encode(clean) + "?=";
 }
 
@@ -38,16 +32,14 @@ std::string WithSceneId(std::string html, const std::string& sceneId) {
     return html;
 }
 
-std::string DomainOf(const std::string& address)
-{
+std::string DomainOf(const std::string& address) {
     size_t at = address.rfind('@');
     return at == std::string::npos ? std::string("localhost") : address.substr(at + 1);
 }
 
-} // namespace
+}  // namespace
 
-std::string MailMessage::AddressOf(const std::string& from)
-{
+std::string MailMessage::AddressOf(const std::string& from) {
     size_t open = from.rfind('<');
     size_t close = from.rfind('>');
     if (open != std::string::npos && close != std::string::npos && close > open)
@@ -55,8 +47,7 @@ std::string MailMessage::AddressOf(const std::string& from)
     return from;
 }
 
-std::string MailMessage::Build(const Parts& parts)
-{
+std::string MailMessage::Build(const Parts& parts) {
     const std::string boundary = "=_skarvo_" + SceneId::Generate();
     const std::string extension = parts.imageMime == "image/png" ? "png" : "jpg";
     const std::string document = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"></head><body>" +
@@ -67,8 +58,9 @@ std::string MailMessage::Build(const Parts& parts)
     m += "To: <" + StripLineBreaks(parts.to) + ">\r\n";
     m += "Subject: " + HeaderText(parts.subject) + "\r\n";
     m += "Date: " + TimeText::MailDateNow() + "\r\n";
-    m += "Message-ID: <" + parts.sceneId + "." + SceneId::Generate().substr(0, 8) + "@"
-         + StripLineBreaks(DomainOf(AddressOf(parts.from))) + ">\r\n";
+    // One scene, one message: a copy delivered twice is recognisable as the same mail.
+    m += "Message-ID: <" + StripLineBreaks(parts.sceneId) + "@" + StripLineBreaks(DomainOf(AddressOf(parts.from))) +
+         ">\r\n";
     m += "X-Skarvo-Scene-ID: " + StripLineBreaks(parts.sceneId) + "\r\n";
     m += "MIME-Version: 1.0\r\n";
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";

@@ -5,21 +5,44 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A relay may take long to answer the end of the data (RFC 5321 allows ten
+// minutes); giving up then and sending again would deliver the mail twice.
+constexpr int64_t dataReplyMs = 10 * 60 * 1000;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 struct Upload {
     const std::string* text;
     size_t offset;
+    int64_t startMs;
+    int64_t attemptMs;
 };
+
+// Ends the attempt after its time-out while the message is still going
+// out, and only after the long wait once the relay has all of it.
+int Progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* upload = static_cast<Upload*>(context);
+    const int64_t elapsed = NowMs() - upload->startMs;
+    const bool sent = upload->offset >= upload->text->size();
+    return elapsed > upload->attemptMs + (sent ? dataReplyMs : 0) ? 1 : 0;
+}
 
 size_t ReadChunk(char* buffer, size_t size, size_t count, void* context) {
     auto* upload = static_cast<Upload*>(context);
@@ -38,7 +61,9 @@ MailSender::MailSender(const ServiceSettings& settings)
       _smtpUrl(settings.smtpUrl),
       _smtpUser(settings.smtpUser),
       _smtpPassword(settings.smtpPassword),
-      _fromAddress(MailMessage::AddressOf(settings.mailFrom)) {
+      _fromAddress(MailMessage::AddressOf(settings.mailFrom)),
+      // Shorter than the first retry gap, so an attempt never overlaps the next one.
+      _attemptTimeoutMs(std::clamp<int64_t>(settings.mailRetrySeconds * 1000LL / 2, 1000, 60000)) {
 }
 
 const char* MailSender::Transport() const {
@@ -63,6 +88,18 @@ bool MailSender::OutboxWritable(std::string& problem) const {
         return false;
     }
     return true;
+}
+
+bool MailSender::OutboxHasRoom(std::string& problem) const {
+    if (!_smtpUrl.empty()) return true;
+    // Below this a message of a save would not fit; mails would pile up unsent.
+    constexpr unsigned long long minimumBytes = 1u << 20;
+    struct statvfs info {};
+    if (::statvfs(_outbox.c_str(), &info) != 0) return true;
+    const unsigned long long free = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    if (free >= minimumBytes) return true;
+    problem = "the outbox folder " + _outbox + " is on a full disk (" + std::to_string(free) + " bytes free)";
+    return false;
 }
 
 void MailSender::RemoveTemporaryFiles() {
@@ -114,7 +151,7 @@ bool MailSender::SendSmtp(const std::string& message, const std::string& recipie
         error = "mail transport unavailable";
         return false;
     }
-    Upload upload{&message, 0};
+    Upload upload{&message, 0, NowMs(), _attemptTimeoutMs};
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + recipient + ">").c_str());
     const std::string from = "<" + _fromAddress + ">";
     curl_easy_setopt(curl, CURLOPT_URL, _smtpUrl.c_str());
@@ -124,8 +161,11 @@ bool MailSender::SendSmtp(const std::string& message, const std::string& recipie
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_attemptTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
     if (!_smtpUser.empty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, _smtpUser.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, _smtpPassword.c_str());

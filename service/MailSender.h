@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct ServiceSettings;
@@ -19,6 +20,9 @@ public:
     // Whether the outbox folder takes files (creating it as a delivery
     // would); always true with SMTP. Fills the reason when not.
     bool OutboxWritable(std::string& problem) const;
+    // Whether the outbox's file system has room for a message; always true
+    // with SMTP. Fills the reason when not.
+    bool OutboxHasRoom(std::string& problem) const;
     // Half-written outbox files of an interrupted run.
     void RemoveTemporaryFiles();
 
@@ -31,4 +35,6 @@ private:
     std::string _smtpUser;
     std::string _smtpPassword;
     std::string _fromAddress;
+    // Connecting and sending; the relay's answer to the data may take longer.
+    int64_t _attemptTimeoutMs = 0;
 };

@@ -1,8 +1,12 @@
 #include "service/PgDatabase.h"
 
+#include "service/DatabaseDeadline.h"
+
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -25,16 +29,25 @@ std::string OneLine(const char* message) {
     return text.empty() ? "unknown error" : text;
 }
 
+bool Failed(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+}
+
 // Notices (a server shutting down, say) come with the error that follows.
 void IgnoreNotice(void*, const char*) {
 }
 
 }  // namespace
 
-PgDatabase::PgDatabase(const std::string& url) {
+PgDatabase::PgDatabase(const std::string& url, int statementTimeoutMs) {
     // Keywords before the address are defaults the address may override.
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {"5", "skarvo-service", url.c_str(), nullptr};
+    const std::string options = "-c statement_timeout=" + std::to_string(statementTimeoutMs);
+    const int64_t left = DatabaseDeadline::RemainingMs();
+    const std::string connectSeconds =
+        std::to_string(left == DatabaseDeadline::none ? 5 : std::clamp<int64_t>((left + 999) / 1000, 2, 5));
+    const char* keys[] = {"connect_timeout", "options", "application_name", "dbname", nullptr};
+    const char* values[] = {connectSeconds.c_str(), options.c_str(), "skarvo-service", url.c_str(), nullptr};
     _conn = PQconnectdbParams(keys, values, 1);
     if (!_conn || PQstatus(_conn) != CONNECTION_OK) {
         std::string reason = _conn ? OneLine(PQerrorMessage(_conn)) : "out of memory";
@@ -43,6 +56,8 @@ PgDatabase::PgDatabase(const std::string& url) {
         throw std::runtime_error("cannot connect to PostgreSQL at " + Redacted(url) + ": " + reason);
     }
     PQsetNoticeProcessor(_conn, IgnoreNotice, nullptr);
+    // Writes never block: a stalled server must not hold a thread past its deadline.
+    PQsetnonblocking(_conn, 1);
 }
 
 PgDatabase::~PgDatabase() {
@@ -54,7 +69,7 @@ void PgDatabase::Fail(const std::string& what) {
 }
 
 bool PgDatabase::Usable() {
-    if (PQstatus(_conn) != CONNECTION_OK || PQtransactionStatus(_conn) != PQTRANS_IDLE) return false;
+    if (!_conn || PQstatus(_conn) != CONNECTION_OK || PQtransactionStatus(_conn) != PQTRANS_IDLE) return false;
     // An idle connection has nothing to read unless the server said goodbye.
     pollfd socket{PQsocket(_conn), POLLIN, 0};
     if (socket.fd < 0) return false;
@@ -66,8 +81,66 @@ bool PgDatabase::Usable() {
     return PQstatus(_conn) == CONNECTION_OK;
 }
 
+void PgDatabase::WaitFor(short events, const std::string& what) {
+    const int64_t left = DatabaseDeadline::RemainingMs();
+    pollfd socket{PQsocket(_conn), events, 0};
+    if (socket.fd < 0) Fail(what);
+    for (;;) {
+        const int timeout = left == DatabaseDeadline::none ? -1 : static_cast<int>(DatabaseDeadline::RemainingMs());
+        const int ready = ::poll(&socket, 1, timeout);
+        if (ready > 0) return;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) Abandon(what);
+        Fail(what);
+    }
+}
+
+void PgDatabase::Abandon(const std::string& what) {
+    // The server may still be busy with the statement; the connection goes.
+    PQfinish(_conn);
+    _conn = nullptr;
+    _statements.clear();
+    throw std::runtime_error("postgresql " + what + ": the database did not answer in time");
+}
+
+PGresult* PgDatabase::Finish(bool sent, const std::string& what) {
+    if (!sent) Fail(what);
+    for (;;) {
+        const int flushed = PQflush(_conn);
+        if (flushed == 0) break;
+        if (flushed < 0) Fail(what);
+        WaitFor(POLLIN | POLLOUT, what);
+        // The server may talk back while the request is still going out.
+        if (!PQconsumeInput(_conn)) Fail(what);
+    }
+    PGresult* kept = nullptr;
+    for (;;) {
+        while (PQisBusy(_conn)) {
+            try {
+                WaitFor(POLLIN, what);
+            } catch (...) {
+                PQclear(kept);
+                throw;
+            }
+            if (!PQconsumeInput(_conn)) {
+                PQclear(kept);
+                Fail(what);
+            }
+        }
+        PGresult* result = PQgetResult(_conn);
+        if (!result) break;
+        if (kept && Failed(kept)) {
+            PQclear(result);
+            continue;
+        }
+        PQclear(kept);
+        kept = result;
+    }
+    return kept;
+}
+
 void PgDatabase::Execute(const std::string& sql) {
-    PGresult* result = PQexec(_conn, sql.c_str());
+    PGresult* result = Finish(PQsendQuery(_conn, sql.c_str()) == 1, "execute");
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     PQclear(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail("execute");
@@ -89,8 +162,9 @@ const std::string& PgDatabase::StatementName(const std::string& sql, int blobMas
     std::vector<Oid> types(static_cast<size_t>(count), 0);
     for (int i = 0; i < count && i < 31; ++i)
         if (blobMask & (1 << i)) types[static_cast<size_t>(i)] = byteaType;
-    PGresult* result =
-        PQprepare(_conn, name.c_str(), Numbered(sql).c_str(), count, types.empty() ? nullptr : types.data());
+    PGresult* result = Finish(
+        PQsendPrepare(_conn, name.c_str(), Numbered(sql).c_str(), count, types.empty() ? nullptr : types.data()) == 1,
+        "prepare");
     const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
     PQclear(result);
     if (!ok) Fail("prepare");

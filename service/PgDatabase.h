@@ -16,7 +16,8 @@ public:
     using Transaction = PgTransaction;
 
     // Connects to a postgresql:// address; throws with the reason on failure.
-    explicit PgDatabase(const std::string& url);
+    // statementTimeoutMs: the server ends a longer statement (0: no bound).
+    explicit PgDatabase(const std::string& url, int statementTimeoutMs = 0);
     ~PgDatabase();
     PgDatabase(const PgDatabase&) = delete;
     PgDatabase& operator=(const PgDatabase&) = delete;
@@ -40,6 +41,13 @@ private:
     // Prepares on first use; the server's name of the statement.
     const std::string& StatementName(const std::string& sql, int blobMask, int count);
     [[noreturn]] void Fail(const std::string& what);
+    // Sends what a PQsend call queued and collects its result within the
+    // thread's deadline; a server that does not answer in time costs the
+    // connection. The result of the statement (the first error of several).
+    struct pg_result* Finish(bool sent, const std::string& what);
+    // Waits until the socket is ready for `events` or the deadline passes.
+    void WaitFor(short events, const std::string& what);
+    [[noreturn]] void Abandon(const std::string& what);
 
     pg_conn* _conn = nullptr;
     std::unordered_map<std::string, std::string> _statements;

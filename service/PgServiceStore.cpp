@@ -21,7 +21,7 @@ bool PgServiceStore::HoldsOutbox() {
         _holding = false;
     }
     if (_holding) return true;
-    if (!_outboxSession) _outboxSession = std::make_unique<PgDatabase>(_pool.path());
+    if (!_outboxSession) _outboxSession = _pool.Open();
     auto q = _outboxSession->Prepare(outboxLock);
     _holding = q.Step() && q.Int(0) != 0;
     return _holding;

@@ -74,7 +74,9 @@ void PgStatement::Execute() {
         if (v.blob) blobMask |= 1 << i;
     }
     const std::string& name = _db->StatementName(_sql, blobMask, count);
-    _result = PQexecPrepared(_db->_conn, name.c_str(), count, values.data(), lengths.data(), formats.data(), 1);
+    _result = _db->Finish(
+        PQsendQueryPrepared(_db->_conn, name.c_str(), count, values.data(), lengths.data(), formats.data(), 1) == 1,
+        "step");
     const ExecStatusType status = _result ? PQresultStatus(_result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         PQclear(_result);

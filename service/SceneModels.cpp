@@ -18,6 +18,15 @@ std::string SceneIdOf(const std::string& path) {
     return id;
 }
 
+HttpReply ModelReply(SceneCache::Body body) {
+    HttpReply reply{200, "model/gltf-binary", std::move(body), {}};
+    reply.headers.emplace_back("Cache-Control", "public, max-age=3600");
+    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    // Phone viewers and other pages fetch it from their own origin.
+    reply.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    return reply;
+}
+
 }  // namespace
 
 SceneModels::SceneModels(ServiceStore& store, ModelExporter::Options exporter, size_t cacheBytes)
@@ -26,6 +35,13 @@ SceneModels::SceneModels(ServiceStore& store, ModelExporter::Options exporter, s
 
 bool SceneModels::IsModelPath(const std::string& path) {
     return path.rfind(kPath, 0) == 0;
+}
+
+std::optional<HttpReply> SceneModels::FromMemory(const std::string& path, HttpRoutes& routes) {
+    const std::string id = SceneIdOf(path);
+    if (id.empty()) return routes.Refusal(404, "Not found");
+    if (SceneCache::Body body = _cache.Find(id, 0)) return ModelReply(std::move(body));
+    return std::nullopt;
 }
 
 HttpReply SceneModels::Get(const std::string& path, HttpRoutes& routes) {
@@ -49,10 +65,5 @@ HttpReply SceneModels::Get(const std::string& path, HttpRoutes& routes) {
         body = std::make_shared<const std::string>(std::move(glb));
         _cache.Put(id, body, 0);
     }
-    HttpReply reply{200, "model/gltf-binary", std::move(body), {}};
-    reply.headers.emplace_back("Cache-Control", "public, max-age=3600");
-    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
-    // Phone viewers and other pages fetch it from their own origin.
-    reply.headers.emplace_back("Access-Control-Allow-Origin", "*");
-    return reply;
+    return ModelReply(std::move(body));
 }

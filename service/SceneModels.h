@@ -4,6 +4,8 @@
 #include "service/ModelExporter.h"
 #include "service/SceneCache.h"
 
+#include <optional>
+
 class ServiceStore;
 
 // GET /models/SCENEID.glb: the stored scene's furniture as a glTF binary, for
@@ -16,6 +18,9 @@ public:
     SceneModels(ServiceStore& store, ModelExporter::Options exporter, size_t cacheBytes);
 
     static bool IsModelPath(const std::string& path);
+    // Without the database or the exporter: the cached model, or 404 for a
+    // malformed id; nothing when Get has to build it.
+    std::optional<HttpReply> FromMemory(const std::string& path, HttpRoutes& routes);
     // 200 with the model, 404 for an unknown or malformed id, 500 when it cannot be built.
     HttpReply Get(const std::string& path, HttpRoutes& routes);
 

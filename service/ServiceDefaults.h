@@ -16,9 +16,17 @@ struct ServiceDefaults : SharedDefaults {
 
     static constexpr int threads = 0;
     static constexpr int saveThreads = 4;
+    static constexpr int databaseThreads = 4;
+    static constexpr int databaseTimeoutSeconds = 5;
+    // Requests waiting for a database thread, per queue (reads, saves).
+    static constexpr int databaseQueueLength = 1024;
     static constexpr long long maxBodyBytes = 16LL * 1024 * 1024;
     // Request bodies held in memory at once, over all connections.
     static constexpr long long bodyBudgetBytes = 256LL * 1024 * 1024;
+    // Bodies of one client address not yet shown to be signed: this part of the budget.
+    static constexpr int unsignedShareDivisor = 16;
+    // Read buffers (64 KiB each) of connections receiving a body, at once.
+    static constexpr long long connectionMemoryBytes = 256LL * 1024 * 1024;
     // Recent getScene answers kept in memory.
     static constexpr long long sceneCacheBytes = 64LL * 1024 * 1024;
     // Models of stored scenes: built by the exporter program, kept in memory.
@@ -34,7 +42,8 @@ struct ServiceDefaults : SharedDefaults {
     static constexpr int listenBacklog = 1024;
     static constexpr int mailMaxAttempts = 8;
     static constexpr int mailRetrySeconds = 30;
-    static constexpr int maxPendingMails = 1000;
+    // 0: an hour of delivery at the pace the outbox measured (at least 1000).
+    static constexpr int maxPendingMails = 0;
     // Saves per hour: a dealer's showroom behind one address, one customer's address.
     static constexpr int saveLimitPerClient = 600;
     static constexpr int saveLimitPerRecipient = 60;

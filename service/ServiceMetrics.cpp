@@ -1,5 +1,6 @@
 #include "service/ServiceMetrics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -81,9 +82,7 @@ void ServiceMetrics::CountRefusal(int httpStatus) {
 }
 
 std::string ServiceMetrics::Text(int64_t pendingMails, bool healthy) const {
-    auto load = [](const std::atomic<int64_t>& a) {
-        return a.load(std::memory_order_relaxed);
-    };
+    auto load = [](const std::atomic<int64_t>& a) { return a.load(std::memory_order_relaxed); };
     std::string out;
     out.reserve(8192);
     Family(out, "skarvo_requests_total", "counter", "Requests answered, by endpoint.");
@@ -141,6 +140,22 @@ std::string ServiceMetrics::Text(int64_t pendingMails, bool healthy) const {
         Family(out, "skarvo_pending_mails", "gauge", "Mails waiting in the outbox.");
         Sample(out, "skarvo_pending_mails", "", pendingMails);
     }
+    Family(out, "skarvo_connections", "gauge", "Open connections.");
+    Sample(out, "skarvo_connections", "", load(http.connections));
+    Family(out, "skarvo_body_bytes", "gauge", "Request bodies held in memory, by whether their signature was checked.");
+    const int64_t unsignedBytes = load(http.unsignedBodyBytes);
+    Sample(out, "skarvo_body_bytes", "signed=\"no\"", unsignedBytes);
+    Sample(out, "skarvo_body_bytes", "signed=\"yes\"", std::max<int64_t>(0, load(http.bodyBytes) - unsignedBytes));
+    Family(out, "skarvo_connection_buffer_bytes", "gauge", "Read buffers of connections receiving a body.");
+    Sample(out, "skarvo_connection_buffer_bytes", "", load(http.connectionBytes));
+    Family(out, "skarvo_timed_out_connections_total", "counter",
+           "Connections closed because a header, body or answer did not move in time.");
+    Sample(out, "skarvo_timed_out_connections_total", "", load(http.timedOut));
+    Family(out, "skarvo_body_refusals_total", "counter",
+           "Bodies refused with 503 because memory was spent, by budget.");
+    Sample(out, "skarvo_body_refusals_total", "budget=\"bodies\"", load(http.bodyBudgetRefusals));
+    Sample(out, "skarvo_body_refusals_total", "budget=\"unsigned\"", load(http.unsignedShareRefusals));
+    Sample(out, "skarvo_body_refusals_total", "budget=\"connections\"", load(http.connectionMemoryRefusals));
     Family(out, "skarvo_healthy", "gauge", "1 while the database and the outbox take writes.");
     Sample(out, "skarvo_healthy", "", healthy ? 1 : 0);
     return out;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "service/HttpStats.h"
+
 // Counters of the running service, read by the metrics endpoint in the
 // Prometheus text format. Every counter is a relaxed atomic: requests on any
 // thread count without a lock.
@@ -51,6 +53,9 @@ public:
     std::string Text(int64_t pendingMails, bool healthy) const;
 
     static const char* KindName(Kind kind);
+
+    // Filled by the HTTP server.
+    HttpStats http;
 
 private:
     struct Latency {

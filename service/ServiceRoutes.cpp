@@ -1,6 +1,9 @@
 #include "service/ServiceRoutes.h"
 
 #include "platform/system/Log.h"
+#include "service/DatabaseQueue.h"
+#include "service/HealthMonitor.h"
+#include "service/MailOutbox.h"
 #include "service/MailSender.h"
 #include "service/SceneModels.h"
 #include "service/ServiceAnswer.h"
@@ -29,8 +32,8 @@ int64_t SteadyMicroseconds() {
 // Counts a request with the time from construction to destruction.
 class Timed {
 public:
-    Timed(ServiceMetrics& metrics, ServiceMetrics::Kind kind)
-        : _metrics(metrics), _kind(kind), _start(SteadyMicroseconds()) {}
+    Timed(ServiceMetrics& metrics, ServiceMetrics::Kind kind, int64_t start = SteadyMicroseconds())
+        : _metrics(metrics), _kind(kind), _start(start) {}
     ~Timed() { _metrics.CountRequest(_kind, SteadyMicroseconds() - _start); }
 
 private:
@@ -42,17 +45,33 @@ private:
 }  // namespace
 
 ServiceRoutes::ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, MailSender& mail,
-                             ServiceMetrics& metrics, SceneModels* models)
-    : _endpoints(endpoints), _store(store), _mail(mail), _metrics(metrics), _models(models) {
+                             ServiceMetrics& metrics, HealthMonitor& monitor, MailOutbox* outbox, Queues queues,
+                             SceneModels* models)
+    : _endpoints(endpoints),
+      _store(store),
+      _mail(mail),
+      _metrics(metrics),
+      _monitor(monitor),
+      _outbox(outbox),
+      _reads(std::make_unique<DatabaseQueue>(queues.readThreads, queues.capacity, queues.deadlineMs)),
+      _saves(std::make_unique<DatabaseQueue>(queues.saveThreads, queues.capacity, queues.deadlineMs)),
+      _models(models) {
+    if (_models) _modelQueue = std::make_unique<DatabaseQueue>(queues.modelThreads, queues.capacity, queues.deadlineMs);
+}
+
+ServiceRoutes::~ServiceRoutes() {
+    Stop();
+}
+
+void ServiceRoutes::Stop() {
+    _reads->Stop();
+    _saves->Stop();
+    if (_modelQueue) _modelQueue->Stop();
 }
 
 int ServiceRoutes::FormRoute(const std::string& path) {
     auto endpoint = _endpoints.Find(path);
     return endpoint ? static_cast<int>(*endpoint) : -1;
-}
-
-bool ServiceRoutes::RunsLong(int route) {
-    return static_cast<ServiceEndpoints::Endpoint>(route) == ServiceEndpoints::Endpoint::SaveAndSend;
 }
 
 HttpRoutes::Verdict ServiceRoutes::EarlyCheck(int route, const FormFields& fields, HttpReply& reply) {
@@ -65,70 +84,121 @@ HttpRoutes::Verdict ServiceRoutes::EarlyCheck(int route, const FormFields& field
     return verdict == ServiceEndpoints::Verdict::Accepted ? Verdict::Accepted : Verdict::Undecided;
 }
 
-HttpReply ServiceRoutes::Answer(int route, const FormFields& fields, const std::string& client, bool signatureChecked) {
-    Timed timed(_metrics, static_cast<ServiceMetrics::Kind>(route));
-    auto answer = _endpoints.Handle(static_cast<ServiceEndpoints::Endpoint>(route), fields, client, signatureChecked);
-    return {answer.httpStatus, jsonType, std::move(answer.body), {}};
+void ServiceRoutes::Answer(int route, FormFields fields, const std::string& client, bool signatureChecked,
+                           Reply reply) {
+    const auto endpoint = static_cast<ServiceEndpoints::Endpoint>(route);
+    const auto kind = static_cast<ServiceMetrics::Kind>(route);
+    const int64_t start = SteadyMicroseconds();
+    if (auto answer = _endpoints.FromMemory(endpoint, fields, signatureChecked)) {
+        _metrics.CountRequest(kind, SteadyMicroseconds() - start);
+        return reply({answer->httpStatus, jsonType, std::move(answer->body), {}});
+    }
+    auto form = std::make_shared<FormFields>(std::move(fields));
+    // Counted with the time spent waiting in the queue.
+    auto work = [this, endpoint, kind, form, client, signatureChecked, start] {
+        Timed timed(_metrics, kind, start);
+        auto answer = _endpoints.Handle(endpoint, *form, client, signatureChecked);
+        return HttpReply{answer.httpStatus, jsonType, std::move(answer.body), {}};
+    };
+    Queue(endpoint == ServiceEndpoints::Endpoint::SaveAndSend ? *_saves : *_reads, std::move(work), std::move(reply));
 }
 
-std::optional<HttpReply> ServiceRoutes::Get(const std::string& path) {
+void ServiceRoutes::Queue(DatabaseQueue& queue, std::function<HttpReply()> work, Reply reply) {
+    auto shared = std::make_shared<Reply>(std::move(reply));
+    queue.Submit(
+        [this, work = std::move(work), shared] {
+            HttpReply answer;
+            try {
+                answer = work();
+            } catch (const std::exception& e) {
+                Log::Error(std::string("request failed: ") + e.what());
+                answer = Refusal(500, "Internal error");
+            }
+            (*shared)(std::move(answer));
+        },
+        [this, shared](DatabaseQueue::Refusal) {
+            const int64_t now = SteadyMicroseconds() / 1000;
+            if (now - _lastLateLogMs.exchange(now) > 10000)
+                Log::Warning("database work is late or its queue is full; refusing requests");
+            (*shared)(Refusal(503, "Server busy"));
+        });
+}
+
+bool ServiceRoutes::Get(const std::string& path, Reply reply) {
     if (path == ServiceDefaults::healthPath) {
         Timed timed(_metrics, ServiceMetrics::Health);
-        return Health();
+        reply(Health());
+        return true;
     }
     if (path == ServiceDefaults::metricsPath) {
         Timed timed(_metrics, ServiceMetrics::Metrics);
-        return Metrics();
+        reply(Metrics());
+        return true;
     }
-    if (_models && SceneModels::IsModelPath(path)) return _models->Get(path, *this);
-    if (path.rfind(ServiceDefaults::picturePath, 0) != 0) return std::nullopt;
-    Timed timed(_metrics, ServiceMetrics::Picture);
-    return Picture(path);
-}
-
-bool ServiceRoutes::GetRunsLong(const std::string& path) {
-    return _models && SceneModels::IsModelPath(path);
+    if (_models && SceneModels::IsModelPath(path)) {
+        if (auto known = _models->FromMemory(path, *this)) {
+            reply(std::move(*known));
+            return true;
+        }
+        Queue(
+            *_modelQueue, [this, path] { return _models->Get(path, *this); }, std::move(reply));
+        return true;
+    }
+    if (path.rfind(ServiceDefaults::picturePath, 0) != 0) return false;
+    Queue(
+        *_reads,
+        [this, path] {
+            Timed timed(_metrics, ServiceMetrics::Picture);
+            return Picture(path);
+        },
+        std::move(reply));
+    return true;
 }
 
 HttpReply ServiceRoutes::Health() {
+    // Only what is known already: the database is looked at by the monitor,
+    // so a probe never waits for it and a flood of probes never reaches it.
     nlohmann::ordered_json answer;
-    std::string failed;
-    bool database = true;
+    HealthMonitor::Database database = _monitor.Current();
+    std::string failed = database.problem;
+    // Why, for the log when health changes; probes themselves log nothing.
+    std::string detail;
     try {
-        _store.CheckWritable();
+        _store.CheckTarget();
     } catch (const std::exception& e) {
-        database = false;
         failed = "Database not writable";
-        Log::Error(std::string("health: ") + e.what());
+        detail = e.what();
     }
+    const bool databaseOk = failed.empty();
     std::string problem;
-    const bool outbox = _mail.OutboxWritable(problem);
-    if (!outbox) {
-        if (failed.empty()) failed = "Outbox not writable";
-        Log::Error("health: " + problem);
+    const bool writable = _mail.OutboxWritable(problem);
+    const bool room = writable && _mail.OutboxHasRoom(problem);
+    const bool outbox = writable && room;
+    if (!outbox && failed.empty()) {
+        failed = writable ? "Outbox disk full" : "Outbox not writable";
+        detail = problem;
     }
-    int64_t pending = -1;
-    try {
-        pending = _store.PendingMailCount();
-    } catch (const std::exception& e) {
-        if (failed.empty()) failed = "Database not readable";
-        Log::Error(std::string("health: ") + e.what());
+    std::string delivery = _outbox ? _outbox->DeliveryProblem() : std::string();
+    if (!delivery.empty() && failed.empty()) {
+        failed = "Mail delivery failing";
+        detail = delivery;
     }
     const bool healthy = failed.empty();
     const bool was = _healthy.exchange(healthy);
     if (was != healthy) {
         if (healthy)
-            Log::Info("health: the database and the outbox take writes again");
+            Log::Info("health: the database, the outbox and mail delivery work again");
         else
-            Log::Warning("health: " + failed);
+            Log::Warning("health: " + failed + (detail.empty() ? "" : ": " + detail));
     }
     answer["success"] = healthy;
     answer["status"] = healthy ? "OK" : failed;
-    answer["database"] = database ? "writable" : "failing";
+    answer["database"] = databaseOk ? "writable" : "failing";
     answer["outbox"] = outbox ? "writable" : "failing";
     answer["mailTransport"] = _mail.Transport();
-    if (pending >= 0)
-        answer["pendingMails"] = pending;
+    answer["mailDelivery"] = delivery.empty() ? "working" : "failing";
+    if (database.pendingMails >= 0)
+        answer["pendingMails"] = database.pendingMails;
     else
         answer["pendingMails"] = nullptr;
     HttpReply reply = Envelope(healthy ? 200 : 503, answer.dump());
@@ -137,12 +207,7 @@ HttpReply ServiceRoutes::Health() {
 }
 
 HttpReply ServiceRoutes::Metrics() {
-    int64_t pending = -1;
-    try {
-        pending = _store.PendingMailCount();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("metrics: ") + e.what());
-    }
+    const int64_t pending = _monitor.Current().pendingMails;
     HttpReply reply{200,
                     "text/plain; version=0.0.4; charset=utf-8",
                     std::make_shared<const std::string>(_metrics.Text(pending, _healthy.load())),

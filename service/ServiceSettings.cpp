@@ -50,76 +50,114 @@ bool IsReservedPath(const std::string& path) {
     return path.rfind(ServiceDefaults::picturePath, 0) == 0;
 }
 
-struct NumberSetting {
-    const char* key;
+// One line per setting: its config key, its environment variable, what it
+// holds, and for integers the range Validate allows.
+struct Key {
+    enum Kind { Text, Path, Int, Long, HashMethod, Addresses };
+    const char* name;
     const char* environment;
-    long long min;
-    long long max;
+    Kind kind;
+    std::string ServiceSettings::*text = nullptr;
+    int ServiceSettings::*integer = nullptr;
+    long long ServiceSettings::*wide = nullptr;
+    long long min = 0;
+    long long max = 0;
 };
 
-// Integer settings beside the port: config key, environment name, range.
-const NumberSetting numberSettings[] = {
-    {"threads", "SKARVO_SERVICE_THREADS", 0, 256},
-    {"saveThreads", "SKARVO_SERVICE_SAVE_THREADS", 1, 256},
-    {"maxBodyBytes", "SKARVO_SERVICE_MAX_BODY", 1024, 1LL << 32},
-    {"bodyBudgetBytes", "SKARVO_SERVICE_BODY_BUDGET", 1024, 1LL << 40},
-    {"sceneCacheBytes", "SKARVO_SERVICE_SCENE_CACHE", 0, 1LL << 40},
-    {"keepAliveSeconds", "SKARVO_SERVICE_KEEP_ALIVE", 1, 3600},
-    {"keepAliveMaxRequests", "SKARVO_SERVICE_KEEP_ALIVE_REQUESTS", 1, 1 << 30},
-    {"headerTimeoutSeconds", "SKARVO_SERVICE_HEADER_TIMEOUT", 1, 3600},
-    {"bodyTimeoutSeconds", "SKARVO_SERVICE_BODY_TIMEOUT", 1, 3600},
-    {"maxConnections", "SKARVO_SERVICE_MAX_CONNECTIONS", 1, 1 << 20},
-    {"maxConnectionsPerClient", "SKARVO_SERVICE_MAX_CONNECTIONS_PER_CLIENT", 1, 1 << 20},
-    {"mailMaxAttempts", "SKARVO_SERVICE_MAIL_ATTEMPTS", 1, 1000},
-    {"mailRetrySeconds", "SKARVO_SERVICE_MAIL_RETRY", 1, 86400},
-    {"maxPendingMails", "SKARVO_SERVICE_MAX_PENDING_MAILS", 1, 1 << 30},
-    {"saveLimitPerClient", "SKARVO_SERVICE_SAVES_PER_CLIENT", 0, 1 << 30},
-    {"saveLimitPerRecipient", "SKARVO_SERVICE_SAVES_PER_RECIPIENT", 0, 1 << 30},
-    {"modelTimeoutSeconds", "SKARVO_SERVICE_MODEL_TIMEOUT", 1, 3600},
-    {"modelMaxBytes", "SKARVO_SERVICE_MODEL_MAX_BYTES", 1024, 1LL << 32},
-    {"modelCacheBytes", "SKARVO_SERVICE_MODEL_CACHE", 0, 1LL << 40},
+Key TextKey(const char* name, const char* environment, std::string ServiceSettings::*field, bool isPath = false) {
+    return {name, environment, isPath ? Key::Path : Key::Text, field};
+}
+
+Key IntKey(const char* name, const char* environment, int ServiceSettings::*field, long long min, long long max) {
+    return {name, environment, Key::Int, nullptr, field, nullptr, min, max};
+}
+
+Key LongKey(const char* name, const char* environment, long long ServiceSettings::*field, long long min,
+            long long max) {
+    return {name, environment, Key::Long, nullptr, nullptr, field, min, max};
+}
+
+using S = ServiceSettings;
+const Key keys[] = {
+    TextKey("bindAddress", "SKARVO_SERVICE_BIND", &S::bindAddress),
+    IntKey("port", "SKARVO_SERVICE_PORT", &S::port, 0, 65535),
+    TextKey("databasePath", "SKARVO_SERVICE_DATABASE", &S::databasePath, true),
+    TextKey("databaseUrl", "SKARVO_SERVICE_DATABASE_URL", &S::databaseUrl),
+    TextKey("salt", "SKARVO_SERVICE_SALT", &S::salt),
+    TextKey("textPath", "SKARVO_SERVICE_TEXT_PATH", &S::textPath),
+    TextKey("textSalt", "SKARVO_SERVICE_TEXT_SALT", &S::textSalt),
+    {"textHashMethod", "SKARVO_SERVICE_TEXT_HASH", Key::HashMethod},
+    TextKey("outboxPath", "SKARVO_SERVICE_OUTBOX", &S::outboxPath, true),
+    TextKey("smtpUrl", "SKARVO_SERVICE_SMTP_URL", &S::smtpUrl),
+    TextKey("smtpUser", "SKARVO_SERVICE_SMTP_USER", &S::smtpUser),
+    TextKey("smtpPassword", "SKARVO_SERVICE_SMTP_PASSWORD", &S::smtpPassword),
+    TextKey("mailFrom", "SKARVO_SERVICE_MAIL_FROM", &S::mailFrom),
+    TextKey("mailSubject", "SKARVO_SERVICE_MAIL_SUBJECT", &S::mailSubject),
+    TextKey("staticDir", "SKARVO_SERVICE_STATIC_DIR", &S::staticDir, true),
+    TextKey("pictureBaseUrl", "SKARVO_SERVICE_PICTURE_BASE", &S::pictureBaseUrl),
+    TextKey("catalogueDir", "SKARVO_SERVICE_CATALOGUE", &S::catalogueDir, true),
+    TextKey("modelExporter", "SKARVO_SERVICE_MODEL_EXPORTER", &S::modelExporter, true),
+    TextKey("modelContentDir", "SKARVO_SERVICE_MODEL_CONTENT", &S::modelContentDir, true),
+    {"trustedProxies", "SKARVO_SERVICE_TRUSTED_PROXIES", Key::Addresses},
+    IntKey("threads", "SKARVO_SERVICE_THREADS", &S::threads, 0, 256),
+    IntKey("saveThreads", "SKARVO_SERVICE_SAVE_THREADS", &S::saveThreads, 1, 256),
+    IntKey("databaseThreads", "SKARVO_SERVICE_DATABASE_THREADS", &S::databaseThreads, 1, 256),
+    IntKey("databaseTimeoutSeconds", "SKARVO_SERVICE_DATABASE_TIMEOUT", &S::databaseTimeoutSeconds, 1, 3600),
+    LongKey("maxBodyBytes", "SKARVO_SERVICE_MAX_BODY", &S::maxBodyBytes, 1024, 1LL << 32),
+    LongKey("bodyBudgetBytes", "SKARVO_SERVICE_BODY_BUDGET", &S::bodyBudgetBytes, 1024, 1LL << 40),
+    LongKey("connectionMemoryBytes", "SKARVO_SERVICE_CONNECTION_MEMORY", &S::connectionMemoryBytes, 1LL << 20,
+            1LL << 40),
+    LongKey("sceneCacheBytes", "SKARVO_SERVICE_SCENE_CACHE", &S::sceneCacheBytes, 0, 1LL << 40),
+    IntKey("keepAliveSeconds", "SKARVO_SERVICE_KEEP_ALIVE", &S::keepAliveSeconds, 1, 3600),
+    IntKey("keepAliveMaxRequests", "SKARVO_SERVICE_KEEP_ALIVE_REQUESTS", &S::keepAliveMaxRequests, 1, 1 << 30),
+    IntKey("headerTimeoutSeconds", "SKARVO_SERVICE_HEADER_TIMEOUT", &S::headerTimeoutSeconds, 1, 3600),
+    IntKey("bodyTimeoutSeconds", "SKARVO_SERVICE_BODY_TIMEOUT", &S::bodyTimeoutSeconds, 1, 3600),
+    IntKey("maxConnections", "SKARVO_SERVICE_MAX_CONNECTIONS", &S::maxConnections, 1, 1 << 20),
+    IntKey("maxConnectionsPerClient", "SKARVO_SERVICE_MAX_CONNECTIONS_PER_CLIENT", &S::maxConnectionsPerClient, 1,
+           1 << 20),
+    IntKey("mailMaxAttempts", "SKARVO_SERVICE_MAIL_ATTEMPTS", &S::mailMaxAttempts, 1, 1000),
+    IntKey("mailRetrySeconds", "SKARVO_SERVICE_MAIL_RETRY", &S::mailRetrySeconds, 1, 86400),
+    IntKey("maxPendingMails", "SKARVO_SERVICE_MAX_PENDING_MAILS", &S::maxPendingMails, 0, 1 << 30),
+    IntKey("saveLimitPerClient", "SKARVO_SERVICE_SAVES_PER_CLIENT", &S::saveLimitPerClient, 0, 1 << 30),
+    IntKey("saveLimitPerRecipient", "SKARVO_SERVICE_SAVES_PER_RECIPIENT", &S::saveLimitPerRecipient, 0, 1 << 30),
+    IntKey("modelTimeoutSeconds", "SKARVO_SERVICE_MODEL_TIMEOUT", &S::modelTimeoutSeconds, 1, 3600),
+    LongKey("modelMaxBytes", "SKARVO_SERVICE_MODEL_MAX_BYTES", &S::modelMaxBytes, 1024, 1LL << 32),
+    LongKey("modelCacheBytes", "SKARVO_SERVICE_MODEL_CACHE", &S::modelCacheBytes, 0, 1LL << 40),
 };
+
+const Key* FindKey(const std::string& name) {
+    for (const Key& key : keys)
+        if (name == key.name) return &key;
+    return nullptr;
+}
+
+void SetInteger(ServiceSettings& s, const Key& key, long long value) {
+    if (key.wide)
+        s.*key.wide = value;
+    else  // out of int range fails the range check instead of wrapping
+        s.*key.integer = value < INT_MIN || value > INT_MAX ? -1 : static_cast<int>(value);
+}
+
+std::vector<std::string> SplitAddresses(const std::string& list) {
+    std::vector<std::string> addresses;
+    for (size_t start = 0; start <= list.size();) {
+        size_t comma = std::min(list.find(',', start), list.size());
+        std::string address = list.substr(start, comma - start);
+        if (!address.empty()) addresses.push_back(address);
+        start = comma + 1;
+    }
+    return addresses;
+}
+
+const char* const hashMethodRule = " must be MD5, Sha256 or Sha256Base64";
 
 }  // namespace
 
-long long* ServiceSettings::Number(const std::string& key) {
-    if (key == "maxBodyBytes") return &maxBodyBytes;
-    if (key == "bodyBudgetBytes") return &bodyBudgetBytes;
-    if (key == "sceneCacheBytes") return &sceneCacheBytes;
-    if (key == "modelMaxBytes") return &modelMaxBytes;
-    if (key == "modelCacheBytes") return &modelCacheBytes;
-    return nullptr;
-}
-
-int* ServiceSettings::Integer(const std::string& key) {
-    if (key == "threads") return &threads;
-    if (key == "saveThreads") return &saveThreads;
-    if (key == "keepAliveSeconds") return &keepAliveSeconds;
-    if (key == "keepAliveMaxRequests") return &keepAliveMaxRequests;
-    if (key == "headerTimeoutSeconds") return &headerTimeoutSeconds;
-    if (key == "bodyTimeoutSeconds") return &bodyTimeoutSeconds;
-    if (key == "maxConnections") return &maxConnections;
-    if (key == "maxConnectionsPerClient") return &maxConnectionsPerClient;
-    if (key == "mailMaxAttempts") return &mailMaxAttempts;
-    if (key == "mailRetrySeconds") return &mailRetrySeconds;
-    if (key == "maxPendingMails") return &maxPendingMails;
-    if (key == "saveLimitPerClient") return &saveLimitPerClient;
-    if (key == "saveLimitPerRecipient") return &saveLimitPerRecipient;
-    if (key == "modelTimeoutSeconds") return &modelTimeoutSeconds;
-    return nullptr;
-}
-
-bool ServiceSettings::SetNumber(const std::string& key, long long value) {
-    if (long long* wide = Number(key)) {
-        *wide = value;
-        return true;
-    }
-    if (int* narrow = Integer(key)) {
-        // Out of int range fails the range check instead of wrapping.
-        *narrow = value < INT_MIN || value > INT_MAX ? -1 : static_cast<int>(value);
-        return true;
-    }
-    return false;
+std::vector<std::pair<std::string, std::string>> ServiceSettings::Keys() {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const Key& key : keys)
+        names.emplace_back(key.name, key.environment);
+    return names;
 }
 
 ServiceSettings ServiceSettings::Defaults() {
@@ -137,8 +175,11 @@ ServiceSettings ServiceSettings::Defaults() {
     s.catalogueDir = SKARVO_SERVICE_CATALOGUE_DIR;
     s.threads = ServiceDefaults::threads;
     s.saveThreads = ServiceDefaults::saveThreads;
+    s.databaseThreads = ServiceDefaults::databaseThreads;
+    s.databaseTimeoutSeconds = ServiceDefaults::databaseTimeoutSeconds;
     s.maxBodyBytes = ServiceDefaults::maxBodyBytes;
     s.bodyBudgetBytes = ServiceDefaults::bodyBudgetBytes;
+    s.connectionMemoryBytes = ServiceDefaults::connectionMemoryBytes;
     s.sceneCacheBytes = ServiceDefaults::sceneCacheBytes;
     s.keepAliveSeconds = ServiceDefaults::keepAliveSeconds;
     s.keepAliveMaxRequests = ServiceDefaults::keepAliveMaxRequests;
@@ -180,90 +221,50 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
     }
     const std::filesystem::path base = std::filesystem::absolute(path).parent_path();
     for (auto& item : doc.items()) {
-        // Named copies: clang 14 cannot capture structured bindings in lambdas.
-        const std::string key = item.key();
+        const Key* key = FindKey(item.key());
         const nlohmann::json& value = item.value();
-        auto text_ = [&](std::string& field, bool isPath) {
-            if (!value.is_string()) {
-                error = "config: \"" + key + "\" must be a string";
-                return false;
-            }
-            field = isPath ? ResolveAgainst(base, value.get<std::string>()) : value.get<std::string>();
-            return true;
-        };
-        auto number = [&](auto& field) {
-            if (!value.is_number_integer()) {
-                error = "config: \"" + key + "\" must be an integer";
-                return false;
-            }
-            field = value.get<std::remove_reference_t<decltype(field)>>();
-            return true;
-        };
+        // A misspelt key would silently fall back to a default (a salt, say).
+        if (!key) {
+            error = "config: unknown setting \"" + item.key() + "\"";
+            return false;
+        }
+        const std::string quoted = std::string("config: \"") + key->name + "\"";
         bool ok = true;
-        if (key == "bindAddress")
-            ok = text_(bindAddress, false);
-        else if (key == "port")
-            ok = number(port);
-        else if (key == "databasePath")
-            ok = text_(databasePath, true);
-        else if (key == "databaseUrl")
-            ok = text_(databaseUrl, false);
-        else if (key == "salt")
-            ok = text_(salt, false);
-        else if (key == "textPath")
-            ok = text_(textPath, false);
-        else if (key == "textSalt")
-            ok = text_(textSalt, false);
-        else if (key == "textHashMethod") {
-            std::string name = value.is_string()           ? value.get<std::string>()
-                               : value.is_number_integer() ? std::to_string(value.get<int>())
-                                                           : "";
-            textHashMethod = TokenHash::ParseMethod(name);
-            if (textHashMethod < 0) {
-                error = "config: \"textHashMethod\" must be MD5, Sha256 or Sha256Base64";
-                ok = false;
-            }
-        } else if (key == "outboxPath")
-            ok = text_(outboxPath, true);
-        else if (key == "smtpUrl")
-            ok = text_(smtpUrl, false);
-        else if (key == "smtpUser")
-            ok = text_(smtpUser, false);
-        else if (key == "smtpPassword")
-            ok = text_(smtpPassword, false);
-        else if (key == "mailFrom")
-            ok = text_(mailFrom, false);
-        else if (key == "mailSubject")
-            ok = text_(mailSubject, false);
-        else if (key == "staticDir")
-            ok = text_(staticDir, true);
-        else if (key == "pictureBaseUrl")
-            ok = text_(pictureBaseUrl, false);
-        else if (key == "catalogueDir")
-            ok = text_(catalogueDir, true);
-        else if (key == "modelExporter")
-            ok = text_(modelExporter, true);
-        else if (key == "modelContentDir")
-            ok = text_(modelContentDir, true);
-        else if (key == "trustedProxies") {
-            ok = value.is_array();
-            trustedProxies.clear();
-            for (auto& address : value)
-                if (address.is_string())
-                    trustedProxies.push_back(address.get<std::string>());
+        switch (key->kind) {
+            case Key::Text:
+            case Key::Path:
+                ok = value.is_string();
+                if (!ok)
+                    error = quoted + " must be a string";
                 else
-                    ok = false;
-            if (!ok) error = "config: \"trustedProxies\" must be a list of addresses";
-        } else if (Number(key) || Integer(key)) {
-            ok = value.is_number_integer();
-            if (ok)
-                SetNumber(key, value.get<long long>());
-            else
-                error = "config: \"" + key + "\" must be an integer";
-        } else {
-            // A misspelt key would silently fall back to a default (a salt, say).
-            error = "config: unknown setting \"" + key + "\"";
-            ok = false;
+                    this->*key->text = key->kind == Key::Path ? ResolveAgainst(base, value.get<std::string>())
+                                                              : value.get<std::string>();
+                break;
+            case Key::Int:
+            case Key::Long:
+                ok = value.is_number_integer();
+                if (ok)
+                    SetInteger(*this, *key, value.get<long long>());
+                else
+                    error = quoted + " must be an integer";
+                break;
+            case Key::HashMethod:
+                textHashMethod = TokenHash::ParseMethod(value.is_string()           ? value.get<std::string>()
+                                                        : value.is_number_integer() ? std::to_string(value.get<int>())
+                                                                                    : "");
+                ok = textHashMethod >= 0;
+                if (!ok) error = quoted + hashMethodRule;
+                break;
+            case Key::Addresses:
+                ok = value.is_array();
+                trustedProxies.clear();
+                for (auto& address : value)
+                    if (address.is_string())
+                        trustedProxies.push_back(address.get<std::string>());
+                    else
+                        ok = false;
+                if (!ok) error = quoted + " must be a list of addresses";
+                break;
         }
         if (!ok) return false;
     }
@@ -271,72 +272,41 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
 }
 
 bool ServiceSettings::ApplyEnvironment(std::string& error) {
-    auto env = [](const char* name, std::string& field) {
-        if (const char* v = std::getenv(name)) field = v;
-    };
-    auto envNumber = [&](const char* name, auto& field) {
-        const char* v = std::getenv(name);
-        if (!v) return true;
-        long long n = 0;
-        if (!ParseLong(v, n)) {
-            error = std::string(name) + " must be an integer";
-            return false;
-        }
-        field = static_cast<std::remove_reference_t<decltype(field)>>(n);
-        return true;
-    };
-    env("SKARVO_SERVICE_BIND", bindAddress);
-    env("SKARVO_SERVICE_DATABASE", databasePath);
-    env("SKARVO_SERVICE_DATABASE_URL", databaseUrl);
-    env("SKARVO_SERVICE_SALT", salt);
-    env("SKARVO_SERVICE_TEXT_PATH", textPath);
-    env("SKARVO_SERVICE_TEXT_SALT", textSalt);
-    env("SKARVO_SERVICE_OUTBOX", outboxPath);
-    env("SKARVO_SERVICE_SMTP_URL", smtpUrl);
-    env("SKARVO_SERVICE_SMTP_USER", smtpUser);
-    env("SKARVO_SERVICE_SMTP_PASSWORD", smtpPassword);
-    env("SKARVO_SERVICE_MAIL_FROM", mailFrom);
-    env("SKARVO_SERVICE_MAIL_SUBJECT", mailSubject);
-    env("SKARVO_SERVICE_STATIC_DIR", staticDir);
-    env("SKARVO_SERVICE_PICTURE_BASE", pictureBaseUrl);
-    env("SKARVO_SERVICE_CATALOGUE", catalogueDir);
-    env("SKARVO_SERVICE_MODEL_EXPORTER", modelExporter);
-    env("SKARVO_SERVICE_MODEL_CONTENT", modelContentDir);
-    if (const char* v = std::getenv("SKARVO_SERVICE_TRUSTED_PROXIES")) {
-        trustedProxies.clear();
-        std::string list = v;
-        for (size_t start = 0; start <= list.size();) {
-            size_t comma = std::min(list.find(',', start), list.size());
-            std::string address = list.substr(start, comma - start);
-            if (!address.empty()) trustedProxies.push_back(address);
-            start = comma + 1;
-        }
-    }
-    if (const char* v = std::getenv("SKARVO_SERVICE_TEXT_HASH")) {
-        textHashMethod = TokenHash::ParseMethod(v);
-        if (textHashMethod < 0) {
-            error = "SKARVO_SERVICE_TEXT_HASH must be MD5, Sha256 or Sha256Base64";
-            return false;
-        }
-    }
-    if (!envNumber("SKARVO_SERVICE_PORT", port)) return false;
-    for (auto& setting : numberSettings) {
-        const char* v = std::getenv(setting.environment);
+    for (const Key& key : keys) {
+        const char* v = std::getenv(key.environment);
         if (!v) continue;
-        long long n = 0;
-        if (!ParseLong(v, n)) {
-            error = std::string(setting.environment) + " must be an integer";
-            return false;
+        switch (key.kind) {
+            case Key::Text:
+            case Key::Path:
+                this->*key.text = v;
+                break;
+            case Key::Int:
+            case Key::Long: {
+                long long n = 0;
+                if (!ParseLong(v, n)) {
+                    error = std::string(key.environment) + " must be an integer";
+                    return false;
+                }
+                SetInteger(*this, key, n);
+                break;
+            }
+            case Key::HashMethod:
+                textHashMethod = TokenHash::ParseMethod(v);
+                if (textHashMethod < 0) {
+                    error = std::string(key.environment) + hashMethodRule;
+                    return false;
+                }
+                break;
+            case Key::Addresses:
+                trustedProxies = SplitAddresses(v);
+                break;
         }
-        SetNumber(setting.key, n);
     }
     return true;
 }
 
 bool ServiceSettings::Validate(std::string& error) const {
-    if (port < 0 || port > 65535)
-        error = "port must be 0..65535";
-    else if (bindAddress.empty())
+    if (bindAddress.empty())
         error = "bindAddress must not be empty";
     else if (databasePath.empty())
         error = "databasePath must not be empty";
@@ -371,12 +341,11 @@ bool ServiceSettings::Validate(std::string& error) const {
 }
 
 bool ServiceSettings::NumbersInRange(std::string& error) const {
-    for (auto& setting : numberSettings) {
-        auto* self = const_cast<ServiceSettings*>(this);
-        long long value = self->Number(setting.key) ? *self->Number(setting.key) : *self->Integer(setting.key);
-        if (value < setting.min || value > setting.max) {
-            error = std::string(setting.key) + " must be " + std::to_string(setting.min) + ".." +
-                    std::to_string(setting.max);
+    for (const Key& key : keys) {
+        if (key.kind != Key::Int && key.kind != Key::Long) continue;
+        const long long value = key.wide ? this->*key.wide : this->*key.integer;
+        if (value < key.min || value > key.max) {
+            error = std::string(key.name) + " must be " + std::to_string(key.min) + ".." + std::to_string(key.max);
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Everything the service reads from its config file and environment.
@@ -33,9 +34,13 @@ struct ServiceSettings {
     long long modelCacheBytes = 0;
     int threads = 0;  // event-loop threads; 0: one per two cores (2 to 64)
     int saveThreads = 0;
+    int databaseThreads = 0;  // threads that answer reads the memory cannot
+    // A request's database work (its wait in the queue included) ends by then.
+    int databaseTimeoutSeconds = 0;
     long long maxBodyBytes = 0;
     long long bodyBudgetBytes = 0;
-    long long sceneCacheBytes = 0;  // getScene answers kept in memory; 0: none
+    long long connectionMemoryBytes = 0;  // read buffers of connections receiving bodies
+    long long sceneCacheBytes = 0;        // getScene answers kept in memory; 0: none
     int keepAliveSeconds = 0;
     int keepAliveMaxRequests = 0;
     int headerTimeoutSeconds = 0;
@@ -51,6 +56,8 @@ struct ServiceSettings {
     std::vector<std::string> trustedProxies;
 
     static ServiceSettings Defaults();
+    // Every setting's config key and environment variable.
+    static std::vector<std::pair<std::string, std::string>> Keys();
 
     // Reads an optional JSON config file (empty path: none), then the
     // SKARVO_SERVICE_* environment. Returns false with a reason on bad input.
@@ -63,10 +70,6 @@ struct ServiceSettings {
     std::string PictureBase(int boundPort) const;
 
 private:
-    // The integer setting named by a config key; null when there is none.
-    long long* Number(const std::string& key);
-    int* Integer(const std::string& key);
-    bool SetNumber(const std::string& key, long long value);
     bool NumbersInRange(std::string& error) const;
     bool ApplyFile(const std::string& path, std::string& error);
     bool ApplyEnvironment(std::string& error);

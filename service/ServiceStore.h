@@ -42,6 +42,10 @@ public:
     virtual bool SceneExists(const std::string& id) = 0;
     // Bumped by every catalogue import.
     virtual int64_t CatalogueGeneration() = 0;
+    // The time one mail delivery takes (microseconds), as the instance that
+    // delivers measured it, so the others judge the backlog alike; 0: unknown.
+    virtual int64_t MailPaceUs() = 0;
+    virtual void SetMailPaceUs(int64_t microseconds) = 0;
 
     // One transaction: the scene and its pending mail.
     virtual void StoreScene(const std::string& id, const std::string& data, const std::string& recipient,
@@ -59,6 +63,9 @@ public:
     virtual void MakePendingMailsDue() = 0;
     // Throws with the reason unless the storage takes writes now.
     virtual void CheckWritable() = 0;
+    // Throws when writes would not reach the database the service opened
+    // (its file deleted or replaced); asks no database.
+    virtual void CheckTarget() {}
 
     // Instances sharing one database take turns with the outbox: true while
     // this one delivers it.

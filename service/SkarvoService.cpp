@@ -6,7 +6,9 @@
 #include "service/CatalogueImporter.h"
 #include "service/DatabasePool.h"
 #include "service/DatabaseSchema.h"
+#include "service/HealthMonitor.h"
 #include "service/HttpServer.h"
+#include "service/LogThrottle.h"
 #include "service/MailOutbox.h"
 #include "service/MailSender.h"
 #include "service/PgDatabase.h"
@@ -90,8 +92,6 @@ void AnnounceNewDatabase(const std::string& path, const char* purpose) {
                   std::filesystem::absolute(dbPath, ec).string());
 }
 
-constexpr int64_t catalogueCheckMs = 250;
-
 int EventThreads(int configured) {
     if (configured > 0) return configured;
     // One loop per two cores: a loop with more connections sleeps and wakes
@@ -106,6 +106,7 @@ int EventThreads(int configured) {
 struct SkarvoService::Impl {
     ServiceSettings settings;
     ServiceMetrics metrics;
+    LogThrottle throttle;
     // One of the two, as the settings choose.
     std::unique_ptr<DatabasePool<SqliteDatabase>> sqlitePool;
     std::unique_ptr<DatabasePool<PgDatabase>> pgPool;
@@ -113,6 +114,9 @@ struct SkarvoService::Impl {
     std::unique_ptr<MailSender> mail;
     std::unique_ptr<MailOutbox> outbox;
     std::unique_ptr<AnswerCache> cache;
+    // Set when the database was not reachable at start: done by the monitor later.
+    std::function<void()> preparation;
+    std::unique_ptr<HealthMonitor> monitor;
     std::unique_ptr<ServiceEndpoints> endpoints;
     std::unique_ptr<SceneModels> models;
     std::unique_ptr<ServiceRoutes> routes;
@@ -120,12 +124,14 @@ struct SkarvoService::Impl {
     std::unique_ptr<HttpServer> server;
     int port = -1;
 
-    HttpServer::Options ServerOptions() const {
+    HttpServer::Options ServerOptions() {
         HttpServer::Options o;
         o.threads = EventThreads(settings.threads);
-        o.longThreads = settings.saveThreads;
         o.maxBodyBytes = settings.maxBodyBytes;
         o.bodyBudgetBytes = settings.bodyBudgetBytes;
+        o.unsignedShareBytes = settings.bodyBudgetBytes / ServiceDefaults::unsignedShareDivisor;
+        o.connectionMemoryBytes = settings.connectionMemoryBytes;
+        o.stats = &metrics.http;
         o.keepAliveSeconds = settings.keepAliveSeconds;
         o.keepAliveMaxRequests = settings.keepAliveMaxRequests;
         o.headerTimeoutSeconds = settings.headerTimeoutSeconds;
@@ -156,10 +162,24 @@ bool SkarvoService::Prepare(std::string& error) {
     try {
         auto& s = _impl->settings;
         if (!s.databaseUrl.empty()) {
-            PgDatabase db(s.databaseUrl);
-            PrepareServer(db, s.databaseUrl, "for the service");
-            Seed(db, s.catalogueDir);
-            _impl->pgPool = std::make_unique<DatabasePool<PgDatabase>>(s.databaseUrl);
+            auto prepare = [url = s.databaseUrl, catalogue = s.catalogueDir] {
+                PgDatabase db(url);
+                PrepareServer(db, url, "for the service");
+                Seed(db, catalogue);
+            };
+            std::unique_ptr<PgDatabase> db;
+            try {
+                db = std::make_unique<PgDatabase>(s.databaseUrl);
+            } catch (const std::exception& e) {
+                // Served (health red, storage failures) until the database is back.
+                Log::Error(std::string(e.what()) + "; serving without the database until it is reachable");
+                _impl->preparation = prepare;
+            }
+            if (db) {
+                PrepareServer(*db, s.databaseUrl, "for the service");
+                Seed(*db, s.catalogueDir);
+            }
+            _impl->pgPool = std::make_unique<DatabasePool<PgDatabase>>(s.databaseUrl, s.databaseTimeoutSeconds * 1000);
         } else {
             AnnounceNewDatabase(s.databasePath, "for the service");
             SqliteDatabase db(s.databasePath, true);
@@ -190,24 +210,33 @@ int SkarvoService::Bind(std::string& error) {
         impl.store = std::move(sqlite);
     }
     ServiceStore* store = impl.store.get();
-    // Other instances may import into a shared database: the generation is
-    // looked at often enough that every instance serves an import within a
-    // second, and cheaply (one row by its key).
-    impl.cache = std::make_unique<AnswerCache>([store] { return store->CatalogueGeneration(); }, catalogueCheckMs);
+    // Other instances may import into a shared database: the monitor reads
+    // the generation often enough that every instance serves an import
+    // within a second, and off the request path.
+    impl.cache = std::make_unique<AnswerCache>();
     MailOutbox::Policy policy;
     policy.maxAttempts = s.mailMaxAttempts;
     policy.firstRetryMs = static_cast<int64_t>(s.mailRetrySeconds) * 1000;
+    policy.maxPending = s.maxPendingMails;
     impl.outbox = std::make_unique<MailOutbox>(*impl.store, *impl.mail, policy, &impl.metrics);
-    impl.endpoints =
-        std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache, &impl.metrics);
+    impl.monitor = std::make_unique<HealthMonitor>(*store, *impl.cache, impl.preparation, HealthMonitor::Options{},
+                                                   &impl.throttle, impl.outbox.get());
+    impl.endpoints = std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache,
+                                                        &impl.metrics, &impl.throttle);
+    ServiceRoutes::Queues queues;
+    queues.readThreads = s.databaseThreads;
+    queues.saveThreads = s.saveThreads;
+    queues.capacity = ServiceDefaults::databaseQueueLength;
+    queues.deadlineMs = static_cast<int64_t>(s.databaseTimeoutSeconds) * 1000;
+    queues.modelThreads = s.saveThreads;
     ModelExporter::Options exporter;
     exporter.program = s.modelExporter;
     exporter.contentDir = s.modelContentDir;
     exporter.timeoutSeconds = s.modelTimeoutSeconds;
     exporter.maxBytes = s.modelMaxBytes;
     impl.models = std::make_unique<SceneModels>(*impl.store, exporter, static_cast<size_t>(s.modelCacheBytes));
-    impl.routes =
-        std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics, impl.models.get());
+    impl.routes = std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics, *impl.monitor,
+                                                  impl.outbox.get(), queues, impl.models.get());
     impl.server = std::make_unique<HttpServer>(impl.ServerOptions(), *impl.routes);
     impl.port = impl.server->Listen(s.bindAddress, s.port, error);
     if (impl.port < 0) return -1;
@@ -220,9 +249,13 @@ int SkarvoService::Bind(std::string& error) {
 }
 
 void SkarvoService::Serve() {
+    _impl->monitor->Start();
     _impl->outbox->Start();
     _impl->server->Run();
+    // Work still queued ends before the loops it answers on go away.
+    _impl->routes->Stop();
     _impl->outbox->Stop();
+    _impl->monitor->Stop();
 }
 
 void SkarvoService::Stop() {

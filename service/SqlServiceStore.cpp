@@ -333,5 +333,22 @@ int64_t SqlServiceStore<Db>::CatalogueGeneration() {
     return q.Step() ? q.Int(0) : 0;
 }
 
+template <class Db>
+int64_t SqlServiceStore<Db>::MailPaceUs() {
+    auto db = _pool.Acquire();
+    auto q = db->Prepare("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'mail_pace_us'");
+    return q.Step() ? q.Int(0) : 0;
+}
+
+template <class Db>
+void SqlServiceStore<Db>::SetMailPaceUs(int64_t microseconds) {
+    auto db = _pool.Acquire();
+    db->Prepare(
+          "INSERT INTO meta(key, value) VALUES('mail_pace_us', ?1) "
+          "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .Bind(1, std::to_string(microseconds))
+        .Run();
+}
+
 template class SqlServiceStore<SqliteDatabase>;
 template class SqlServiceStore<PgDatabase>;

@@ -22,6 +22,8 @@ public:
     std::optional<Picture> GetPicture(const std::string& name) override;
     bool SceneExists(const std::string& id) override;
     int64_t CatalogueGeneration() override;
+    int64_t MailPaceUs() override;
+    void SetMailPaceUs(int64_t microseconds) override;
 
     void StoreScene(const std::string& id, const std::string& data, const std::string& recipient,
                     const std::string& transport, const std::string& message) override;
@@ -35,9 +37,6 @@ public:
     void CheckWritable() override;
 
 protected:
-    // Throws when writes would not reach the database the service opened.
-    virtual void CheckTarget() {}
-
     DatabasePool<Db>& _pool;
 
 private:

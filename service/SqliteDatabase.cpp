@@ -1,8 +1,36 @@
 #include "service/SqliteDatabase.h"
 
+#include "service/DatabaseDeadline.h"
+
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Without a deadline (start-up, imports) a lock is waited for this long.
+constexpr int64_t defaultBusyMs = 10000;
+
+// Waits for a lock held by another connection until the thread's deadline.
+int WaitWhileBusy(void* context, int count) {
+    auto* startedMs = static_cast<int64_t*>(context);
+    const int64_t now = DatabaseDeadline::NowMs();
+    if (count == 0) *startedMs = now;
+    const int64_t deadline = DatabaseDeadline::Current();
+    const int64_t until = deadline == DatabaseDeadline::none ? *startedMs + defaultBusyMs : deadline;
+    if (now >= until) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 : 5));
+    return 1;
+}
+
+// A statement running past the deadline is interrupted.
+int PastDeadline(void*) {
+    return DatabaseDeadline::NowMs() >= DatabaseDeadline::Current() ? 1 : 0;
+}
+
+}  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
     // URI names (file:...?mode=memory) give tools an in-memory database.
@@ -13,11 +41,14 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
         _db = nullptr;
         throw std::runtime_error("cannot open database " + path + ": " + reason);
     }
-    sqlite3_busy_timeout(_db, 10000);
+    sqlite3_busy_handler(_db, WaitWhileBusy, &_busySinceMs);
+    sqlite3_progress_handler(_db, 1000, PastDeadline, nullptr);
     sqlite3_extended_result_codes(_db, 1);
     Execute("PRAGMA foreign_keys = ON");
     Execute("PRAGMA journal_mode = WAL");
     Execute("PRAGMA synchronous = NORMAL");
+    // A checkpoint after big saves cuts the log back instead of keeping its peak size.
+    Execute("PRAGMA journal_size_limit = 67108864");
 }
 
 SqliteDatabase::~SqliteDatabase() {

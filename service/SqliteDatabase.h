@@ -2,6 +2,7 @@
 
 #include "service/SqliteStatement.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -31,5 +32,6 @@ public:
 
 private:
     sqlite3* _db = nullptr;
+    int64_t _busySinceMs = 0;
     std::unordered_map<std::string, struct sqlite3_stmt*> _statements;
 };

@@ -8,7 +8,6 @@ class SqliteServiceStore : public SqlServiceStore<SqliteDatabase> {
 public:
     SqliteServiceStore(DatabasePool<SqliteDatabase>& pool, std::string pictureBase);
 
-protected:
     // Open connections keep writing to a file that was deleted or replaced;
     // nothing would reach the file at the path, so that is a failure.
     void CheckTarget() override;

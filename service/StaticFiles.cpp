@@ -1,11 +1,15 @@
 #include "service/StaticFiles.h"
 
+#include "service/ByteRange.h"
+
 #include <zlib.h>
 
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,6 +19,15 @@
 #include "platform/system/ReachProbe.h"
 
 namespace {
+
+// How long a resolved path is trusted, and how many are kept per thread.
+constexpr int64_t resolutionMs = 1000;
+constexpr size_t maxResolutions = 4096;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -69,6 +82,18 @@ std::shared_ptr<const std::string> Compress(int fd, uint64_t size) {
 
 }  // namespace
 
+std::string StaticFiles::Resolve(const std::string& candidate) const {
+    std::string resolved = Canonical(candidate);
+    struct stat info {};
+    if (!resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        resolved = Canonical(resolved + "/index.html");
+    // Links may point anywhere; only what resolves inside the folder is served.
+    if (resolved.size() <= _root.size() || resolved.compare(0, _root.size(), _root) != 0 ||
+        resolved[_root.size()] != '/' || HasDotSegment(std::string_view(resolved).substr(_root.size())))
+        return {};
+    return resolved;
+}
+
 StaticFiles::StaticFiles(const std::string& folder) {
     if (!folder.empty()) _root = Canonical(folder);
 }
@@ -116,14 +141,25 @@ StaticFiles::Result StaticFiles::Open(std::string_view target, File& out) const 
     if (HasDotSegment(path)) return Result::NotFound;
     std::string candidate = _root + path;
     if (candidate.back() == '/') candidate += "index.html";
-    std::string resolved = Canonical(candidate);
+    // Resolving a path costs a system call per folder in it; each event loop
+    // remembers its resolutions for a moment.
+    struct Resolution {
+        std::string resolved;
+        int64_t untilMs;
+    };
+    thread_local std::unordered_map<std::string, Resolution> resolutions;
+    const int64_t now = NowMs();
+    std::string resolved;
+    auto known = resolutions.find(candidate);
+    if (known != resolutions.end() && known->second.untilMs > now) {
+        resolved = known->second.resolved;
+    } else {
+        resolved = Resolve(candidate);
+        if (resolutions.size() >= maxResolutions) resolutions.clear();
+        resolutions[candidate] = {resolved, now + resolutionMs};
+    }
+    if (resolved.empty()) return Result::NotFound;
     struct stat info {};
-    if (!resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        resolved = Canonical(resolved + "/index.html");
-    // Links may point anywhere; only what resolves inside the folder is served.
-    if (resolved.size() <= _root.size() || resolved.compare(0, _root.size(), _root) != 0 ||
-        resolved[_root.size()] != '/' || HasDotSegment(std::string_view(resolved).substr(_root.size())))
-        return Result::NotFound;
     int fd = ::open(resolved.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Result::NotFound;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -148,23 +184,47 @@ std::shared_ptr<const std::string> StaticFiles::Gzipped(const File& file) {
             return it->second.gzip;
     }
     auto gzip = Compress(file.fd, file.size);
-    if (!gzip) return nullptr;
     std::lock_guard lock(_mutex);
     auto it = _cache.find(file.path);
     if (it != _cache.end()) {
-        _cachedBytes -= it->second.gzip->size();
+        if (it->second.gzip) _cachedBytes -= it->second.gzip->size();
         _cache.erase(it);
     }
-    // A full cache is emptied; the files of a page are few.
-    if (_cachedBytes + gzip->size() > cacheBytes) {
-        _cache.clear();
-        _cachedBytes = 0;
-    }
-    if (gzip->size() <= cacheBytes) {
-        _cache[file.path] = Cached{file.modified, file.size, gzip};
-        _cachedBytes += gzip->size();
-    }
+    // Nothing is evicted: a form that does not fit is remembered as missing,
+    // so the file goes out as it is instead of being compressed per request.
+    if (gzip && _cachedBytes + gzip->size() > cacheBytes) gzip = nullptr;
+    if (gzip) _cachedBytes += gzip->size();
+    _cache[file.path] = Cached{file.modified, file.size, gzip};
     return gzip;
+}
+
+int StaticFiles::OpenVariant(const File& file, const char* suffix, uint64_t& size) const {
+    // Beside a file inside the folder; a link there is not followed.
+    const int fd = ::open((file.path + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const int64_t modified =
+        fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+    // A copy older than its file is stale.
+    if (!S_ISREG(info.st_mode) || modified < file.modified) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+bool StaticFiles::IsContentHashed(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t extension = name.rfind('.');
+    if (extension == std::string_view::npos || extension == 0) return false;
+    name = name.substr(0, extension);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view hash = name.substr(dot + 1);
+    return hash.size() >= 8 && hash.size() <= 64 &&
+           hash.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string StaticFiles::ContentType(std::string_view path) {
@@ -203,7 +263,7 @@ bool StaticFiles::IsCompressible(std::string_view contentType) {
            contentType == "image/svg+xml";
 }
 
-bool StaticFiles::AcceptsGzip(std::string_view header) {
+bool StaticFiles::Accepts(std::string_view header, std::string_view wanted) {
     // Comma-separated codings with optional weights; q=0 refuses.
     size_t at = 0;
     while (at < header.size()) {
@@ -219,7 +279,7 @@ bool StaticFiles::AcceptsGzip(std::string_view header) {
         std::string lower(coding);
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower != "gzip" && lower != "*") continue;
+        if (lower != wanted && lower != "*") continue;
         if (semi == std::string_view::npos) return true;
         std::string_view weight = item.substr(semi + 1);
         size_t q = weight.find("q=");
@@ -255,4 +315,77 @@ bool StaticFiles::TagMatches(std::string_view header, const std::string& tag) {
         at = comma + 1;
     }
     return false;
+}
+
+StaticFiles::Answer StaticFiles::Serve(const Request& request) {
+    Answer answer;
+    File file;
+    const Result result = Open(request.target, file);
+    if (result != Result::Found) {
+        answer.status = result == Result::Refused ? 400 : 404;
+        answer.refusal = result == Result::Refused ? "Bad request" : "Not found";
+        return answer;
+    }
+    uint64_t first = 0, length = file.size;
+    auto range = ByteRange::Kind::Whole;
+    if (!request.range.empty()) range = ByteRange::Parse(request.range, file.size, first, length);
+    // Content-hashed names never change under their name; everything else is revalidated.
+    answer.headers = {
+        {"Accept-Ranges", "bytes"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Cache-Control", IsContentHashed(file.path) ? "public, max-age=31536000, immutable" : "no-cache"},
+        {"Vary", "Accept-Encoding"}};
+    // A browser revalidates its copy ("no-cache"): an unchanged file answers 304 without its bytes.
+    const std::string tag = EntityTag(file);
+    answer.headers.emplace_back("ETag", tag);
+    if (!request.ifNoneMatch.empty() && TagMatches(request.ifNoneMatch, tag)) {
+        ::close(file.fd);
+        answer.kind = Answer::Kind::Reply;
+        answer.status = 304;
+        return answer;
+    }
+    if (range == ByteRange::Kind::Unsatisfiable) {
+        ::close(file.fd);
+        answer.status = 416;
+        answer.refusal = "Range not satisfiable";
+        answer.headers = {{"Content-Range", "bytes */" + std::to_string(file.size)}};
+        return answer;
+    }
+    answer.contentType = file.contentType;
+    answer.status = 200;
+    if (range == ByteRange::Kind::Whole && !request.acceptEncoding.empty()) {
+        // Compressed copies made at build time first, then the gzip form made once here.
+        for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+            if (!Accepts(request.acceptEncoding, coding)) continue;
+            uint64_t size = 0;
+            const int variant = OpenVariant(file, suffix, size);
+            if (variant < 0) continue;
+            ::close(file.fd);
+            answer.headers.emplace_back("Content-Encoding", coding);
+            answer.kind = Answer::Kind::File;
+            answer.fd = variant;
+            answer.length = size;
+            return answer;
+        }
+        if (file.compressible && Accepts(request.acceptEncoding, "gzip")) {
+            if (auto gzip = Gzipped(file)) {
+                ::close(file.fd);
+                answer.headers.emplace_back("Content-Encoding", "gzip");
+                answer.kind = Answer::Kind::Reply;
+                answer.body = std::move(gzip);
+                return answer;
+            }
+        }
+    }
+    if (range == ByteRange::Kind::Single) {
+        answer.status = 206;
+        answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                         std::to_string(first + length - 1) + "/" +
+                                                         std::to_string(file.size));
+    }
+    answer.kind = Answer::Kind::File;
+    answer.fd = file.fd;
+    answer.offset = first;
+    answer.length = length;
+    return answer;
 }

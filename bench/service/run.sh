@@ -3,7 +3,8 @@
 # body as a static file, side by side on loopback, in one run:
 #   1. wrk at -c64 and -c512 (every connection must be answered): requests/s
 #      of each, the ratio (target >= 0.90) and the service's resident memory
-#      under load (target <= 100 MB);
+#      under load (target <= 100 MB); the price list, a gallery scene and a
+#      static page (the service's staticDir is nginx's root, both with sendfile);
 #   2. a probe beside 2,000 idle connections (target: answered within 100 ms);
 #   3. small saves per second, on SQLite and on PostgreSQL (one instance and
 #      two on the same database; a throwaway server from tests/support/postgres.sh);
@@ -53,8 +54,10 @@ rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$service_pid/status
 # load comes from one address, so the per-address limits are lifted.
 cat > "$work/service.json" << JSON
 { "port": 0, "databasePath": "db/bench.db", "outboxPath": "outbox", "threads": ${BENCH_SERVICE_THREADS:-0},
-  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0, "maxPendingMails": 1000000 }
+  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0,
+  "staticDir": "www" }
 JSON
+mkdir -p "$work/www"
 SKARVO_SERVICE_SALT="$salt" "$exe" --config "$work/service.json" > "$work/service.out" 2> "$work/service.log" &
 service_pid=$!
 for _ in $(seq 1 100); do
@@ -82,6 +85,11 @@ wrk.body = "$body"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 LUA
 
+# The page: a static file of the size of the price list, served by both.
+{ printf '<!DOCTYPE html><html><body><pre>'; cat "$work/www/pricelist.json"; printf '</pre></body></html>\n'; } > "$work/www/page.html"
+page_bytes="$(wc -c < "$work/www/page.html")"
+echo 'wrk.method = "GET"' > "$work/get.lua"
+
 # A gallery scene: its getScene answer beside the price list.
 gallery_body="tokenID=$token_id&token=$token&dealer=showroom%40skarvo.example"
 scene_id="$(curl -s -d "$gallery_body" "http://127.0.0.1:$service_port/app/getSceneGallery.aspx" \
@@ -102,7 +110,7 @@ LUA
 # nginx in the foreground with its own config; a port taken meanwhile is retried.
 mkdir -p "$work/nginx"
 chmod 755 "$work" "$work/www"
-chmod 644 "$work/www/pricelist.json" "$work/www/scene.json"
+chmod 644 "$work/www/pricelist.json" "$work/www/scene.json" "$work/www/page.html"
 user_line=""
 [ "$(id -u)" -eq 0 ] && user_line="user root;"
 nginx_port=""
@@ -124,7 +132,9 @@ http {
   uwsgi_temp_path $work/nginx/uwsgi;
   scgi_temp_path $work/nginx/scgi;
   keepalive_requests 100000;
-  types { application/json json; }
+  sendfile on;
+  tcp_nopush on;
+  types { application/json json; text/html html; }
   server {
     listen 127.0.0.1:$port;
     root $work/www;
@@ -192,10 +202,11 @@ compare() {
   done
 }
 
-echo "answer bodies: getPricelist $answer_bytes bytes, getScene $scene_bytes bytes; wrk -t$threads, ${seconds} s each in two halves; $(nproc) cores; service at $rss_start MB after start"
+echo "answer bodies: getPricelist $answer_bytes bytes, getScene $scene_bytes bytes, page $page_bytes bytes; wrk -t$threads, ${seconds} s each in two halves; $(nproc) cores; service at $rss_start MB after start"
 failed=0
 compare "getPricelist" pricelist.json "$service_url" "$work/post.lua"
 compare "getScene    " scene.json "$scene_url" "$work/scene.lua"
+compare "static page " page.html "http://127.0.0.1:$service_port/page.html" "$work/get.lua"
 health="$(curl -s -o /dev/null -w '%{http_code} in %{time_total} s' "http://127.0.0.1:$service_port/health")"
 echo "health after the load: $health"
 
@@ -231,7 +242,7 @@ if "$root/tests/support/postgres.sh" start "$work/postgres" synchronous_commit=o
     mkdir -p "$work/pg$n"
     cat > "$work/pg$n/service.json" << JSON
 { "port": 0, "databaseUrl": "${pg_url%/*}/bench", "outboxPath": "outbox", "threads": ${BENCH_SERVICE_THREADS:-0},
-  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0, "maxPendingMails": 1000000 }
+  "maxConnectionsPerClient": 4096, "saveLimitPerClient": 0, "saveLimitPerRecipient": 0 }
 JSON
     SKARVO_SERVICE_SALT="$salt" "$exe" --config "$work/pg$n/service.json" > "$work/pg$n/service.out" 2> "$work/pg$n/service.log" &
     pg_pids+=($!)

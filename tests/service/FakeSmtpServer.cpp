@@ -6,17 +6,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace {
 
-void Send(int fd, const std::string& line)
-{
+void Send(int fd, const std::string& line) {
     std::string text = line + "\r\n";
     (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
 }
 
 // One CRLF-terminated line; empty on close or after ten seconds of silence.
-bool ReadLine(int fd, std::string& buffer, std::string& line)
-{
+bool ReadLine(int fd, std::string& buffer, std::string& line) {
     while (true) {
         size_t end = buffer.find("\r\n");
         if (end != std::string::npos) {
@@ -25,20 +25,17 @@ bool ReadLine(int fd, std::string& buffer, std::string& line)
             return true;
         }
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0)
-            return false;
+        if (poll(&p, 1, 10000) <= 0) return false;
         char chunk[4096];
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         buffer.append(chunk, static_cast<size_t>(n));
     }
 }
 
-} // namespace
+}  // namespace
 
-FakeSmtpServer::FakeSmtpServer()
-{
+FakeSmtpServer::FakeSmtpServer(int sessions, int dataReplyDelayMs) : _dataReplyDelayMs(dataReplyDelayMs) {
     _listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -49,32 +46,29 @@ FakeSmtpServer::FakeSmtpServer()
     socklen_t length = sizeof address;
     getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
     _port = ntohs(address.sin_port);
-    _thread = std::thread([this] { Session(); });
+    _thread = std::thread([this, sessions] { Serve(sessions); });
 }
 
-FakeSmtpServer::~FakeSmtpServer()
-{
-    if (_listener >= 0)
-        ::shutdown(_listener, SHUT_RDWR);
+FakeSmtpServer::~FakeSmtpServer() {
+    if (_listener >= 0) ::shutdown(_listener, SHUT_RDWR);
     Join();
-    if (_listener >= 0)
-        ::close(_listener);
+    if (_listener >= 0) ::close(_listener);
 }
 
-void FakeSmtpServer::Join()
-{
-    if (_thread.joinable())
-        _thread.join();
+void FakeSmtpServer::Join() {
+    if (_thread.joinable()) _thread.join();
 }
 
-void FakeSmtpServer::Session()
-{
+void FakeSmtpServer::Serve(int sessions) {
+    for (int i = 0; i < sessions && Session(); ++i) {
+    }
+}
+
+bool FakeSmtpServer::Session() {
     pollfd p{_listener, POLLIN, 0};
-    if (poll(&p, 1, 20000) <= 0)
-        return;
+    if (poll(&p, 1, 20000) <= 0) return false;
     int fd = ::accept(_listener, nullptr, nullptr);
-    if (fd < 0)
-        return;
+    if (fd < 0) return false;
     std::string buffer, line;
     Send(fd, "220 fake.smtp.test ready");
     while (ReadLine(fd, buffer, line)) {
@@ -88,6 +82,8 @@ void FakeSmtpServer::Session()
             Send(fd, "354 go ahead");
             while (ReadLine(fd, buffer, line) && line != ".")
                 _message += line + "\r\n";
+            if (_dataReplyDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(_dataReplyDelayMs));
+            ++_messages;
             Send(fd, "250 queued");
         } else if (line == "QUIT") {
             Send(fd, "221 bye");
@@ -97,4 +93,5 @@ void FakeSmtpServer::Session()
         }
     }
     ::close(fd);
+    return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <thread>
 
-// Accepts one SMTP session on a loopback port and records the commands
-// and the message it was given.
+// Accepts SMTP sessions on a loopback port and records the commands and
+// the messages it was given.
 class FakeSmtpServer {
 public:
-    FakeSmtpServer();
+    // dataReplyDelayMs: how long the end of the data waits for its "250".
+    explicit FakeSmtpServer(int sessions = 1, int dataReplyDelayMs = 0);
     ~FakeSmtpServer();
 
     int port() const { return _port; }
@@ -15,13 +17,17 @@ public:
     void Join();
     const std::string& commands() const { return _commands; }
     const std::string& message() const { return _message; }
+    int messages() const { return _messages; }
 
 private:
-    void Session();
+    void Serve(int sessions);
+    bool Session();
 
     int _listener = -1;
     int _port = -1;
     std::thread _thread;
     std::string _commands;
     std::string _message;
+    std::atomic<int> _messages{0};
+    int _dataReplyDelayMs;
 };

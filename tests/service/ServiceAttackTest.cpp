@@ -205,8 +205,9 @@ TEST(ServiceAttack, AnswersAreFramedForTheRequestsVersionAndConnection) {
         {post("/app/nothing.aspx", "HTTP/1.1", ""), 404, "close", false},
         {"GET /nothing.json HTTP/1.1\r\nHost: x\r\n\r\n", 404, "", true},
     };
-    const std::regex imfDate("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] [A-Z][a-z]{2} [0-9]{4} "
-                             "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
+    const std::regex imfDate(
+        "(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] [A-Z][a-z]{2} [0-9]{4} "
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
     for (const auto& c : cases) {
         RawConnection connection(service.port());
         ASSERT_TRUE(connection.Send(c.request));
@@ -451,4 +452,121 @@ TEST(ServiceAttack, BehindATrustedProxyEachForwardedClientHasItsOwnLimitAndNobod
     for (int i = 0; i < 4; ++i)
         held.push_back(std::make_unique<RawConnection>(service.port(), "127.0.0.1"));
     EXPECT_GE(ProbeMs(service.port(), "127.0.0.1"), 0);
+}
+
+TEST(ServiceAttack, ABadTokenFloodIsLoggedOnceASecondWithItsCount) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const auto logBefore = fs::file_size(service.LogPath());
+    Fields forged = ServiceClient::GuidSigned(ServiceDefaults::salt);
+    for (auto& [name, value] : forged)
+        if (name == "token") value = std::string(32, '0');
+    const std::string request = PostRequest("/app/getCountries.aspx", FormBody(forged));
+    std::string batch;
+    for (int i = 0; i < 100; ++i)
+        batch += request;
+    RawConnection flood(service.port());
+    int refused = 0;
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_TRUE(flood.Send(batch));
+        for (int i = 0; i < 100; ++i)
+            refused += flood.Read(5000).body.find("Invalid token") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 5000);
+    // The summary of the last second is written within a second after it.
+    std::string log;
+    for (auto until = NowMs() + 3000; NowMs() < until;) {
+        log = service.Log();
+        if (log.find("more times in the last second") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(log.find("getCountries refused: Invalid token ("), std::string::npos) << log;
+    const auto grown = fs::file_size(service.LogPath()) - logBefore;
+    std::cout << "log growth for 5,000 bad tokens: " << grown << " bytes\n";
+    // One line a second and its summary, not a line per request.
+    EXPECT_LT(grown, 20000u);
+}
+
+TEST(ServiceAttack, UnsignedBodiesGetASmallShareAndASignedSaveStillFits) {
+    // A 64 MiB budget: each address may hold 4 MiB of bodies whose token it has not shown.
+    ServiceProcess service(nlohmann::json{{"bodyBudgetBytes", 64 << 20}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const int port = service.port();
+    // 28 bodies without a token from 4 addresses, 3.75 MiB each sent and the rest held back:
+    // let in, they would leave no room for the save.
+    const size_t sent = 15u << 18;
+    const std::string head =
+        "POST /app/SaveAndSandScene.aspx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+        std::to_string(16u << 20) + "\r\n\r\nsceneData=";
+    const std::string filler(sent, 'a');
+    std::vector<std::unique_ptr<RawConnection>> held;
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 28; ++i) {
+        held.push_back(std::make_unique<RawConnection>(port, "127.0.0." + std::to_string(2 + i % 4)));
+        senders.emplace_back([&, i] { held[i]->Send(head + filler); });
+    }
+    for (auto& t : senders)
+        t.join();
+
+    std::string scene = "{\"pad\":\"" + std::string(1u << 20, 'x') + "\"}";
+    auto save = ServiceClient(port).Post("/app/SaveAndSandScene.aspx", SaveFields("anna@example.com", scene));
+    EXPECT_TRUE(save.success()) << save.body;
+    int busy = 0;
+    for (auto& c : held)
+        busy += c->Read(1000).status == 503;
+    EXPECT_GT(busy, 0);
+    const std::string metrics = ServiceClient(port).Get("/metrics").body;
+    EXPECT_NE(metrics.find("skarvo_body_refusals_total{budget=\"unsigned\"} "), std::string::npos);
+    EXPECT_EQ(metrics.find("skarvo_body_refusals_total{budget=\"unsigned\"} 0\n"), std::string::npos) << metrics;
+    const size_t at = metrics.find("skarvo_body_bytes{signed=\"no\"} ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LE(std::stoll(metrics.substr(at + 32)), 16ll << 20);
+    std::cout << "unsigned 3.75 MiB bodies refused with 503: " << busy << " of 28\n";
+}
+
+TEST(ServiceAttack, SlowBodiesBeyondTheConnectionMemoryCeilingAreRefusedAndLoggedOnce) {
+    // 1 MiB of read buffers: sixteen bodies in progress at once.
+    ServiceProcess service(nlohmann::json{{"connectionMemoryBytes", 1 << 20}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    const std::string slow =
+        "POST /app/getCountries.aspx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\nto";
+    std::vector<std::unique_ptr<RawConnection>> slowBodies;
+    for (int i = 0; i < 16; ++i) {
+        slowBodies.push_back(std::make_unique<RawConnection>(service.port()));
+        slowBodies.back()->Send(slow);
+    }
+    // All sixteen hold their buffers before more come.
+    ServiceClient metricsClient(service.port());
+    const std::string full = "skarvo_connection_buffer_bytes 1048576\n";
+    std::string metrics;
+    for (auto until = NowMs() + 3000; NowMs() < until;) {
+        metrics = metricsClient.Get("/metrics").body;
+        if (metrics.find(full) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(metrics.find(full), std::string::npos) << metrics;
+    int refused = 0;
+    for (int i = 0; i < 4; ++i) {
+        RawConnection extra(service.port());
+        extra.Send(slow);
+        auto reply = extra.Read(3000);
+        refused += reply.status == 503 && reply.body.find("Server busy") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 4);
+    const std::string log = service.Log();
+    const std::string line = "connection buffers reached their ceiling";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+    metrics = metricsClient.Get("/metrics").body;
+    EXPECT_NE(metrics.find("skarvo_body_refusals_total{budget=\"connections\"} 4\n"), std::string::npos) << metrics;
+    // Once they are gone, bodies are taken again.
+    slowBodies.clear();
+    int64_t ms = -1;
+    for (int i = 0; i < 40 && ms < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ms = ProbeMs(service.port());
+    }
+    EXPECT_GE(ms, 0);
 }

@@ -19,9 +19,7 @@ struct BadCase {
 };
 
 std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return std::toupper(c);
-    });
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
 
@@ -34,9 +32,7 @@ Fields SaveForm(const std::string& tokenId, const std::string& token, const std:
 }
 
 std::vector<BadCase> BadCases(const std::string& salt) {
-    auto md5 = [&](const std::string& text) {
-        return ServiceClient::Md5Token(text, salt);
-    };
+    auto md5 = [&](const std::string& text) { return ServiceClient::Md5Token(text, salt); };
     const std::string g = ServiceClient::Guid();
     const std::string texts = ServiceDefaults::textPath;
     const std::string textSalt = ServiceDefaults::textSalt;
@@ -44,9 +40,7 @@ std::vector<BadCase> BadCases(const std::string& salt) {
     const std::string knownAddress = "anna@example.com";
     std::string unknownScene = SceneId::Generate();
     std::string sqlScene = "' OR '1'='1";
-    auto save = [&](const std::string& email) {
-        return SaveForm(email, md5(email), email);
-    };
+    auto save = [&](const std::string& email) { return SaveForm(email, md5(email), email); };
     Fields noImage = save(knownAddress);
     noImage.pop_back();
     noImage.erase(noImage.begin() + 4);
@@ -244,6 +238,19 @@ TEST_F(RunningService, MalformedFramingIsRefusedWithExactStatuses) {
          "POST /app/SaveAndSandScene.aspx HTTP/1.1\r\nHost: x\r\nContent-Length: 16777217\r\n\r\n", 413},
         {"not HTTP", "HELLO\r\n\r\n", 400},
         {"a method nothing serves", "DELETE /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+        // A body framing the service cannot read must not turn into an empty body and a second request.
+        {"unknown transfer coding",
+         "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n" + body, 501},
+        {"identity coding",
+         "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity\r\n\r\n" + body, 501},
+        {"chunked not last",
+         "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n" + body, 501},
+        {"coding and length",
+         "POST /app/getCountries.aspx HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 17\r\n\r\n" +
+             body,
+         400},
+        {"no host", "GET /health HTTP/1.1\r\n\r\n", 400},
+        {"two hosts", "GET /health HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", 400},
     };
     for (auto& c : cases) {
         RawConnection connection(service->port());
@@ -284,4 +291,13 @@ TEST_F(RunningService, AStorageFailureAnswersTheEnvelopeWithAClearStatus) {
     EXPECT_EQ(reply.statusText(), "Storage failure");
     const char* reason = OnDatabaseServer() ? "relation \"texts\" does not exist" : "no such table";
     EXPECT_NE(service->Log().find(reason), std::string::npos) << service->Log();
+}
+
+TEST_F(RunningService, AnOverlongSignedTextIsRefusedEvenWithItsRightToken) {
+    // Signed texts are GUIDs, scene ids and addresses; megabytes of one would only cost hashing.
+    const std::string source(2000, 'a');
+    auto reply =
+        client->Post("/app/getCountries.aspx", {{"tokenID", source}, {"token", ServiceClient::Md5Token(source, salt)}});
+    EXPECT_FALSE(reply.success());
+    EXPECT_EQ(reply.statusText(), "Invalid token");
 }

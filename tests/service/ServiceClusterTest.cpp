@@ -2,6 +2,7 @@
 // the README describes, with its config file): what one instance stores the
 // other serves, each mail leaves once, and the database going away and
 // coming back is reported and survived.
+#include "RawConnection.h"
 #include "RunningService.h"
 #include "TestPostgres.h"
 
@@ -63,7 +64,7 @@ public:
         std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string servers;
         for (int upstream : upstreams)
-            servers += "server 127.0.0.1:" + std::to_string(upstream) + " max_fails=1 fail_timeout=5s; ";
+            servers += "server 127.0.0.1:" + std::to_string(upstream) + " max_fails=3 fail_timeout=10s; ";
         config = Replaced(Replaced(config, "@UPSTREAMS@", servers), "@LISTEN@", "127.0.0.1:" + std::to_string(port));
         fs::create_directories(_folder + "/temp");
         fs::create_directories(_folder + "/logs");
@@ -94,12 +95,8 @@ private:
 };
 
 Fields SaveForm(const std::string& email, const std::string& data) {
-    return {{"tokenID", email},
-            {"token", ServiceClient::Md5Token(email, salt)},
-            {"sceneData", data},
-            {"tekst", "Hej"},
-            {"image", Base64Encoding::Encode(jpeg)},
-            {"email", email}};
+    return {{"tokenID", email}, {"token", ServiceClient::Md5Token(email, salt)}, {"sceneData", data},
+            {"tekst", "Hej"},   {"image", Base64Encoding::Encode(jpeg)},         {"email", email}};
 }
 
 std::string LoadScene(const ServiceClient& client, const std::string& id) {
@@ -135,6 +132,7 @@ protected:
         }
         ASSERT_TRUE(nginx.Start(port, {instances[0]->port(), instances[1]->port()})) << nginx.Log();
         balancer = std::make_unique<ServiceClient>(port);
+        balancerPort = port;
     }
 
     void TearDown() override {
@@ -168,6 +166,7 @@ protected:
     std::vector<ServiceClient> clients;
     Nginx nginx;
     std::unique_ptr<ServiceClient> balancer;
+    int balancerPort = -1;
 };
 
 }  // namespace
@@ -250,7 +249,13 @@ TEST_F(ServiceCluster, DatabaseStoppedMidRunFailsClearlyAndBothInstancesRecover)
 
     ASSERT_TRUE(postgres.Pause());
     for (auto& client : clients) {
+        // Health says what the instance saw last, within a second or two.
         auto health = client.Get("/health");
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+             health.status != 503 && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            health = client.Get("/health");
+        }
         EXPECT_EQ(health.status, 503) << health.body;
         EXPECT_EQ(health.statusText(), "Database not writable");
         EXPECT_EQ(health.json["database"], "failing");
@@ -285,4 +290,65 @@ TEST_F(ServiceCluster, DatabaseStoppedMidRunFailsClearlyAndBothInstancesRecover)
     // The outbox is delivered again by whichever instance holds it now.
     EXPECT_EQ(WaitForMails(3).size(), 3u);
     EXPECT_EQ(CountRows(url, "mails"), 3);
+}
+
+TEST_F(ServiceCluster, TheBalancerKeepsProbesToOperatorsRetriesReadsAndAnswersInTheEnvelope) {
+    const int port = balancerPort;
+    auto get = [port](const std::string& path, const std::string& from) {
+        RawConnection connection(port, from);
+        connection.Send("GET " + path + " HTTP/1.1\r\nHost: balancer\r\nConnection: close\r\n\r\n");
+        return connection.Read(5000);
+    };
+    for (const char* path : {"/health", "/metrics"}) {
+        EXPECT_EQ(get(path, "").status, 200) << path;
+        auto outside = get(path, "127.0.0.2");
+        EXPECT_EQ(outside.status, 403) << path;
+        EXPECT_EQ(nlohmann::json::parse(outside.body, nullptr, false)["status"], "Forbidden") << outside.body;
+    }
+    EXPECT_TRUE(get("/health", "127.0.0.2").body.find("pendingMails") == std::string::npos);
+
+    // One instance gone: every read is still answered, by the other one.
+    instances[0]->Kill();
+    int answered = 0;
+    for (int i = 0; i < 6; ++i)
+        answered += balancer->Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt)).success();
+    EXPECT_EQ(answered, 6);
+
+    // None left: nginx's own answer is the envelope, not an HTML page.
+    instances[1]->Kill();
+    auto reply = balancer->Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt));
+    EXPECT_EQ(reply.status, 502);
+    EXPECT_EQ(reply.contentType.rfind("application/json", 0), 0u) << reply.contentType;
+    EXPECT_FALSE(reply.success());
+    EXPECT_EQ(reply.statusText(), "Service unavailable");
+}
+
+TEST(ServiceClusterStart, AnInstanceStartsWithoutItsDatabaseAndServesOnceItIsBack) {
+    TestPostgres postgres;
+    ASSERT_TRUE(postgres.running());
+    const std::string url = postgres.Database("skarvo_late");
+    ASSERT_TRUE(postgres.Pause());
+    ServiceProcess service(nlohmann::json{{"databaseUrl", url}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+
+    auto health = client.Get("/health");
+    EXPECT_EQ(health.status, 503);
+    EXPECT_EQ(health.statusText(), "Database not reachable");
+    auto countries = client.Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt));
+    EXPECT_FALSE(countries.success());
+    EXPECT_EQ(countries.statusText(), "Storage failure");
+
+    ASSERT_TRUE(postgres.Resume());
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         health.status != 200 && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        health = client.Get("/health");
+    }
+    EXPECT_EQ(health.status, 200) << health.body;
+    // Created and seeded by the instance that waited for it.
+    EXPECT_TRUE(client.Post("/app/getCountries.aspx", ServiceClient::GuidSigned(salt)).success());
+    auto save = client.Post("/app/SaveAndSandScene.aspx", SaveForm("anna@example.com", "{\"n\":1}"));
+    ASSERT_TRUE(save.success()) << save.body;
+    EXPECT_EQ(LoadScene(client, save.json["sceneID"]), "{\"n\":1}");
 }

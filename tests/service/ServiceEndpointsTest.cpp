@@ -350,3 +350,65 @@ TEST(ServiceStaticFiles, NamesTypesAndCompressesForClientsThatAcceptIt) {
     EXPECT_EQ(raw.Read(3000).Header("Content-Encoding"), "") << "pictures are sent as they are";
     std::filesystem::remove_all(web);
 }
+
+TEST(ServiceStaticFiles, CompressedCopiesHashedNamesAndLargeFilesAreServedAsMade) {
+    namespace fs = std::filesystem;
+    std::string web = ServiceProcess::MakeTempFolder();
+    const std::string wasm(3000, 'w');
+    const std::string script(3000, 's');
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(web + "/" + name, std::ios::binary) << bytes;
+    };
+    write("skarvo.3fa91c2e.wasm", wasm);
+    write("skarvo.3fa91c2e.wasm.br", "brotli copy");
+    write("skarvo.3fa91c2e.wasm.gz", "gzip copy");
+    write("app.js", script);
+    write("app.js.gz", "gzip copy of app.js");
+    write("old.js", script);
+    write("old.js.br", "stale copy");
+    fs::last_write_time(web + "/old.js.br", fs::last_write_time(web + "/old.js") - std::chrono::hours(1));
+    // Larger than a socket's buffer: the rest goes out as the client reads.
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 % 251);
+    write("big.png", big);
+    ServiceProcess service(nlohmann::json{{"staticDir", web}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+
+    const std::string immutable = "public, max-age=31536000, immutable";
+    const struct {
+        std::string path;
+        std::string accept;
+        std::string encoding;
+        std::string body;  // empty: a compressed form made by the service
+        std::string cacheControl;
+    } cases[] = {
+        {"/skarvo.3fa91c2e.wasm", "gzip, br", "br", "brotli copy", immutable},
+        {"/skarvo.3fa91c2e.wasm", "gzip", "gzip", "gzip copy", immutable},
+        {"/skarvo.3fa91c2e.wasm", "br;q=0, gzip", "gzip", "gzip copy", immutable},
+        {"/skarvo.3fa91c2e.wasm", "identity", "", wasm, immutable},
+        {"/app.js", "br, gzip", "gzip", "gzip copy of app.js", "no-cache"},
+        {"/old.js", "br", "", script, "no-cache"},
+        {"/old.js", "br, gzip", "gzip", "", "no-cache"},
+        {"/big.png", "gzip, br", "", big, "no-cache"},
+    };
+    RawConnection raw(service.port());
+    for (const auto& c : cases) {
+        raw.Send("GET " + c.path + " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: " + c.accept + "\r\n\r\n");
+        auto reply = raw.Read(5000);
+        const std::string what = c.path + " with " + c.accept;
+        ASSERT_EQ(reply.status, 200) << what;
+        EXPECT_EQ(reply.Header("Content-Encoding"), c.encoding) << what;
+        if (!c.body.empty())
+            EXPECT_TRUE(reply.body == c.body) << what << ": " << reply.body.size() << " bytes";
+        else
+            EXPECT_LT(reply.body.size(), script.size() / 10) << what;
+        EXPECT_EQ(reply.Header("Cache-Control"), c.cacheControl) << what;
+        EXPECT_EQ(reply.Header("Vary"), "Accept-Encoding") << what;
+    }
+    raw.Send("GET /big.png HTTP/1.1\r\nHost: x\r\nRange: bytes=1000000-1000099\r\n\r\n");
+    auto part = raw.Read(5000);
+    EXPECT_EQ(part.status, 206);
+    EXPECT_TRUE(part.body == big.substr(1000000, 100));
+    fs::remove_all(web);
+}

@@ -4,9 +4,11 @@
 
 #include "platform/system/Base64Encoding.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -75,7 +77,8 @@ TEST_F(ServiceHealth, HealthyServiceCountsRequestsSavesAndMails) {
     EXPECT_EQ(Sample(text, "skarvo_healthy"), 1);
     EXPECT_EQ(WaitForSample(*client, "skarvo_mails_sent_total", 1), 1);
     EXPECT_EQ(Sample(client->Get("/metrics").body, "skarvo_mails_failed_total"), 0);
-    EXPECT_EQ(Sample(client->Get("/metrics").body, "skarvo_pending_mails"), 0);
+    // The pending count is the database's as last read (four times a second).
+    EXPECT_EQ(WaitForSample(*client, "skarvo_pending_mails", 0), 0);
 
     // Every sample line is "name{labels} number" and every family is typed.
     std::regex sampleLine(R"(^[a-z_]+(\{[a-zA-Z_]+="[^"]*"(,[a-zA-Z_]+="[^"]*")*\})? -?[0-9.e+-]+$)");
@@ -134,4 +137,92 @@ TEST(ServiceStart, ANewDatabaseIsAnnouncedWithItsPathOnlyOnce) {
     // Both runs log to the same file: the second one adds no such line.
     const std::string log = again.Log();
     EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+}
+
+namespace {
+
+// Another session holding the tables the service writes (and, on PostgreSQL,
+// reads), as a long migration or a stuck transaction would.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& databasePath) {
+        if (databasePath.rfind("postgresql://", 0) == 0) {
+            _pg = std::make_unique<PgDatabase>(databasePath);
+            _pg->Execute("BEGIN");
+            _pg->Execute("LOCK TABLE meta, scenes, mails IN ACCESS EXCLUSIVE MODE");
+        } else {
+            _sqlite = std::make_unique<SqliteDatabase>(databasePath, false);
+            _sqlite->Execute("BEGIN EXCLUSIVE");
+        }
+    }
+    ~HeldLock() {
+        if (_pg) _pg->Execute("ROLLBACK");
+        if (_sqlite) _sqlite->Execute("ROLLBACK");
+    }
+
+private:
+    std::unique_ptr<PgDatabase> _pg;
+    std::unique_ptr<SqliteDatabase> _sqlite;
+};
+
+int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Health until it answers `status`, within the deadline; the last answer.
+ServiceClient::Reply WaitForHealth(const ServiceClient& client, int status, int deadlineMs) {
+    const auto start = std::chrono::steady_clock::now();
+    auto health = client.Get("/health");
+    while (health.status != status && ElapsedMs(start) < deadlineMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        health = client.Get("/health");
+    }
+    return health;
+}
+
+}  // namespace
+
+TEST(ServiceStall, AHeldDatabaseKeepsCachedReadsAnsweredRefusesSavesInTimeAndTurnsHealthRed) {
+    ServiceProcess service(nlohmann::json{{"databaseTimeoutSeconds", 1}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+    const auto pricelist = [&] {
+        return client.Post("/app/getPricelist.aspx",
+                           ServiceClient::GuidSigned(ServiceDefaults::salt, {{"countryID", "1"}}));
+    };
+    ASSERT_TRUE(pricelist().success());
+    {
+        HeldLock lock(service.DatabasePath());
+        const auto locked = std::chrono::steady_clock::now();
+        // Cached answers do not wait for the database (its deadline is a second).
+        int64_t slowestRead = 0;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(pricelist().success());
+            slowestRead = std::max(slowestRead, ElapsedMs(start));
+        }
+        EXPECT_LT(slowestRead, 500);
+        // A save is refused, not stored, by its deadline.
+        const auto start = std::chrono::steady_clock::now();
+        auto save = client.Post("/app/SaveAndSandScene.aspx", SaveForm("anna@example.com"));
+        const int64_t saveMs = ElapsedMs(start);
+        EXPECT_LT(saveMs, 2500);
+        EXPECT_FALSE(save.success()) << save.body;
+        EXPECT_FALSE(save.json.contains("sceneID"));
+
+        auto health = WaitForHealth(client, 503, 2000);
+        const int64_t redMs = ElapsedMs(locked);
+        EXPECT_EQ(health.status, 503) << health.body;
+        EXPECT_EQ(health.json["database"], "failing");
+        const auto probe = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Get("/health").status, 503);
+        const int64_t healthMs = ElapsedMs(probe);
+        EXPECT_LT(healthMs, 500);
+        std::cout << "held database: cached read " << slowestRead << " ms at most, save refused in " << saveMs
+                  << " ms, health red " << redMs << " ms after the lock (" << health.statusText() << "), a probe "
+                  << healthMs << " ms\n";
+        EXPECT_EQ(Sample(client.Get("/metrics").body, "skarvo_healthy"), 0);
+    }
+    EXPECT_EQ(WaitForHealth(client, 200, 3000).status, 200);
+    EXPECT_TRUE(client.Post("/app/SaveAndSandScene.aspx", SaveForm("anna@example.com")).success());
 }

@@ -2,9 +2,13 @@
 // import replaces.
 #include "RunningService.h"
 
+#include "service/ServiceSettings.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -180,8 +184,8 @@ TEST(ServiceSettings, EnvironmentOverridesTheSaltAndBadConfigsStopTheStart) {
 
     std::string folder = ServiceProcess::MakeTempFolder();
     for (const char* bad : {R"({"sallt":"typo"})", R"({"port":"8470"})", R"({"textHashMethod":"SHA1"})",
-                            R"({"mailFrom":"a@b.example\r\nBcc: c@d.example"})", R"({"databaseUrl":"mysql://db.example/skarvo"})",
-                            "not json"}) {
+                            R"({"mailFrom":"a@b.example\r\nBcc: c@d.example"})",
+                            R"({"databaseUrl":"mysql://db.example/skarvo"})", "not json"}) {
         WriteFile(fs::path(folder) / "bad.json", bad);
         EXPECT_EQ(ServiceProcess::RunCommand({"--config", folder + "/bad.json"}), 2) << bad;
     }
@@ -196,4 +200,87 @@ TEST(ServiceSettings, APortInUseStopsTheStartWithAClearMessage) {
     const std::string expected = "cannot listen on 127.0.0.1:" + std::to_string(first.port()) + ": ";
     EXPECT_NE(second.Log().find(expected), std::string::npos) << second.Log();
     EXPECT_NE(second.Log().find("in use"), std::string::npos) << second.Log();
+}
+
+// The operator's table of settings and what the service reads agree: each
+// documented key is read from the file and from its documented variable.
+TEST(ServiceSettings, TheReadmeTableNamesEveryKeyWithItsEnvironmentVariable) {
+    std::ifstream readme(fs::path(SKARVO_SOURCE_DIR) / "service" / "README.md");
+    ASSERT_TRUE(readme);
+    const std::regex name("`([A-Za-z_]+)`");
+    std::set<std::pair<std::string, std::string>> documented;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| `", 0) != 0 || line.find("`SKARVO_SERVICE_") == std::string::npos) continue;
+        const size_t split = line.find('|', 1);
+        const std::string keys = line.substr(1, split - 1);
+        const std::string variables = line.substr(split + 1, line.find('|', split + 1) - split - 1);
+        std::vector<std::string> k, v;
+        for (std::sregex_iterator i(keys.begin(), keys.end(), name), end; i != end; ++i)
+            k.push_back((*i)[1]);
+        for (std::sregex_iterator i(variables.begin(), variables.end(), name), end; i != end; ++i)
+            v.push_back((*i)[1]);
+        ASSERT_EQ(k.size(), v.size()) << line;
+        for (size_t i = 0; i < k.size(); ++i)
+            documented.emplace(k[i], v[i]);
+    }
+    using Names = std::set<std::pair<std::string, std::string>>;
+    const auto keys = ServiceSettings::Keys();
+    EXPECT_EQ(documented, Names(keys.begin(), keys.end()));
+}
+
+// Each kind of setting read from the file, then from the environment over it.
+TEST(ServiceSettings, TheEnvironmentOverridesTheFileForEachKindOfSetting) {
+    const std::string folder = ServiceProcess::MakeTempFolder();
+    WriteFile(fs::path(folder) / "service.json",
+              R"({"port": 8471, "modelCacheBytes": 5, "outboxPath": "out", "textHashMethod": "MD5",
+                  "trustedProxies": ["10.0.0.1", "10.0.0.2"]})");
+    const std::string config = folder + "/service.json";
+    ServiceSettings s;
+    std::string error;
+    ASSERT_TRUE(ServiceSettings::Load(config, s, error)) << error;
+    EXPECT_EQ(s.port, 8471);
+    EXPECT_EQ(s.modelCacheBytes, 5);
+    EXPECT_EQ(s.outboxPath, (fs::path(folder) / "out").string());
+    EXPECT_EQ(s.textHashMethod, 0);
+    EXPECT_EQ(s.trustedProxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+
+    const std::pair<const char*, const char*> environment[] = {
+        {"SKARVO_SERVICE_PORT", "8472"},
+        {"SKARVO_SERVICE_MODEL_CACHE", "6"},
+        {"SKARVO_SERVICE_OUTBOX", "elsewhere"},
+        {"SKARVO_SERVICE_TEXT_HASH", "Sha256"},
+        {"SKARVO_SERVICE_TRUSTED_PROXIES", "10.0.0.3,,10.0.0.4"}};
+    for (auto& [name, value] : environment)
+        setenv(name, value, 1);
+    const bool loaded = ServiceSettings::Load(config, s, error);
+    for (auto& [name, value] : environment)
+        unsetenv(name);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(s.port, 8472);
+    EXPECT_EQ(s.modelCacheBytes, 6);
+    EXPECT_EQ(s.outboxPath, "elsewhere");
+    EXPECT_EQ(s.textHashMethod, 1);
+    EXPECT_EQ(s.trustedProxies, (std::vector<std::string>{"10.0.0.3", "10.0.0.4"}));
+
+    struct Case {
+        const char* file;
+        const char* variable;
+        const char* value;
+        const char* error;
+    } refused[] = {
+        {R"({"saveThreads": "4"})", nullptr, nullptr, "config: \"saveThreads\" must be an integer"},
+        {R"({"staticDir": 4})", nullptr, nullptr, "config: \"staticDir\" must be a string"},
+        {"{}", "SKARVO_SERVICE_MAX_BODY", "12x", "SKARVO_SERVICE_MAX_BODY must be an integer"},
+        {"{}", "SKARVO_SERVICE_PORT", "99999999999", "port must be 0..65535"},
+        {R"({"headerTimeoutSeconds": 0})", nullptr, nullptr, "headerTimeoutSeconds must be 1..3600"},
+    };
+    for (const Case& c : refused) {
+        WriteFile(fs::path(folder) / "service.json", c.file);
+        if (c.variable) setenv(c.variable, c.value, 1);
+        error.clear();
+        if (ServiceSettings::Load(config, s, error)) s.Validate(error);
+        if (c.variable) unsetenv(c.variable);
+        EXPECT_EQ(error, c.error) << c.file;
+    }
+    fs::remove_all(folder);
 }

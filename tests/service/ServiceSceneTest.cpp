@@ -66,6 +66,12 @@ std::string LoadScene(const ServiceClient& client, const std::string& salt, cons
     return reply.success() ? reply.json["sceneData"].get<std::string>() : std::string();
 }
 
+// A folder of the test's own, gone with it.
+struct TempFolder {
+    std::string path = ServiceProcess::MakeTempFolder();
+    ~TempFolder() { std::filesystem::remove_all(path); }
+};
+
 }  // namespace
 
 TEST_F(RunningService, SavedSceneLoadsBackByteForByteAndTheOutboxHoldsTheMail) {
@@ -165,6 +171,22 @@ TEST(ServiceSmtp, ConfiguredServerReceivesTheMessage) {
     EXPECT_TRUE(FilesIn(service.OutboxPath(), ".eml").empty());
 }
 
+TEST(ServiceSmtp, ARelayThatConfirmsTheDataLateGetsTheMailOnce) {
+    // The attempt's own time-out is a second (half the retry gap); the relay
+    // takes longer than that to confirm the message it already has.
+    FakeSmtpServer smtp(3, 2500);
+    ServiceProcess service(
+        nlohmann::json{{"smtpUrl", "smtp://127.0.0.1:" + std::to_string(smtp.port())}, {"mailRetrySeconds", 2}});
+    ASSERT_TRUE(service.Start()) << service.Log();
+    ServiceClient client(service.port());
+    ASSERT_TRUE(
+        client.Post("/app/SaveAndSandScene.aspx", SaveForm(ServiceDefaults::salt, "anna@example.com")).success());
+    EXPECT_EQ(
+        WaitForCount(service.DatabasePath(), "SELECT COUNT(*) FROM mails WHERE state = 'sent' AND attempts = 1", 1), 1)
+        << service.Log();
+    EXPECT_EQ(smtp.messages(), 1);
+}
+
 TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFailed) {
     int closedPort;
     {
@@ -193,6 +215,11 @@ TEST(ServiceSmtp, UnreachableServerKeepsTheSceneRetriesAndThenReportsTheMailFail
     EXPECT_EQ(LoadScene(client, ServiceDefaults::salt, id), sceneData);
     EXPECT_NE(service.Log().find("mail of scene " + id + " failed after 2 attempts"), std::string::npos)
         << service.Log();
+    // A relay that takes no mail is an unhealthy instance.
+    auto health = client.Get("/health");
+    EXPECT_EQ(health.status, 503);
+    EXPECT_EQ(health.statusText(), "Mail delivery failing");
+    EXPECT_EQ(health.json["mailDelivery"], "failing");
 }
 
 // The signature is judged on the first value of each field, early, and not
@@ -261,4 +288,45 @@ TEST(ServiceSceneCache, CachedAnswersAreTheStoredBytesAndAnImportReplacesThemWhi
     EXPECT_EQ(data.rfind("{\"edited\":1,", 0), 0u) << data.substr(0, 80);
     service.Stop();
     fs::remove_all(folder);
+}
+
+// The exporter (a stand-in script) waits until told; meanwhile the service
+// answers others, the waiting connection outlasts the header time-out, and a
+// second ask is answered from memory.
+TEST_F(RunningService, AModelIsBuiltOffTheEventLoopOnceAndKept) {
+    TempFolder scripts;
+    const std::string& folder = scripts.path;
+    const std::string script = folder + "/exporter.sh";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "for a; do out=\"$a\"; done\n"
+                             "echo run >> '"
+                          << folder << "/runs'\n"
+                          << "while [ ! -e '" << folder << "/go' ]; do sleep 0.02; done\n"
+                          << "printf glTF > \"$out\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    StartService({{"modelExporter", script}, {"headerTimeoutSeconds", 1}});
+
+    auto saved = client->Post("/app/SaveAndSandScene.aspx", SaveForm(salt, "model@example.com"));
+    ASSERT_TRUE(saved.success()) << saved.body;
+    const std::string path = "/models/" + saved.json["sceneID"].get<std::string>() + ".glb";
+
+    ServiceClient::Reply model;
+    std::thread asker([&] { model = client->Get(path); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(folder + "/runs") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/runs")) << service->Log();
+    EXPECT_EQ(client->Get("/health").status, 200);
+    EXPECT_EQ(LoadScene(*client, salt, saved.json["sceneID"]), sceneData);
+    // Past the header time-out, which must not end a connection waiting for its answer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::ofstream(folder + "/go") << "";
+    asker.join();
+    EXPECT_EQ(model.status, 200) << model.body << service->Log();
+    EXPECT_EQ(model.body, "glTF");
+    EXPECT_EQ(model.contentType, "model/gltf-binary");
+
+    EXPECT_EQ(client->Get(path).body, "glTF");
+    EXPECT_EQ(ReadWholeFile(folder + "/runs"), "run\n");
+    EXPECT_EQ(client->Get("/models/" + std::string(32, '0') + ".glb").status, 404);
 }

@@ -8,32 +8,35 @@
 #include "service/MailMessage.h"
 #include "service/PgDatabase.h"
 #include "service/SceneCache.h"
+#include "service/ServiceEndpoints.h"
+#include "service/StaticFiles.h"
 
 #include <gtest/gtest.h>
 
-TEST(TokenHash, Md5IsTheStandardDigestInLowercaseHex)
-{
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+TEST(TokenHash, Md5IsTheStandardDigestInLowercaseHex) {
     EXPECT_EQ(TokenHash::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(TokenHash::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
     // Leading zero bytes keep their two digits each.
     EXPECT_EQ(TokenHash::Md5Hex("jk8ssl"), "0000000018e6137ac2caab16074784a6");
 }
 
-TEST(TokenHash, Sha256InHexAndBase64)
-{
+TEST(TokenHash, Sha256InHexAndBase64) {
     EXPECT_EQ(TokenHash::Sha256("abc", false), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(TokenHash::Sha256("abc", true), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
 }
 
-TEST(TokenHash, NonAsciiCharactersHashAsQuestionMarks)
-{
+TEST(TokenHash, NonAsciiCharactersHashAsQuestionMarks) {
     EXPECT_EQ(AsciiEncoding::Encode("l\xC3\xB8rdag 3. maj"), "l?rdag 3. maj");
     EXPECT_EQ(AsciiEncoding::Encode("\xE2\x82\xAC\xF0\x9F\x98\x80x"), "??x");
     EXPECT_EQ(TokenHash::Md5Hex("l\xC3\xB8rdag"), TokenHash::Md5Hex("l?rdag"));
 }
 
-TEST(TokenHash, VerifyPerMethodAndRejectsOtherTexts)
-{
+TEST(TokenHash, VerifyPerMethodAndRejectsOtherTexts) {
     for (int method : {0, 1, 2}) {
         std::string token = TokenHash::Make("12:03:44", "salt", method);
         EXPECT_TRUE(TokenHash::Verify("12:03:44", "salt", method, token)) << method;
@@ -44,8 +47,7 @@ TEST(TokenHash, VerifyPerMethodAndRejectsOtherTexts)
     EXPECT_FALSE(TokenHash::Verify("x", "salt", 0, ""));
 }
 
-TEST(Base64, RoundTripAndRejectsForeignCharacters)
-{
+TEST(Base64, RoundTripAndRejectsForeignCharacters) {
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);
@@ -62,23 +64,20 @@ TEST(Base64, RoundTripAndRejectsForeignCharacters)
     std::string wrapped = Base64Encoding::EncodeMime(bytes);
     size_t lineStart = 0;
     for (size_t i = 0; i < wrapped.size(); ++i) {
-        if (wrapped[i] != '\n')
-            continue;
+        if (wrapped[i] != '\n') continue;
         ASSERT_EQ(wrapped[i - 1], '\r');
         ASSERT_LE(i - 1 - lineStart, 76u);
         lineStart = i + 1;
     }
 }
 
-TEST(UrlCoding, DecodesPercentAndPlusKeepsMalformedSequences)
-{
+TEST(UrlCoding, DecodesPercentAndPlusKeepsMalformedSequences) {
     EXPECT_EQ(UrlEscape::Unescape("%3Ctd+width%3D%2250%22%3E%C3%A6"), "<td width=\"50\">\xC3\xA6");
     EXPECT_EQ(UrlEscape::Unescape("100%"), "100%");
     EXPECT_EQ(UrlEscape::Unescape("%zz%4"), "%zz%4");
 }
 
-TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers)
-{
+TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers) {
     struct Case {
         const char* address;
         bool valid;
@@ -108,8 +107,88 @@ TEST(EmailAddress, AcceptsTheAppsGrammarRefusesHeaderBreakers)
     EXPECT_FALSE(EmailAddress::IsValid(std::string(250, 'a') + "@example.com"));
 }
 
-TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment)
-{
+TEST(ServiceStaticFiles, ContentHashedNamesAreADotAndEightToSixtyFourLowercaseHexDigitsBeforeTheExtension) {
+    const std::pair<std::string, bool> cases[] = {
+        {"/web/skarvo.3fa91c2e.wasm", true},
+        {"skarvo.data.0123456789abcdef.js", true},
+        {"a." + std::string(64, 'f') + ".js", true},
+        {"a." + std::string(65, 'f') + ".js", false},
+        {"a.3fa91c2.js", false},
+        {"a.3FA91C2E.js", false},
+        {"3fa91c2e.js", false},
+        {"a.3fa91c2e", false},
+        {"/web.3fa91c2e/app.js", false},
+        {"index.html", false},
+    };
+    for (auto& [path, hashed] : cases)
+        EXPECT_EQ(StaticFiles::IsContentHashed(path), hashed) << path;
+}
+
+// A file's answer decided from the request's fields alone: coding, range,
+// revalidation and refusal, with the descriptor handed over only for a file.
+TEST(ServiceStaticFiles, AnswersAreDecidedWithoutAConnection) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("skarvo-static-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "page.html") << "<html>" << std::string(500, 'p') << "</html>";
+    std::ofstream(folder / "app.3fa91c2e.js") << "var app = 1;";
+    std::ofstream(folder / "app.3fa91c2e.js.br") << "br";
+    StaticFiles statics(folder.string());
+    using Kind = StaticFiles::Answer::Kind;
+    const struct {
+        StaticFiles::Request request;
+        Kind kind;
+        int status;
+        const char* coding;  // Content-Encoding, "" for none
+        uint64_t offset, length;
+    } cases[] = {
+        {{"/page.html", "", "", "gzip"}, Kind::Reply, 200, "gzip", 0, 0},
+        {{"/page.html", "", "", ""}, Kind::File, 200, "", 0, 513},
+        {{"/app.3fa91c2e.js", "", "", "gzip, br"}, Kind::File, 200, "br", 0, 2},
+        {{"/app.3fa91c2e.js", "", "", "gzip"}, Kind::Reply, 200, "gzip", 0, 0},
+        {{"/page.html", "bytes=2-4", "", "gzip"}, Kind::File, 206, "", 2, 3},
+        {{"/page.html", "bytes=900-", "", ""}, Kind::Refusal, 416, "", 0, 0},
+        {{"/page.html", "", "*", "gzip"}, Kind::Reply, 304, "", 0, 0},
+        {{"/missing.html", "", "", ""}, Kind::Refusal, 404, "", 0, 0},
+        {{"/..%2fpage.html", "", "", ""}, Kind::Refusal, 400, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string name(c.request.target);
+        auto answer = statics.Serve(c.request);
+        EXPECT_EQ(answer.kind, c.kind) << name;
+        EXPECT_EQ(answer.status, c.status) << name;
+        std::string coding, cacheControl;
+        for (auto& [header, value] : answer.headers) {
+            if (header == "Content-Encoding") coding = value;
+            if (header == "Cache-Control") cacheControl = value;
+        }
+        EXPECT_EQ(coding, c.coding) << name;
+        EXPECT_EQ(answer.fd >= 0, c.kind == Kind::File) << name;
+        if (answer.fd >= 0) ::close(answer.fd);
+        EXPECT_EQ(answer.offset, c.offset) << name;
+        EXPECT_EQ(answer.length, c.length) << name;
+        EXPECT_EQ(answer.body != nullptr, c.kind == Kind::Reply && c.status == 200) << name;
+        if (c.status < 400) {
+            const bool hashed = name.find("3fa91c2e") != std::string::npos;
+            EXPECT_EQ(cacheControl, hashed ? "public, max-age=31536000, immutable" : "no-cache") << name;
+        }
+    }
+    EXPECT_EQ(statics.Serve({"/page.html", "bytes=900-", "", ""}).headers,
+              (std::vector<std::pair<std::string, std::string>>{{"Content-Range", "bytes */513"}}));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(RecipientKey, OneMailboxSpelledManyWaysCountsAsOne) {
+    const char* same[] = {"x@example.com",       "X@Example.COM",         "x@example.com.",     "\"x\"@example.com",
+                          "x+offer@example.com", "\"X+a\"@example.com..", "\"\\x\"@example.com"};
+    for (const char* address : same)
+        EXPECT_EQ(ServiceEndpoints::RecipientKey(address), "x@example.com") << address;
+    EXPECT_NE(ServiceEndpoints::RecipientKey("y@example.com"), "x@example.com");
+    EXPECT_NE(ServiceEndpoints::RecipientKey("x@example.org"), "x@example.com");
+    EXPECT_EQ(ServiceEndpoints::RecipientKey("\"a@b\"@example.com"), "a@b@example.com");
+}
+
+TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment) {
     MailMessage::Parts parts;
     parts.from = "Skarvo <no-reply@skarvo.example>";
     parts.to = "anna@example.com";
@@ -128,7 +207,8 @@ TEST(MailMessage, HeadersThenMultipartWithHtmlAndAttachment)
     EXPECT_NE(headers.find("Subject: =?UTF-8?B?"), std::string::npos);
     EXPECT_NE(headers.find("MIME-Version: 1.0\r\n"), std::string::npos);
     EXPECT_NE(headers.find("Date: "), std::string::npos);
-    EXPECT_NE(headers.find("Message-ID: <0123456789abcdef"), std::string::npos);
+    // The same scene's message has the same id however often it is built.
+    EXPECT_NE(headers.find("Message-ID: <0123456789abcdef0123456789abcdef@skarvo.example>\r\n"), std::string::npos);
     EXPECT_NE(m.find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
     EXPECT_NE(m.find("Content-Disposition: attachment; filename=\"screenshot.jpg\""), std::string::npos);
     for (size_t i = 0; i < m.size(); ++i)
@@ -160,8 +240,7 @@ TEST(MailMessage, SceneIdTakesThePlaceOfEveryMark) {
     EXPECT_EQ(html->find("{{sceneID}}"), std::string::npos);
 }
 
-TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance)
-{
+TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance) {
     auto body = [](char c) { return std::make_shared<const std::string>(std::string(1000, c)); };
     SceneCache cache(10000);
     cache.Put("a", body('a'), 1);
@@ -185,8 +264,7 @@ TEST(SceneCache, KeepsWithinItsBudgetGivesRecentlyReadAnswersASecondChance)
     EXPECT_FALSE(cache.Find("big", 1));
 }
 
-TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept)
-{
+TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept) {
     SceneCache cache(1 << 20);
     cache.Put("s", std::make_shared<const std::string>("old"), 1);
     EXPECT_FALSE(cache.Find("s", 2));
@@ -201,8 +279,7 @@ TEST(SceneCache, ANewCatalogueGenerationDropsEverythingAndOlderAnswersAreNotKept
     EXPECT_FALSE(off.Find("s", 1));
 }
 
-TEST(PgDatabase, AddressesLoseTheirPasswordForTheLog)
-{
+TEST(PgDatabase, AddressesLoseTheirPasswordForTheLog) {
     const std::pair<const char*, const char*> cases[] = {
         {"postgresql://skarvo:s3cr@t@db.example:5432/skarvo", "postgresql://skarvo@db.example:5432/skarvo"},
         {"postgresql://skarvo:pw@db.example/skarvo?sslmode=require&password=pw2&connect_timeout=3",
@@ -216,8 +293,7 @@ TEST(PgDatabase, AddressesLoseTheirPasswordForTheLog)
         EXPECT_EQ(PgDatabase::Redacted(url), shown) << url;
 }
 
-TEST(PgDatabase, NumberedParametersOutsideQuotedText)
-{
+TEST(PgDatabase, NumberedParametersOutsideQuotedText) {
     EXPECT_EQ(PgDatabase::Numbered("SELECT a FROM t WHERE b = ?1 AND c = '?2' AND d = ?12"),
               "SELECT a FROM t WHERE b = $1 AND c = '?2' AND d = $12");
     EXPECT_EQ(PgDatabase::Numbered("SELECT '?' || ?1, 'it''s ?3', ?2"), "SELECT '?' || $1, 'it''s ?3', $2");
