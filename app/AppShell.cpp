@@ -196,7 +196,8 @@ int AppShell::PrintMarkers() {
         for (size_t i = 0; i < m->seriesID.size(); ++i)
             purpose += (i ? ", " : " ") + std::to_string(m->seriesID[i]);
         if (!m->dealer.empty()) purpose += "; dealer " + m->dealer;
-        entries.push_back({target->markerId, target->printedSize, m->gameObject()->name + ": " + purpose});
+        entries.push_back(
+            {target->markerId, target->printedSize, m->gameObject()->name + ": " + purpose, target->boardSquares});
     }
     const ArTrackerModule* module = ArTrackerLoader::Shared().Load(error);
     if (!module || !module->writeMarkerSheet(_options.printMarkersPath, entries, error)) {

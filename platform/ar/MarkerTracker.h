@@ -12,8 +12,9 @@ class MarkerTracker {
 public:
     explicit MarkerTracker(std::unique_ptr<IMarkerDetector> detector);
 
-    // Records stay at one address for the tracker's life.
-    TrackerRecord& AddMarker(int markerId, double printedSize);
+    // Records stay at one address for the tracker's life. `board`: the squares
+    // printed beside the marker on its sheet.
+    TrackerRecord& AddMarker(int markerId, double printedSize, const std::vector<BoardSquare>& board = {});
     TrackerRecord* Find(int markerId);
     const std::deque<TrackerRecord>& Records() const { return _records; }
 

@@ -155,7 +155,7 @@ bool MarkerTracking::ReadCalibration(CameraIntrinsics& out) const {
 
 void MarkerTracking::Register(MarkerTarget& target) {
     if (!_tracker) return;
-    TrackerRecord& r = _tracker->AddMarker(target.markerId, target.printedSize);
+    TrackerRecord& r = _tracker->AddMarker(target.markerId, target.printedSize, target.boardSquares);
     r.handler = &target;
     target._record = &r;
 }
