@@ -21,13 +21,15 @@ TrackerRecord* MarkerTracker::Find(int markerId) {
     return nullptr;
 }
 
+CameraIntrinsics MarkerTracker::FrameIntrinsics(int width, int height) const {
+    return _intrinsics.Valid() ? _intrinsics.ScaledTo(width, height)
+                               : CameraIntrinsics::FromFieldOfView(width, height, _verticalFov);
+}
+
 void MarkerTracker::ProcessFrame(const ArFrame& frame) {
     std::vector<MarkerObservation> seen;
     if (_detector && !frame.Empty()) {
-        CameraIntrinsics k = _intrinsics.Valid()
-                                 ? _intrinsics.ScaledTo(frame.width, frame.height)
-                                 : CameraIntrinsics::FromFieldOfView(frame.width, frame.height, _verticalFov);
-        seen = _detector->Detect(frame, k, [this](int id) {
+        seen = _detector->Detect(frame, FrameIntrinsics(frame.width, frame.height), [this](int id) {
             TrackerRecord* r = Find(id);
             return r ? r->printedSize : 0.0;
         });

@@ -20,6 +20,8 @@ public:
 
     void SetIntrinsics(const CameraIntrinsics& k) { _intrinsics = k; }
     const CameraIntrinsics& Intrinsics() const { return _intrinsics; }
+    // The lens for frames of this size: the calibration scaled, else the field of view.
+    CameraIntrinsics FrameIntrinsics(int width, int height) const;
     // Without intrinsics every frame gets square pixels and this vertical field of view.
     void SetVerticalFieldOfView(double degrees) { _verticalFov = degrees; }
     // Frames a lost marker stays limited before it has no pose.

@@ -178,7 +178,7 @@ void MarkerTracking::ProcessNextFrame() {
     _frameError.clear();
     if (VideoBackground* bg = _background.get()) {
         bg->Upload(_frame);
-        if (Camera* cam = cameraInUse()) bg->Fit(*cam);
+        if (Camera* cam = cameraInUse()) bg->Fit(*cam, _tracker->FrameIntrinsics(_frame.width, _frame.height));
     }
     PlaceCamera();
 }
