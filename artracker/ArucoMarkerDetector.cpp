@@ -22,23 +22,22 @@ float Sample(const cv::Mat& grey, float x, float y) {
     return (r0[x0] * (1 - fx) + r0[x0 + 1] * fx) * (1 - fy) + (r1[x0] * (1 - fx) + r1[x0 + 1] * fx) * fy;
 }
 
-// The strongest black-to-white step across the edge at `p` within `reach`
-// pixels, as an offset along `n`.
-bool EdgeOffset(const cv::Mat& grey, cv::Point2f p, cv::Point2f n, int reach, float& offset) {
+// The strongest black-to-white step across the edge at `p`, as an offset along `n`.
+bool EdgeOffset(const cv::Mat& grey, cv::Point2f p, cv::Point2f n, float& offset) {
     constexpr int kReach = 8;
     float profile[2 * kReach + 3];
-    for (int k = kReach - reach; k < kReach + reach + 3; ++k) {
+    for (int k = 0; k < 2 * kReach + 3; ++k) {
         cv::Point2f q = p + n * float(k - kReach - 1);
         profile[k] = Sample(grey, q.x, q.y);
         if (profile[k] < 0) return false;
     }
     int best = -1;
     float bestStep = 0, steps[2 * kReach + 3] = {};
-    for (int k = kReach - reach + 1; k < kReach + reach + 2; ++k) {
+    for (int k = 1; k < 2 * kReach + 2; ++k) {
         steps[k] = profile[k + 1] - profile[k - 1];
         if (steps[k] > bestStep) bestStep = steps[k], best = k;
     }
-    if (best < kReach - reach + 2 || best > kReach + reach || bestStep < 20) return false;
+    if (best < 2 || best > 2 * kReach || bestStep < 20) return false;
     float a = steps[best - 1], b = steps[best], c = steps[best + 1];
     float d = a - 2 * b + c;
     float sub = std::fabs(d) > 1e-6f ? 0.5f * (a - c) / d : 0;
@@ -56,8 +55,6 @@ void RefineByEdges(const cv::Mat& grey, std::vector<cv::Point2f>& corners) {
         float length = float(cv::norm(d));
         if (length < 12) return;
         d /= length;
-        // Within the quiet zone: a cell of the 6-cell square is the least a print leaves white around it.
-        const int reach = 8;
         // Corners run clockwise on screen, so the left normal points out of the black square.
         cv::Point2f n(d.y, -d.x);
         std::vector<cv::Point2f> points;
@@ -66,7 +63,7 @@ void RefineByEdges(const cv::Mat& grey, std::vector<cv::Point2f>& corners) {
             float t = 0.2f + 0.6f * (i + 0.5f) / samples;
             cv::Point2f p = a + (b - a) * t;
             float offset;
-            if (EdgeOffset(grey, p, n, reach, offset)) points.push_back(p + n * offset);
+            if (EdgeOffset(grey, p, n, offset)) points.push_back(p + n * offset);
         }
         if (points.size() < 5) return;
         cv::fitLine(points, lines[e], cv::DIST_HUBER, 0, 0.01, 0.01);
@@ -292,7 +289,8 @@ std::vector<MarkerObservation> ArucoMarkerDetector::Detect(const ArFrame& frame,
         o.id = sheet;
         o.squaresSeen = p.squares;
         o.flowed = p.squares == 0;
-        const double size = sizeOf(sheet);
+        const double size = sizeOf ? sizeOf(sheet) : 0;
+        if (size <= 0) continue;
         bool solved = p.squares == 1 && !p.sheetCorners.empty()
                           ? CvPose::Solve(p.sheetCorners, size, camera, distortion, o)
                           : SolveDroppingWorst(p, camera, distortion, o);
