@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "platform/ar/IFrameSource.h"
@@ -19,6 +20,8 @@ public:
     std::string Description() const override { return _source; }
     std::string Error() const override { return _error; }
     bool IsDevice() const { return _device; }
+    // Seconds on a steady clock; a test sets its own.
+    void SetClock(std::function<double()> clock) { _clock = std::move(clock); }
 
     // Whether `source` names a camera device rather than a file.
     static bool NamesDevice(const std::string& source);
@@ -26,9 +29,16 @@ public:
 private:
     static bool MissingFile(const std::string& source);
     bool Refuse(long long width, long long height);
+    bool ToDueFrame();
+    void Rewind();
 
     std::string _source;
     std::string _error;
     bool _device = false;
     std::unique_ptr<cv::VideoCapture> _capture;
+    std::function<double()> _clock;
+    double _fps = 0;       // a video's own rate; 0: one frame per read
+    long long _count = 0;  // frames in the file, when it says
+    long long _next = 0;   // the frame the next read decodes
+    double _start = -1;    // clock time of frame 0
 };
