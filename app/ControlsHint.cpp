@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ar/ARButton.h"
 #include "data/text/DVar.h"
 #include "platform/input/Input.h"
 #include "platform/input/Screen.h"
@@ -34,6 +35,7 @@ constexpr float kLowBottom = 24;
 void ControlsHint::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("text", text);
+    r.Field("arText", arText);
     r.Field("fadeSeconds", fadeSeconds);
     r.Field("roomLeft", roomLeft);
     r.Field("bottom", bottom);
@@ -79,7 +81,8 @@ void ControlsHint::OnDestroy() {
 }
 
 void ControlsHint::ApplyText() {
-    if (UILabel* label = _label.get()) label->SetText(DVar::GetString("CONTROLS_HINT", text));
+    if (UILabel* label = _label.get())
+        label->SetText(_ar ? DVar::GetString("CONTROLS_HINT_AR", arText) : DVar::GetString("CONTROLS_HINT", text));
     FitPlate();
 }
 
@@ -123,9 +126,21 @@ bool ControlsHint::Covered() {
            (loading && loading->visible());
 }
 
+// Entering the AR view brings the hint back in its words; leaving it, the room's.
+void ControlsHint::FollowArView() {
+    if (_ar == ARButton::arOn) return;
+    _ar = ARButton::arOn;
+    ApplyText();
+    if (!_ar) return;
+    _dismissed = false;
+    _fade = 1;
+    if (UIPanel* panel = _panel.get()) panel->gameObject()->SetActive(true);
+}
+
 void ControlsHint::Update() {
     UIPanel* panel = _panel.get();
     if (!panel) return;
+    FollowArView();
     Place();
     if (!_dismissed) {
         // Held back while a window is up: input there is not the room's, and the hint shows once it is clear.

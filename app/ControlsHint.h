@@ -18,6 +18,10 @@ public:
     std::string text =
         "Drag a product to move it  \xC2\xB7  right-drag to turn the view  \xC2\xB7  wheel to zoom  \xC2\xB7  "
         "Ctrl+Z undo  \xC2\xB7  Ctrl+Delete removes  \xC2\xB7  Esc closes";
+    // Said instead while the AR view is on, until the first interaction there.
+    std::string arText =
+        "Lay the printed sheet flat on the floor where the furniture should stand, its top edge towards the wall  "
+        "\xC2\xB7  Esc goes back to the room";
     float fadeSeconds = 0.2f;
     // Window pixels: where the room starts right of the left menu while that
     // shows, and the hint's distance from the bottom, above the room's own buttons.
@@ -39,6 +43,7 @@ private:
     void ApplyText();
     void FitPlate();
     void Place();
+    void FollowArView();
 
     Ref<UIPanel> _panel;
     Ref<UILabel> _label;
@@ -46,5 +51,6 @@ private:
     int _textListener = 0;
     bool _dismissed = false;
     bool _covered = false;
+    bool _ar = false;
     float _fade = 1;
 };

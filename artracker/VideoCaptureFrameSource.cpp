@@ -27,7 +27,8 @@ VideoCaptureFrameSource::VideoCaptureFrameSource(const std::string& source, int 
             }
         } else {
             int api = source.find('%') != std::string::npos ? cv::CAP_IMAGES : cv::CAP_ANY;
-            if (MissingFile(source))
+            _missing = MissingFile(source);
+            if (_missing)
                 _error = "no such file " + source;
             else if (!_capture->open(source, api))
                 _error = "cannot open " + source;

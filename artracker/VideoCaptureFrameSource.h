@@ -19,6 +19,7 @@ public:
     bool Read(ArFrame& frame) override;
     std::string Description() const override { return _source; }
     std::string Error() const override { return _error; }
+    std::string MissingFile() const override { return _missing ? _source : std::string(); }
     bool IsDevice() const { return _device; }
     // Seconds on a steady clock; a test sets its own.
     void SetClock(std::function<double()> clock) { _clock = std::move(clock); }
@@ -35,6 +36,7 @@ private:
     std::string _source;
     std::string _error;
     bool _device = false;
+    bool _missing = false;
     std::unique_ptr<cv::VideoCapture> _capture;
     std::function<double()> _clock;
     double _fps = 0;       // a video's own rate; 0: one frame per read
