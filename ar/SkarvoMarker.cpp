@@ -83,6 +83,15 @@ void SkarvoMarker::SetActiveMarkers(int seriesId) {
         m->active = (seriesId == -1 && m->seriesID.empty()) || listed;
         if (MarkerTarget* target = m->trackerRecord.get()) target->drivesCamera = m->active;
     }
+    // A marker already in view that counts now is found: the tracker will not say so
+    // again while it stays in view.
+    const std::vector<SkarvoMarker*> seen = ignoredInView();
+    for (SkarvoMarker* m : seen) {
+        if (!m->active || m->ForOtherDealer()) continue;
+        Remove(ignoredInView(), m);
+        Log::Info("Found tracker " + m->gameObject()->name, m);
+        m->OnFound();
+    }
 }
 
 void SkarvoMarker::OnTrackableStateChanged(TrackingState previous, TrackingState next) {

@@ -217,6 +217,12 @@ TEST_F(ArViewTest, MarkersCountBySeriesAndDealer) {
     world->Tick();
     EXPECT_FALSE(SkarvoMarker::isTrackingAnything());
     EXPECT_EQ(rig.prompt->text(), "This marker belongs to another series or mode: show the sheet printed for this one");
+    // Its series chosen while it stays in view, it is found.
+    SkarvoMarker::SetActiveMarkers(7);
+    EXPECT_TRUE(SkarvoMarker::isTrackingAnything());
+    EXPECT_TRUE(rig.Logged("Found tracker Marker 3+7"));
+    world->Tick();
+    EXPECT_FLOAT_EQ(rig.overlayWidget->GetAlpha(), 0.0f);
     rig.frameMarker = -1;
     for (int i = 0; i < 20; ++i)
         world->Tick();
