@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "artracker/MarkerImage.h"
+#include "artracker/MarkerSheetPdf.h"
 
 namespace {
 constexpr double kInch = 0.0254;
@@ -52,6 +53,8 @@ bool DrawBoardPage(cv::Mat& page, const MarkerSheet::Entry& e, std::string& erro
 }  // namespace
 
 bool MarkerSheet::Write(const std::string& path, const std::vector<Entry>& markers, std::string& error) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".pdf") == 0)
+        return MarkerSheetPdf::Write(path, markers, error);
     if (markers.empty()) {
         error = "no markers to print";
         return false;

@@ -47,6 +47,13 @@ TEST(ArSourceRunTest, RecordedVideoStartsTheArViewAndMarkersPrint) {
     EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("wrote 2 markers"), std::string::npos) << log;
     EXPECT_GT(std::filesystem::file_size(sheet), 1000u);
+    const std::string pdf = (dir / "markers.pdf").string();
+    log = RunApp("--print-markers " + pdf, status);
+    EXPECT_EQ(status, 0) << log;
+    std::ifstream in(pdf, std::ios::binary);
+    char head[5] = {};
+    in.read(head, 4);
+    EXPECT_EQ(std::string(head), "%PDF") << log;
     std::filesystem::remove_all(dir);
 }
 
