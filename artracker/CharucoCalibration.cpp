@@ -66,6 +66,16 @@ bool CharucoCalibration::Solve(CameraIntrinsics& out, double& rmsPixels, std::st
     return error.empty();
 }
 
+std::vector<std::uint8_t> CharucoCalibration::DrawBoard(int pixelsPerSquare, int& width, int& height) {
+    Impl impl;
+    cv::Mat image;
+    impl.board->draw(cv::Size(kSquaresX * pixelsPerSquare, kSquaresY * pixelsPerSquare), image, 0, 1);
+    if (!image.isContinuous()) image = image.clone();
+    width = image.cols;
+    height = image.rows;
+    return std::vector<std::uint8_t>(image.datastart, image.dataend);
+}
+
 bool CharucoCalibration::WriteBoard(const std::string& path, int pixelsPerSquare, std::string& error) {
     Impl impl;
     const int margin = pixelsPerSquare / 2;

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ar/ArFrame.h"
 #include "platform/ar/CameraIntrinsics.h"
@@ -18,11 +20,13 @@ public:
     // The calibration over the views taken, with its RMS reprojection error in pixels.
     bool Solve(CameraIntrinsics& out, double& rmsPixels, std::string& error) const;
 
-    // The board to print, `pixelsPerSquare` a square, white margin included.
+    // The board to print, `pixelsPerSquare` a square, without margin: grey, row by row.
+    static std::vector<std::uint8_t> DrawBoard(int pixelsPerSquare, int& width, int& height);
+    // The same as a picture with a white margin of half a square.
     static bool WriteBoard(const std::string& path, int pixelsPerSquare, std::string& error);
 
     static constexpr int kSquaresX = 5, kSquaresY = 7;
-    static constexpr double kSquare = 0.04, kMarker = 0.03;  // metres, as printed
+    static constexpr double kSquare = 0.035, kMarker = 0.026;  // metres, as printed
     static constexpr int kMinCorners = 8, kMinViews = 5;
 
 private:

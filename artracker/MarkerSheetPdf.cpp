@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "artracker/CharucoCalibration.h"
 #include "artracker/MarkerImage.h"
 
 namespace {
@@ -17,31 +18,37 @@ constexpr double kCentreX = MarkerSheetPdf::kPageWidth / 2;
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-// The marker as a square `size` metres wide centred at (x, y) from the page's top left.
+// A grey picture `width` metres wide, centred at (x, y) from the page's top left.
+void DrawGrey(cairo_t* cr, const std::vector<std::uint8_t>& grey, int w, int h, double width, double x, double y) {
+    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h), cairo_surface_destroy);
+    cairo_surface_flush(picture.get());
+    unsigned char* data = cairo_image_surface_get_data(picture.get());
+    const int stride = cairo_image_surface_get_stride(picture.get());
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const std::uint32_t g = grey[size_t(row) * w + col];
+            reinterpret_cast<std::uint32_t*>(data + row * stride)[col] = (g << 16) | (g << 8) | g;
+        }
+    cairo_surface_mark_dirty(picture.get());
+    const double scale = width / w;
+    cairo_save(cr);
+    cairo_translate(cr, x - width / 2, y - h * scale / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, picture.get(), 0, 0);
+    // Sharp cell edges in the print, not a blur between them.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// The marker as a square `size` metres wide centred at (x, y).
 bool DrawMarker(cairo_t* cr, int markerId, double size, double x, double y, std::string& error) {
     MarkerImage img = MarkerImage::Draw(markerId, kMarkerPixels);
     if (img.size != kMarkerPixels) {
         error = "marker id " + std::to_string(markerId) + " is not in the dictionary";
         return false;
     }
-    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.size, img.size), cairo_surface_destroy);
-    cairo_surface_flush(picture.get());
-    unsigned char* data = cairo_image_surface_get_data(picture.get());
-    const int stride = cairo_image_surface_get_stride(picture.get());
-    for (int row = 0; row < img.size; ++row)
-        for (int col = 0; col < img.size; ++col) {
-            const std::uint32_t g = img.grey[size_t(row) * img.size + col];
-            reinterpret_cast<std::uint32_t*>(data + row * stride)[col] = (g << 16) | (g << 8) | g;
-        }
-    cairo_surface_mark_dirty(picture.get());
-    cairo_save(cr);
-    cairo_translate(cr, x - size / 2, y - size / 2);
-    cairo_scale(cr, size / img.size, size / img.size);
-    cairo_set_source_surface(cr, picture.get(), 0, 0);
-    // Sharp cell edges in the print, not a blur between them.
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    DrawGrey(cr, img.grey, img.size, img.size, size, x, y);
     return true;
 }
 
@@ -65,6 +72,22 @@ void DrawRuler(cairo_t* cr, double x, double y) {
     }
     cairo_stroke(cr);
     Text(cr, x + MarkerSheetPdf::kRulerLength + 0.003, y, 0.003, false, "10 cm: measure it to check the print");
+}
+
+// The board for the camera calibration, at its true size.
+void DrawCalibrationPage(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> board = CharucoCalibration::DrawBoard(100, w, h);
+    const double width = CharucoCalibration::kSquaresX * CharucoCalibration::kSquare;
+    DrawGrey(cr, board, w, h, width, kCentreX, 0.035 + width * h / w / 2);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    Text(cr, 0.012, 0.0175, 0.0042, true, "Print at 100 % (actual size), not \"fit to page\"");
+    Text(cr, 0.012, 0.0245, 0.0028, false,
+         "Camera calibration: run skarvo --calibrate-camera and show this board to the camera, flat and from");
+    Text(cr, 0.012, 0.0285, 0.0028, false, "several angles, until it has seen it often enough.");
+    DrawRuler(cr, 0.012, 0.035 + width * h / w + 0.012);
 }
 
 bool DrawPage(cairo_t* cr, const PrintedMarker& m, std::string& error) {
@@ -114,6 +137,8 @@ bool MarkerSheetPdf::Write(const std::string& path, const std::vector<PrintedMar
         if (!DrawPage(cr.get(), m, error)) return false;
         cairo_show_page(cr.get());
     }
+    DrawCalibrationPage(cr.get());
+    cairo_show_page(cr.get());
     cr.reset();
     cairo_surface_finish(pdf.get());
     if (cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) {

@@ -6,7 +6,8 @@
 
 // The printable sheet as a PDF: one A4 page per marker, drawn at its true
 // size with the squares printed beside it, a note to print at actual size, a
-// 10 cm ruler to check the print and which edge faces the wall.
+// 10 cm ruler to check the print and which edge faces the wall; a last page
+// holds the camera calibration board.
 class MarkerSheetPdf {
 public:
     static bool Write(const std::string& path, const std::vector<PrintedMarker>& markers, std::string& error);

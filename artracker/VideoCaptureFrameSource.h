@@ -23,6 +23,10 @@ public:
     bool IsDevice() const { return _device; }
     // Seconds on a steady clock; a test sets its own.
     void SetClock(std::function<double()> clock) { _clock = std::move(clock); }
+    // Every frame of a recording in turn, not at its own rate (for reading it through once).
+    void ReadEveryFrame() { _fps = 0; }
+    // Frames in a recording, 0 when it does not say.
+    long long frameCount() const { return _count; }
 
     // Whether `source` names a camera device rather than a file.
     static bool NamesDevice(const std::string& source);

@@ -81,7 +81,8 @@ TEST_F(MarkerSheetPdfTest, PrintedAtActualSizeTheMarkersMeasureTrue) {
     for (const char* said : {"Print at 100 % (actual size)", "10 cm", "this edge faces the wall",
                              "Lay the sheet flat on the floor", "15.0 cm", "Marker series 1 and 2", "Marker 3D mode"})
         EXPECT_NE(words.find(said), std::string::npos) << said << " not in:\n" << words;
-    EXPECT_EQ(std::count(words.begin(), words.end(), '\f'), 2) << "one page per marker";
+    EXPECT_EQ(std::count(words.begin(), words.end(), '\f'), 3) << "one page per marker, then the calibration board";
+    EXPECT_NE(words.find("skarvo --calibrate-camera"), std::string::npos);
 
     for (int page : {1, 2}) {
         SCOPED_TRACE(page);
