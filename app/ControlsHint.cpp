@@ -86,6 +86,13 @@ void ControlsHint::ApplyText() {
     FitPlate();
 }
 
+std::string ControlsHint::shownText() const {
+    const UIPanel* panel = _panel.get();
+    const UILabel* label = _label.get();
+    if (!panel || !label || !panel->gameObject()->activeInHierarchy() || panel->alpha <= 0) return {};
+    return label->text();
+}
+
 void ControlsHint::FitPlate() {
     UILabel* label = _label.get();
     UITexture* plate = _plate.get();
@@ -127,20 +134,23 @@ bool ControlsHint::Covered() {
 }
 
 // Entering the AR view brings the hint back in its words; leaving it, the room's.
-void ControlsHint::FollowArView() {
-    if (_ar == ARButton::arOn) return;
+// True the frame the AR view comes on.
+bool ControlsHint::FollowArView() {
+    if (_ar == ARButton::arOn) return false;
     _ar = ARButton::arOn;
     ApplyText();
-    if (!_ar) return;
+    if (!_ar) return false;
     _dismissed = false;
     _fade = 1;
     if (UIPanel* panel = _panel.get()) panel->gameObject()->SetActive(true);
+    return true;
 }
 
 void ControlsHint::Update() {
     UIPanel* panel = _panel.get();
     if (!panel) return;
-    FollowArView();
+    // The click that switched the AR view on is no use of it.
+    const bool arJustOn = FollowArView();
     Place();
     if (!_dismissed) {
         // Held back while a window is up: input there is not the room's, and the hint shows once it is clear.
@@ -149,7 +159,7 @@ void ControlsHint::Update() {
         const bool justUncovered = _covered && !covered;
         _covered = covered;
         panel->alpha = covered ? 0.0f : 1.0f;
-        if (covered || justUncovered) return;
+        if (covered || justUncovered || arJustOn) return;
         // A key let go counts for nothing: it may be the one that closed a window.
         const auto& keys = Input::keyEvents();
         bool keyDown = std::any_of(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.down; });

@@ -34,6 +34,8 @@ public:
     void OnDestroy() override;
 
     bool dismissed() const { return _dismissed; }
+    // The text while it shows; empty while it does not.
+    std::string shownText() const;
 
     // Whether a window, popup, splash or the loading screen is up.
     static bool Covered();
@@ -43,7 +45,7 @@ private:
     void ApplyText();
     void FitPlate();
     void Place();
-    void FollowArView();
+    bool FollowArView();
 
     Ref<UIPanel> _panel;
     Ref<UILabel> _label;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/ControlsHint.h"
 #include "app/SelectionHighlight.h"
 #include "ar/ARButton.h"
 #include "ar/AROverlay.h"
@@ -219,6 +220,8 @@ Json ArState() {
     AROverlay* overlay = AROverlay::instance();
     DVarLabel* prompt = overlay ? overlay->prompt.get() : nullptr;
     const bool prompting = overlay && !overlay->hidden && !SkarvoMarker::isTrackingAnything();
+    const ControlsHint* hint = World::Current().FindObjectOfType<ControlsHint>();
+    ar["hint"] = hint ? Json(hint->shownText()) : Json();
     ar["prompt"] = prompting && prompt && prompt->label ? Json(prompt->label->text()) : Json();
     return ar;
 }

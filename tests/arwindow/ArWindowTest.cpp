@@ -126,6 +126,9 @@ TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeKeepsIt) {
     ASSERT_FALSE(dump["products"].empty());
     dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == true && ar["furnitureDrawn"] == true; });
     ASSERT_EQ(dump["ar"]["furnitureDrawn"], true) << dump["ar"].dump() << session.Log();
+    // The click that switched it on leaves the hint up, in the AR view's words.
+    EXPECT_EQ(dump["ar"]["hint"].get<std::string>().rfind("Lay the printed sheet flat on the floor", 0), 0u)
+        << dump["ar"].dump();
     EXPECT_TRUE(Has(dump["ar"]["tracked"], "Marker series 1 and 2"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a few frames drawn on the video
     const int furniture = ColouredPixels("ar-view");
