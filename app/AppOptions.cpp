@@ -117,6 +117,14 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 error = arg + " needs a file or device name";
                 return false;
             }
+        } else if (arg == "--calibrate-camera") {
+            // The device or file is optional: the first camera without one.
+            calibrateCamera = "0";
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) calibrateCamera = argv[++i];
+            if (calibrateCamera.empty()) {
+                error = arg + " needs a file or device name";
+                return false;
+            }
         } else if (arg == "--timeout") {
             std::string seconds;
             if (!value(seconds)) return false;
@@ -142,7 +150,7 @@ std::string AppOptions::Usage(const std::string& program) {
            "       [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
            "       [--dump-room FILE] [--frame-log FILE] [--quality low|medium|high|auto]\n"
-           "       [--print-markers FILE.png] [--ar-source DEVICE|FILE]\n"
+           "       [--print-markers FILE.pdf|FILE.png] [--ar-source DEVICE|FILE] [--calibrate-camera [DEVICE|FILE]]\n"
            "  --content DIR       content root (default: ./content)\n"
            "  --room PATH         scene to open, relative to the content root (default: room/room.json)\n"
            "  --scene ID          open the configuration stored by the service under ID\n"
@@ -159,9 +167,12 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --frames N          close the window after N frames\n"
            "  --products N        repeat the demo arrangement until N products stand in the room\n"
            "  --demo-room         open the demo room at once, without the start-up flow\n"
-           "  --print-markers F   write a printable sheet of the AR markers to F (.png) and exit\n"
+           "  --print-markers F   write a printable sheet of the AR markers to F (.pdf: an A4 page per\n"
+           "                      marker, to print at actual size; .png) and exit\n"
            "  --ar-source SRC     AR camera frames from SRC: a device (0, /dev/video0), a video file or\n"
            "                      an image sequence (frames/%04d.png); the app starts in the AR view\n"
+           "  --calibrate-camera [SRC]  calibrate the camera SRC (default 0) from views of the board on the\n"
+           "                      last page of the --print-markers PDF, write the arCalibration file and exit\n"
            "  --country ID        start as if country ID had been chosen (a stored choice is kept)\n"
            "  --after X           with --screenshot, --quote or --export-model: capture after X seconds, or\n"
            "                      once the start-up"

@@ -51,6 +51,7 @@ struct AppOptions {
     std::string quality;  // empty: from the settings
     std::string printMarkersPath;
     std::string arSource;
+    std::string calibrateCamera;  // a device or recording of the calibration board
     bool help = false;
 
     // False with the reason on an unknown or malformed argument.

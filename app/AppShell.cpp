@@ -46,6 +46,8 @@
 #else
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "app/QuoteDocument.h"
 #include "platform/ar/ArTrackerLoader.h"
 #include "platform/ar/ArTrackerModule.h"
@@ -195,7 +197,8 @@ int AppShell::PrintMarkers() {
         for (size_t i = 0; i < m->seriesID.size(); ++i)
             purpose += (i ? ", " : " ") + std::to_string(m->seriesID[i]);
         if (!m->dealer.empty()) purpose += "; dealer " + m->dealer;
-        entries.push_back({target->markerId, target->printedSize, m->gameObject()->name + ": " + purpose});
+        entries.push_back(
+            {target->markerId, target->printedSize, m->gameObject()->name + ": " + purpose, target->boardSquares});
     }
     const ArTrackerModule* module = ArTrackerLoader::Shared().Load(error);
     if (!module || !module->writeMarkerSheet(_options.printMarkersPath, entries, error)) {
@@ -203,6 +206,38 @@ int AppShell::PrintMarkers() {
         return 1;
     }
     std::printf("skarvo: wrote %zu markers to %s\n", entries.size(), _options.printMarkersPath.c_str());
+    return 0;
+#endif
+}
+
+// Writes the calibration where the arCalibration setting names a file, else
+// to ar-calibration.json in the working folder, and says how to use it.
+int AppShell::CalibrateCamera() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
+    std::string error;
+    const ArTrackerModule* module = ArTrackerLoader::Shared().Load(error);
+    CameraIntrinsics k;
+    double rms = 0;
+    int views = 0;
+    if (!module || !module->calibrateCamera(_options.calibrateCamera, k, rms, views, error)) {
+        std::fprintf(stderr, "skarvo: cannot calibrate the camera %s: %s\n", _options.calibrateCamera.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    std::string path = Settings::App().GetString(MarkerTracking::kCalibrationSetting, "");
+    if (path.empty() || path[0] == '{') path = "ar-calibration.json";
+    nlohmann::json json = {{"width", k.width}, {"height", k.height},        {"fx", k.fx}, {"fy", k.fy}, {"cx", k.cx},
+                           {"cy", k.cy},       {"distortion", k.distortion}};
+    std::ofstream out(path, std::ios::trunc);
+    out << json.dump(2) << "\n";
+    if (!out.flush()) {
+        std::fprintf(stderr, "skarvo: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("skarvo: camera calibrated from %d views, reprojection error %.2f px; wrote %s (setting %s)\n", views,
+                rms, path.c_str(), MarkerTracking::kCalibrationSetting);
     return 0;
 #endif
 }
@@ -270,6 +305,7 @@ int AppShell::Run() {
     std::signal(SIGTERM, &OnCloseSignal);
     std::signal(SIGINT, &OnCloseSignal);
     if (!_options.printMarkersPath.empty()) return PrintMarkers();
+    if (!_options.calibrateCamera.empty()) return CalibrateCamera();
     if (!_options.quotePath.empty()) {
         // A quote is priced: it waits for the downloads unless told otherwise.
         if (_options.after.empty()) _options.after = "ready";

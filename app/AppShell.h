@@ -46,6 +46,7 @@ public:
 private:
     bool StartWorld();
     int PrintMarkers();
+    int CalibrateCamera();
     void UseArSource();
     void StartArWhenReady();
     bool AddInterface();

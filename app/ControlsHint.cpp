@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ar/ARButton.h"
 #include "data/text/DVar.h"
 #include "platform/input/Input.h"
 #include "platform/render/UIImage.h"
@@ -38,6 +39,7 @@ void ControlsHint::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("text", text);
     r.Field("touchText", touchText);
+    r.Field("arText", arText);
     r.Field("fadeSeconds", fadeSeconds);
     r.Field("roomLeft", roomLeft);
     r.Field("bottom", bottom);
@@ -85,9 +87,17 @@ void ControlsHint::OnDestroy() {
 
 void ControlsHint::ApplyText() {
     if (UILabel* label = _label.get())
-        label->SetText(Screen::touchScreen() ? DVar::GetString("CONTROLS_HINT_TOUCH", touchText)
-                                             : DVar::GetString("CONTROLS_HINT", text));
+        label->SetText(_ar                     ? DVar::GetString("CONTROLS_HINT_AR", arText)
+                       : Screen::touchScreen() ? DVar::GetString("CONTROLS_HINT_TOUCH", touchText)
+                                               : DVar::GetString("CONTROLS_HINT", text));
     FitPlate();
+}
+
+std::string ControlsHint::shownText() const {
+    const UIPanel* panel = _panel.get();
+    const UILabel* label = _label.get();
+    if (!panel || !label || !panel->gameObject()->activeInHierarchy() || panel->alpha <= 0) return {};
+    return label->text();
 }
 
 void ControlsHint::FitPlate() {
@@ -145,9 +155,24 @@ bool ControlsHint::Covered() {
            (loading && loading->visible());
 }
 
+// Entering the AR view brings the hint back in its words; leaving it, the room's.
+// True the frame the AR view comes on.
+bool ControlsHint::FollowArView() {
+    if (_ar == ARButton::arOn) return false;
+    _ar = ARButton::arOn;
+    ApplyText();
+    if (!_ar) return false;
+    _dismissed = false;
+    _fade = 1;
+    if (UIPanel* panel = _panel.get()) panel->gameObject()->SetActive(true);
+    return true;
+}
+
 void ControlsHint::Update() {
     UIPanel* panel = _panel.get();
     if (!panel) return;
+    // The click that switched the AR view on is no use of it.
+    const bool arJustOn = FollowArView();
     Place();
     if (!_dismissed) {
         // Held back while a window is up: input there is not the room's, and the hint shows once it is clear.
@@ -156,7 +181,7 @@ void ControlsHint::Update() {
         const bool justUncovered = _covered && !covered;
         _covered = covered;
         panel->alpha = covered ? 0.0f : 1.0f;
-        if (covered || justUncovered) return;
+        if (covered || justUncovered || arJustOn) return;
         // A key let go counts for nothing: it may be the one that closed a window.
         const auto& keys = Input::keyEvents();
         bool keyDown = std::any_of(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.down; });

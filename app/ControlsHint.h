@@ -23,6 +23,10 @@ public:
     std::string touchText =
         "Drag a product with one finger to move it  \xC2\xB7  one finger turns the view  \xC2\xB7  "
         "pinch with two fingers to zoom  \xC2\xB7  tap a product to change it";
+    // Said instead while the AR view is on, until the first interaction there.
+    std::string arText =
+        "Lay the printed sheet flat on the floor where the furniture should stand, its top edge towards the wall  "
+        "\xC2\xB7  Esc goes back to the room";
     float fadeSeconds = 0.2f;
     // Window pixels: where the room starts right of the left menu while that
     // shows, and the hint's distance from the bottom, above the room's own buttons.
@@ -37,6 +41,8 @@ public:
     void OnDestroy() override;
 
     bool dismissed() const { return _dismissed; }
+    // The text while it shows; empty while it does not.
+    std::string shownText() const;
 
     // Whether a window, popup, splash or the loading screen is up.
     static bool Covered();
@@ -48,6 +54,7 @@ private:
     void Place();
     // The interface's factor: the hint is sized as the windows are.
     float Scale();
+    bool FollowArView();
 
     Ref<UIPanel> _panel;
     Ref<UILabel> _label;
@@ -57,5 +64,6 @@ private:
     float _scale = 1;
     bool _dismissed = false;
     bool _covered = false;
+    bool _ar = false;
     float _fade = 1;
 };

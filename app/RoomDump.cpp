@@ -7,11 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/ControlsHint.h"
 #include "app/DragDimensions.h"
 #include "app/RoomTotal.h"
 #include "app/SelectionHighlight.h"
 #include "app/UndoButtons.h"
 #include "ar/ARButton.h"
+#include "ar/AROverlay.h"
 #include "ar/ArCamera.h"
 #include "ar/SkarvoMarker.h"
 #include "catalogue/Measurer.h"
@@ -25,6 +27,7 @@
 #include "core/SurfaceCollider.h"
 #include "core/ZarnCamera.h"
 #include "data/server/Dealer.h"
+#include "data/text/DVarLabel.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Ray.h"
@@ -248,7 +251,8 @@ Json InspectorState(const std::map<Product*, int>& index) {
 }
 
 // The AR view: whether it is on, which markers count and are tracked, whether
-// the furniture is drawn, the series shown and the popup's title when one shows.
+// the furniture is drawn, the series shown, the overlay's prompt while it
+// shows and the popup's title and text when one shows.
 Json ArState() {
     Json ar = Json::object();
     ar["on"] = ARButton::arOn;
@@ -266,6 +270,13 @@ Json ArState() {
     ar["series"] = series ? Json(series->serieID) : Json();
     GenericPopup* popup = GenericPopup::instance();
     ar["popup"] = popup && popup->visible() && popup->title ? Json(popup->title->text()) : Json();
+    ar["popupText"] = popup && popup->visible() && popup->text ? Json(popup->text->text()) : Json();
+    AROverlay* overlay = AROverlay::instance();
+    DVarLabel* prompt = overlay ? overlay->prompt.get() : nullptr;
+    const bool prompting = overlay && !overlay->hidden && !SkarvoMarker::isTrackingAnything();
+    const ControlsHint* hint = World::Current().FindObjectOfType<ControlsHint>();
+    ar["hint"] = hint ? Json(hint->shownText()) : Json();
+    ar["prompt"] = prompting && prompt && prompt->label ? Json(prompt->label->text()) : Json();
     return ar;
 }
 

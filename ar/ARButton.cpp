@@ -132,15 +132,25 @@ void ARButton::CentreMarkers() {
 void ARButton::ShowArView(bool ar) {
     if (Environment* env = Environment::instance()) ar ? env->Hide() : env->Show();
     if (AROverlay* overlay = AROverlay::instance()) ar ? overlay->Show() : overlay->Hide();
+    // The camera picture gets the whole window; the navigation bar stays for the way back.
+    if (LeftMenu* left = LeftMenu::instance()) ar ? left->Hide() : left->Show();
 }
 
 void ARButton::ShowUnavailable() {
     // Said instead of showing a dead view; the tracker has logged the details.
-    if (GenericPopup* popup = GenericPopup::instance())
-        popup->ShowPopup(DVar::GetString("AR_UNAVAILABLE_TITLE", "AR unavailable"),
-                         DVar::GetString("AR_UNAVAILABLE_TEXT",
-                                         "No camera was found for the AR view. Connect a camera and try again."),
-                         DVar::GetString("POPUP_OK", "Ok"), nullptr);
+    GenericPopup* popup = GenericPopup::instance();
+    if (!popup) return;
+    MarkerTracking* tracking = MarkerTracking::instance();
+    const std::string missing = tracking ? tracking->missingSourceFile() : std::string();
+    std::string text =
+        DVar::GetString("AR_UNAVAILABLE_TEXT", "No camera was found for the AR view. Connect a camera and try again.");
+    if (!missing.empty()) {
+        text = DVar::GetString("AR_SOURCE_MISSING_TEXT", "The video # for the AR view was not found.");
+        size_t at = text.find('#');
+        if (at != std::string::npos) text.replace(at, 1, missing);
+    }
+    popup->ShowPopup(DVar::GetString("AR_UNAVAILABLE_TITLE", "AR unavailable"), text, DVar::GetString("POPUP_OK", "Ok"),
+                     nullptr);
 }
 
 void ARButton::SwitchView(bool ar) {

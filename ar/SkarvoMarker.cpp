@@ -15,6 +15,7 @@ namespace {
 const bool g_resetHook = (World::AddResetHook([] {
                               SkarvoMarker::all().clear();
                               SkarvoMarker::currentTracked().clear();
+                              SkarvoMarker::ignoredInView().clear();
                           }),
                           true);
 
@@ -33,6 +34,31 @@ std::vector<SkarvoMarker*>& SkarvoMarker::currentTracked() {
     return list;
 }
 
+std::vector<SkarvoMarker*>& SkarvoMarker::ignoredInView() {
+    static std::vector<SkarvoMarker*> list;
+    return list;
+}
+
+SkarvoMarker::Ignored SkarvoMarker::WhyIgnoredInView() {
+    // Asked now, not when found: the series may have changed since.
+    for (SkarvoMarker* m : ignoredInView()) {
+        if (!m->active) return m->seriesID.empty() ? Ignored::ThreeDMode : Ignored::OtherSeries;
+        if (m->ForOtherDealer()) return Ignored::OtherDealer;
+    }
+    return Ignored::None;
+}
+
+bool SkarvoMarker::ForOtherDealer() const {
+    if (dealer.empty()) return false;
+    Dealer* d = Dealer::instance();
+    return !d || d->email() != dealer;
+}
+
+void SkarvoMarker::SeenIgnored(bool found) {
+    Remove(ignoredInView(), this);
+    if (found) ignoredInView().push_back(this);
+}
+
 void SkarvoMarker::Awake() {
     all().push_back(this);
 }
@@ -48,6 +74,7 @@ void SkarvoMarker::OnDestroy() {
     if (MarkerTarget* target = trackerRecord.get()) target->RemoveHandler(this);
     Remove(all(), this);
     Remove(currentTracked(), this);
+    Remove(ignoredInView(), this);
 }
 
 void SkarvoMarker::SetActiveMarkers(int seriesId) {
@@ -56,22 +83,31 @@ void SkarvoMarker::SetActiveMarkers(int seriesId) {
         m->active = (seriesId == -1 && m->seriesID.empty()) || listed;
         if (MarkerTarget* target = m->trackerRecord.get()) target->drivesCamera = m->active;
     }
+    // A marker already in view that counts now is found: the tracker will not say so
+    // again while it stays in view.
+    const std::vector<SkarvoMarker*> seen = ignoredInView();
+    for (SkarvoMarker* m : seen) {
+        if (!m->active || m->ForOtherDealer()) continue;
+        Remove(ignoredInView(), m);
+        Log::Info("Found tracker " + m->gameObject()->name, m);
+        m->OnFound();
+    }
 }
 
 void SkarvoMarker::OnTrackableStateChanged(TrackingState previous, TrackingState next) {
     // Detected to tracked, or limited to no pose, is no new event: found stays found, lost stays lost.
     if (IsFoundState(previous) == IsFoundState(next)) return;
     const std::string& name = gameObject()->name;
+    SeenIgnored(false);
     if (!active) {
         Log::Info("Found/lost tracker " + name + " but ignored because it was inactive", this);
+        SeenIgnored(IsFoundState(next));
         return;
     }
-    if (!dealer.empty()) {
-        Dealer* d = Dealer::instance();
-        if (!d || d->email() != dealer) {
-            Log::Info("Found/lost tracker " + name + " but ignored because incorrect dealer", this);
-            return;
-        }
+    if (ForOtherDealer()) {
+        Log::Info("Found/lost tracker " + name + " but ignored because incorrect dealer", this);
+        SeenIgnored(IsFoundState(next));
+        return;
     }
     if (IsFoundState(next)) {
         Log::Info("Found tracker " + name, this);

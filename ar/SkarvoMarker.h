@@ -24,6 +24,11 @@ public:
     static std::vector<SkarvoMarker*>& all();
     static std::vector<SkarvoMarker*>& currentTracked();
     static bool isTrackingAnything() { return !currentTracked().empty(); }
+    // Markers found by the tracker but not counting, until it loses them.
+    static std::vector<SkarvoMarker*>& ignoredInView();
+    enum class Ignored { None, OtherSeries, ThreeDMode, OtherDealer };
+    // Why the first marker in view that does not count is ignored now.
+    static Ignored WhyIgnoredInView();
     static void SetActiveMarkers(int seriesId);
 
     void OnTrackableStateChanged(TrackingState previous, TrackingState next) override;
@@ -34,6 +39,8 @@ public:
     void Reflect(Reflector& r) override;
 
 private:
+    bool ForOtherDealer() const;
+    void SeenIgnored(bool found);
     void OnFound();
     void OnLost();
 };

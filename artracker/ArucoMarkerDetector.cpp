@@ -6,6 +6,7 @@
 #include <opencv2/aruco.hpp>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
 
 #include "artracker/CvPose.h"
 #include "platform/ar/MarkerTracking.h"
@@ -92,10 +93,54 @@ struct ArucoMarkerDetector::Impl {
     };
     std::map<int, Seen> recent;  // markers of the last frames, by id
 
+    struct Placed {
+        int sheet;  // the marker whose pose it gives
+        BoardSquare square;
+    };
+    std::map<int, Placed> squares;  // every square printed beside a sheet's marker, by id
+
+    using Points = ArucoMarkerDetector::Points;
+    struct Carried {
+        Points points;
+        double seen = 0;  // frame time the sheet was last found
+    };
+    std::map<int, Carried> carried;  // sheets followed by optical flow while out of sight
+    cv::Mat previous;                // the last frame, for the flow
+    long long frames = 0;
+
     // Markers seen lately but missed by the half-size search, looked for at
     // full size around where they were: a far marker is too small at half size.
     void SearchNearLast(const cv::Mat& grey, std::vector<std::vector<cv::Point2f>>& corners, std::vector<int>& ids);
+    // The sheets not found in this frame whose corners the flow still follows.
+    void Follow(const cv::Mat& grey, double time, std::map<int, Points>& sheets);
 };
+
+namespace {
+// The pose from a sheet's squares; a square a finger bends (its corners off
+// the others' fit) is left out.
+bool SolveDroppingWorst(ArucoMarkerDetector::Points p, const cv::Mat& camera, const cv::Mat& distortion,
+                        MarkerObservation& o) {
+    for (;;) {
+        if (!CvPose::SolvePlanar(p.object, p.image, camera, distortion, o)) return false;
+        if (p.image.size() <= 4 || o.reprojectionError < 1.0f) return true;
+        cv::Vec3d rvec, tvec;
+        CvPose::ToVectors(o.pose, rvec, tvec);
+        std::vector<cv::Point2f> projected;
+        cv::projectPoints(p.object, rvec, tvec, camera, distortion, projected);
+        size_t worst = 0;
+        double worstError = -1;
+        for (size_t i = 0; i + 3 < p.image.size(); i += 4) {
+            double e = 0;
+            for (size_t c = i; c < i + 4; ++c)
+                e += cv::norm(projected[c] - p.image[c]);
+            if (e > worstError) worstError = e, worst = i;
+        }
+        p.object.erase(p.object.begin() + long(worst), p.object.begin() + long(worst) + 4);
+        p.image.erase(p.image.begin() + long(worst), p.image.begin() + long(worst) + 4);
+        o.squaresSeen = int(p.image.size() / 4);
+    }
+}
+}  // namespace
 
 void ArucoMarkerDetector::Impl::SearchNearLast(const cv::Mat& grey, std::vector<std::vector<cv::Point2f>>& corners,
                                                std::vector<int>& ids) {
@@ -130,6 +175,38 @@ ArucoMarkerDetector::~ArucoMarkerDetector() {
     delete _impl;
 }
 
+void ArucoMarkerDetector::Impl::Follow(const cv::Mat& grey, double time, std::map<int, Points>& sheets) {
+    for (auto it = carried.begin(); it != carried.end();) {
+        Carried& c = it->second;
+        bool keep = time - c.seen <= kFollowSeconds && time >= c.seen;
+        if (keep && !sheets.count(it->first)) {
+            keep = false;
+            if (previous.size() == grey.size()) {
+                std::vector<cv::Point2f> next, back;
+                std::vector<uchar> status, backStatus;
+                std::vector<float> error;
+                const cv::Size window(15, 15);
+                cv::calcOpticalFlowPyrLK(previous, grey, c.points.image, next, status, error, window, 3);
+                cv::calcOpticalFlowPyrLK(grey, previous, next, back, backStatus, error, window, 3);
+                // Points the flow cannot follow back to where they came from are dropped.
+                Points followed;
+                for (size_t i = 0; i < next.size(); ++i)
+                    if (status[i] && backStatus[i] && cv::norm(back[i] - c.points.image[i]) < 0.5) {
+                        followed.object.push_back(c.points.object[i]);
+                        followed.image.push_back(next[i]);
+                    }
+                followed.squares = 0;
+                if (followed.image.size() >= 4) {
+                    c.points = followed;
+                    sheets[it->first] = followed;
+                    keep = true;
+                }
+            }
+        }
+        it = keep ? std::next(it) : carried.erase(it);
+    }
+}
+
 std::vector<MarkerObservation> ArucoMarkerDetector::Detect(const ArFrame& frame, const CameraIntrinsics& k,
                                                            const SizeOf& sizeOf) {
     std::vector<MarkerObservation> out;
@@ -158,20 +235,95 @@ std::vector<MarkerObservation> ArucoMarkerDetector::Detect(const ArFrame& frame,
     }
     for (auto it = _impl->recent.begin(); it != _impl->recent.end();)
         it = ++it->second.framesAgo > kSearchNearLastFrames ? _impl->recent.erase(it) : it;
-    cv::Mat camera = CvPose::CameraMatrix(k), distortion = CvPose::Distortion(k);
+    // Frames that carry no time are taken at a camera's usual 30 per second.
+    const double time = frame.time >= 0 ? frame.time : double(_impl->frames) / 30.0;
+    ++_impl->frames;
+
+    std::map<int, Impl::Points> sheets;
+    std::vector<int> sizeless;
     for (size_t i = 0; i < ids.size(); ++i) {
         for (int pass = 0; pass < 2; ++pass)
             RefineByEdges(grey, corners[i]);
         _impl->recent[ids[i]] = {corners[i], 0};
+        auto placed = _impl->squares.find(ids[i]);
+        int sheet = placed != _impl->squares.end() ? placed->second.sheet : ids[i];
+        double size = placed != _impl->squares.end() ? placed->second.square.size : (sizeOf ? sizeOf(ids[i]) : 0);
+        if (size <= 0 || (sizeOf ? sizeOf(sheet) : 0) <= 0) {
+            if (placed == _impl->squares.end()) sizeless.push_back(int(i));
+            continue;
+        }
+        Impl::Points& p = sheets[sheet];
+        cv::Point3f offset = placed != _impl->squares.end()
+                                 ? cv::Point3f(placed->second.square.x, placed->second.square.y, 0)
+                                 : cv::Point3f(0, 0, 0);
+        for (const cv::Point3f& c : CvPose::MarkerCorners(size))
+            p.object.push_back(c + offset);
+        p.image.insert(p.image.end(), corners[i].begin(), corners[i].end());
+        if (placed == _impl->squares.end()) p.sheetCorners = corners[i];
+        ++p.squares;
+    }
+    // Beside its sheet's marker a square too small on the picture adds more
+    // corner noise than it adds corners.
+    for (auto& [sheet, p] : sheets) {
+        if (p.sheetCorners.empty() || p.squares == 1) continue;
+        Impl::Points kept;
+        kept.sheetCorners = p.sheetCorners;
+        for (size_t i = 0; i < p.image.size(); i += 4) {
+            bool own = p.image[i] == p.sheetCorners[0];
+            if (!own && cv::norm(p.image[i + 1] - p.image[i]) < kMinBoardSquarePixels) continue;
+            kept.object.insert(kept.object.end(), p.object.begin() + long(i), p.object.begin() + long(i) + 4);
+            kept.image.insert(kept.image.end(), p.image.begin() + long(i), p.image.begin() + long(i) + 4);
+            ++kept.squares;
+        }
+        p = kept;
+    }
+    for (auto& [sheet, p] : sheets)
+        _impl->carried[sheet] = {p, time};
+    _impl->Follow(grey, time, sheets);
+    if (_impl->carried.empty())
+        _impl->previous.release();
+    else
+        grey.copyTo(_impl->previous);
+
+    cv::Mat camera = CvPose::CameraMatrix(k), distortion = CvPose::Distortion(k);
+    for (const auto& [sheet, p] : sheets) {
         MarkerObservation o;
-        o.id = ids[i];
+        o.id = sheet;
+        o.squaresSeen = p.squares;
+        o.flowed = p.squares == 0;
+        const double size = sizeOf ? sizeOf(sheet) : 0;
+        if (size <= 0) continue;
+        bool solved = p.squares == 1 && !p.sheetCorners.empty()
+                          ? CvPose::Solve(p.sheetCorners, size, camera, distortion, o)
+                          : SolveDroppingWorst(p, camera, distortion, o);
+        if (!solved) continue;
+        std::vector<cv::Point2f> quad = p.sheetCorners;
+        if (quad.empty()) {
+            cv::Vec3d rvec, tvec;
+            CvPose::ToVectors(o.pose, rvec, tvec);
+            cv::projectPoints(CvPose::MarkerCorners(size), rvec, tvec, camera, distortion, quad);
+        }
         for (int c = 0; c < 4; ++c)
-            o.corners[c] = {corners[i][c].x, corners[i][c].y};
-        double size = sizeOf ? sizeOf(o.id) : 0;
-        if (size > 0) CvPose::Solve(corners[i], size, camera, distortion, o);
+            o.corners[size_t(c)] = {quad[size_t(c)].x, quad[size_t(c)].y};
+        // Corners that fit no square (a quad merged with its surroundings) give no pose.
+        if (o.reprojectionError > std::max(1.0, kMaxFitErrorPerPixel * cv::norm(quad[1] - quad[0]))) continue;
+        out.push_back(o);
+    }
+    for (int i : sizeless) {
+        MarkerObservation o;
+        o.id = ids[size_t(i)];
+        for (int c = 0; c < 4; ++c)
+            o.corners[size_t(c)] = {corners[size_t(i)][size_t(c)].x, corners[size_t(i)][size_t(c)].y};
         out.push_back(o);
     }
     return out;
+}
+
+void ArucoMarkerDetector::SetBoard(int id, const std::vector<BoardSquare>& squares) {
+    for (auto it = _impl->squares.begin(); it != _impl->squares.end();)
+        it = it->second.sheet == id ? _impl->squares.erase(it) : std::next(it);
+    for (const BoardSquare& q : squares)
+        if (q.markerId != id && q.size > 0) _impl->squares[q.markerId] = {id, q};
 }
 
 namespace {

@@ -72,4 +72,37 @@ bool Solve(const std::vector<cv::Point2f>& corners, double size, const cv::Mat& 
     return true;
 }
 
+bool SolvePlanar(const std::vector<cv::Point3f>& object, const std::vector<cv::Point2f>& image, const cv::Mat& camera,
+                 const cv::Mat& distortion, MarkerObservation& out) {
+    if (object.size() < 4 || object.size() != image.size()) return false;
+    std::vector<cv::Vec3d> rvecs, tvecs;
+    std::vector<double> errors;
+    try {
+        int n = cv::solvePnPGeneric(object, image, camera, distortion, rvecs, tvecs, false, cv::SOLVEPNP_IPPE,
+                                    cv::noArray(), cv::noArray(), errors);
+        if (n < 1) return false;
+        // IPPE solves the plane's homography; a few Levenberg-Marquardt steps
+        // then fit the corners themselves.
+        errors.assign(size_t(n), 0);
+        for (int i = 0; i < n; ++i) {
+            cv::solvePnPRefineLM(object, image, camera, distortion, rvecs[size_t(i)], tvecs[size_t(i)]);
+            std::vector<cv::Point2f> projected;
+            cv::projectPoints(object, rvecs[size_t(i)], tvecs[size_t(i)], camera, distortion, projected);
+            errors[size_t(i)] = cv::norm(projected, image, cv::NORM_L2) / std::sqrt(double(image.size()));
+        }
+        int best = n > 1 && errors[1] < errors[0] ? 1 : 0;
+        out.pose = FromVectors(rvecs[size_t(best)], tvecs[size_t(best)]);
+        out.reprojectionError = float(errors[size_t(best)]);
+        out.hasAlternative = n > 1;
+        if (out.hasAlternative) {
+            out.alternative = FromVectors(rvecs[size_t(1 - best)], tvecs[size_t(1 - best)]);
+            out.alternativeError = float(errors[size_t(1 - best)]);
+        }
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    out.hasPose = true;
+    return true;
+}
+
 }  // namespace CvPose

@@ -16,4 +16,7 @@ void ToVectors(const MarkerPose& pose, cv::Vec3d& rvec, cv::Vec3d& tvec);
 // Pose from the four corners; fills hasPose, pose and reprojectionError.
 bool Solve(const std::vector<cv::Point2f>& corners, double size, const cv::Mat& camera, const cv::Mat& distortion,
            MarkerObservation& out);
+// The same from any number (at least four) of points on the marker's plane, z = 0.
+bool SolvePlanar(const std::vector<cv::Point3f>& object, const std::vector<cv::Point2f>& image, const cv::Mat& camera,
+                 const cv::Mat& distortion, MarkerObservation& out);
 }  // namespace CvPose

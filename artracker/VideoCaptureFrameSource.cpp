@@ -1,6 +1,7 @@
 #include "artracker/VideoCaptureFrameSource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@ bool VideoCaptureFrameSource::NamesDevice(const std::string& source) {
 }
 
 VideoCaptureFrameSource::VideoCaptureFrameSource(const std::string& source, int width, int height)
-    : _source(source), _device(NamesDevice(source)), _capture(std::make_unique<cv::VideoCapture>()) {
+    : _source(source), _device(NamesDevice(source)), _capture(std::make_unique<cv::VideoCapture>()), _clock([] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }) {
     try {
         if (_device) {
             int index = source.rfind("/dev/video", 0) == 0 ? std::atoi(source.c_str() + 10) : std::atoi(source.c_str());
@@ -24,10 +27,17 @@ VideoCaptureFrameSource::VideoCaptureFrameSource(const std::string& source, int 
             }
         } else {
             int api = source.find('%') != std::string::npos ? cv::CAP_IMAGES : cv::CAP_ANY;
-            if (MissingFile(source))
+            _missing = MissingFile(source);
+            if (_missing)
                 _error = "no such file " + source;
             else if (!_capture->open(source, api))
                 _error = "cannot open " + source;
+            if (_capture->isOpened()) {
+                _count = std::max(0LL, std::llround(_capture->get(cv::CAP_PROP_FRAME_COUNT)));
+                // An image sequence has no rate of its own (OpenCV says 1).
+                double fps = _capture->get(cv::CAP_PROP_FPS);
+                if (api != cv::CAP_IMAGES && fps > 0 && fps <= 1000) _fps = fps;
+            }
         }
     } catch (const cv::Exception&) {
         _capture->release();
@@ -60,6 +70,34 @@ bool VideoCaptureFrameSource::Refuse(long long width, long long height) {
     return false;
 }
 
+void VideoCaptureFrameSource::Rewind() {
+    _capture->set(cv::CAP_PROP_POS_FRAMES, 0);
+    _next = 0;
+}
+
+// A recording plays at its own rate whatever the drawing rate: frames it fell
+// behind on are skipped, and a read before the next frame is due gives none.
+// Reading past the last frame is avoided, as OpenCV warns on every such read.
+bool VideoCaptureFrameSource::ToDueFrame() {
+    if (_fps <= 0) {
+        if (_count > 0 && _next >= _count) Rewind();
+        return true;
+    }
+    const double now = _clock();
+    if (_start < 0) _start = now;
+    long long due = static_cast<long long>(std::floor((now - _start) * _fps));
+    if (_count > 0) due %= _count;
+    if (due < _next - 1) Rewind();  // looped
+    if (due < _next) return false;
+    if (due - _next > 30) {
+        _capture->set(cv::CAP_PROP_POS_FRAMES, double(due));
+        _next = due;
+    }
+    for (; _next < due; ++_next)
+        if (!_capture->grab()) break;
+    return true;
+}
+
 bool VideoCaptureFrameSource::IsOpen() const {
     return _capture && _capture->isOpened();
 }
@@ -72,13 +110,19 @@ bool VideoCaptureFrameSource::Read(ArFrame& frame) {
         long long w = std::llround(_capture->get(cv::CAP_PROP_FRAME_WIDTH)),
                   h = std::llround(_capture->get(cv::CAP_PROP_FRAME_HEIGHT));
         if (w > 0 && h > 0 && !ArFrame::WithinLimits(w, h)) return Refuse(w, h);
+        if (!_device && !ToDueFrame()) return false;
         if (!_capture->read(bgr) || bgr.empty()) {
             // A recording starts over, so the AR view keeps running on it.
-            if (_device || !_capture->set(cv::CAP_PROP_POS_FRAMES, 0) || !_capture->read(bgr) || bgr.empty()) {
+            if (!_device) {
+                Rewind();
+                _start = _clock();
+            }
+            if (_device || !_capture->read(bgr) || bgr.empty()) {
                 _error = _device ? "the camera " + _source + " gave no frame" : "cannot read a frame from " + _source;
                 return false;
             }
         }
+        ++_next;
         if (bgr.channels() == 1) {
             grey = bgr;
             cv::cvtColor(bgr, rgb, cv::COLOR_GRAY2RGB);

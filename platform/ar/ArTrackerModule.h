@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ar/CameraIntrinsics.h"
 #include "platform/ar/IFrameSource.h"
 #include "platform/ar/IMarkerDetector.h"
 #include "platform/ar/PrintedMarker.h"
@@ -11,7 +12,7 @@
 // time (ArTrackerLoader), so programs that never use AR do not map OpenCV.
 struct ArTrackerModule {
     // Bumped whenever this table changes, so a stale module is refused.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 5;
     // The module's one exported symbol: extern "C" const ArTrackerModule* NAME().
     static constexpr const char* kEntryPoint = "skarvo_artracker_module";
 
@@ -21,4 +22,7 @@ struct ArTrackerModule {
     std::unique_ptr<IFrameSource> (*openSource)(const std::string& source) = nullptr;
     bool (*writeMarkerSheet)(const std::string& path, const std::vector<PrintedMarker>& markers,
                              std::string& error) = nullptr;
+    // The camera's intrinsics from views of the printed calibration board in `source`.
+    bool (*calibrateCamera)(const std::string& source, CameraIntrinsics& out, double& rmsPixels, int& views,
+                            std::string& error) = nullptr;
 };

@@ -13,4 +13,6 @@ public:
     virtual std::string Description() const = 0;
     // Why the last Read gave no frame; empty at a plain end.
     virtual std::string Error() const { return {}; }
+    // The file the source names, when it is not there; empty otherwise.
+    virtual std::string MissingFile() const { return {}; }
 };

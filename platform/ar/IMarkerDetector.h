@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ar/ArFrame.h"
+#include "platform/ar/BoardSquare.h"
 #include "platform/ar/CameraIntrinsics.h"
 #include "platform/ar/MarkerObservation.h"
 
@@ -14,6 +15,8 @@ public:
     using SizeOf = std::function<double(int id)>;
 
     virtual ~IMarkerDetector() = default;
+    // Squares printed on marker `id`'s sheet: the pose of `id` comes from all of them in view.
+    virtual void SetBoard(int id, const std::vector<BoardSquare>& squares) {}
     virtual std::vector<MarkerObservation> Detect(const ArFrame& frame, const CameraIntrinsics& intrinsics,
                                                   const SizeOf& sizeOf) = 0;
 };

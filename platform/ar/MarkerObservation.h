@@ -16,4 +16,7 @@ struct MarkerObservation {
     bool hasAlternative = false;
     MarkerPose alternative;
     float alternativeError = 0;
+    // Not found in this frame: its corners were followed from the last one.
+    bool flowed = false;
+    int squaresSeen = 0;  // squares of the marker's sheet the pose was solved from
 };

@@ -35,4 +35,5 @@ void MarkerTarget::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("markerId", markerId);
     r.Field("printedSize", printedSize);
+    r.Field("boardSquares", boardSquares);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/ar/BoardSquare.h"
 #include "platform/ar/TrackerRecord.h"
 #include "platform/scene/Component.h"
 
@@ -12,6 +13,8 @@ class MarkerTarget : public Component, public ITrackableEventHandler {
 public:
     int markerId = 0;
     float printedSize = 0.15f;  // metres, black edge to black edge
+    // The smaller squares printed on the same sheet; they keep the pose while this one is covered.
+    std::vector<BoardSquare> boardSquares;
 
     // Whether a found pose of this marker may move the AR camera.
     bool drivesCamera = true;

@@ -3,7 +3,8 @@
 MarkerTracker::MarkerTracker(std::unique_ptr<IMarkerDetector> detector) : _detector(std::move(detector)) {
 }
 
-TrackerRecord& MarkerTracker::AddMarker(int markerId, double printedSize) {
+TrackerRecord& MarkerTracker::AddMarker(int markerId, double printedSize, const std::vector<BoardSquare>& board) {
+    if (_detector) _detector->SetBoard(markerId, board);
     if (TrackerRecord* r = Find(markerId)) {
         r->printedSize = printedSize;
         return *r;
@@ -20,13 +21,15 @@ TrackerRecord* MarkerTracker::Find(int markerId) {
     return nullptr;
 }
 
+CameraIntrinsics MarkerTracker::FrameIntrinsics(int width, int height) const {
+    return _intrinsics.Valid() ? _intrinsics.ScaledTo(width, height)
+                               : CameraIntrinsics::FromFieldOfView(width, height, _verticalFov);
+}
+
 void MarkerTracker::ProcessFrame(const ArFrame& frame) {
     std::vector<MarkerObservation> seen;
     if (_detector && !frame.Empty()) {
-        CameraIntrinsics k = _intrinsics.Valid()
-                                 ? _intrinsics.ScaledTo(frame.width, frame.height)
-                                 : CameraIntrinsics::FromFieldOfView(frame.width, frame.height, _verticalFov);
-        seen = _detector->Detect(frame, k, [this](int id) {
+        seen = _detector->Detect(frame, FrameIntrinsics(frame.width, frame.height), [this](int id) {
             TrackerRecord* r = Find(id);
             return r ? r->printedSize : 0.0;
         });
@@ -50,13 +53,19 @@ bool MarkerTracker::Step(IFrameSource& source, ArFrame& frame) {
 
 void MarkerTracker::Update(TrackerRecord& record, const MarkerObservation* seen, double time) {
     TrackingState previous = record.state;
+    // Corners followed from the last frame only carry a marker through the hold.
+    if (seen && seen->flowed && !(IsFoundState(previous) && time - record.lastSeen <= _holdSeconds)) seen = nullptr;
     if (seen) {
         record.filter.Add(*seen, time);
         record.last = *seen;
         record.last.pose = record.filter.Pose();
         record.framesLost = 0;
-        record.state = IsFoundState(previous) ? TrackingState::Tracked : TrackingState::Detected;
-        record.lastSeen = time;
+        if (seen->flowed) {
+            record.state = TrackingState::ExtendedTracked;
+        } else {
+            record.state = IsFoundState(previous) ? TrackingState::Tracked : TrackingState::Detected;
+            record.lastSeen = time;
+        }
     } else if (IsFoundState(previous) && time - record.lastSeen <= _holdSeconds) {
         // A hand passing over the sheet: the furniture stays where it was.
         record.state = TrackingState::ExtendedTracked;

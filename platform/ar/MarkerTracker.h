@@ -12,13 +12,16 @@ class MarkerTracker {
 public:
     explicit MarkerTracker(std::unique_ptr<IMarkerDetector> detector);
 
-    // Records stay at one address for the tracker's life.
-    TrackerRecord& AddMarker(int markerId, double printedSize);
+    // Records stay at one address for the tracker's life. `board`: the squares
+    // printed beside the marker on its sheet.
+    TrackerRecord& AddMarker(int markerId, double printedSize, const std::vector<BoardSquare>& board = {});
     TrackerRecord* Find(int markerId);
     const std::deque<TrackerRecord>& Records() const { return _records; }
 
     void SetIntrinsics(const CameraIntrinsics& k) { _intrinsics = k; }
     const CameraIntrinsics& Intrinsics() const { return _intrinsics; }
+    // The lens for frames of this size: the calibration scaled, else the field of view.
+    CameraIntrinsics FrameIntrinsics(int width, int height) const;
     // Without intrinsics every frame gets square pixels and this vertical field of view.
     void SetVerticalFieldOfView(double degrees) { _verticalFov = degrees; }
     // Frames a lost marker stays limited before it has no pose.

@@ -155,7 +155,7 @@ bool MarkerTracking::ReadCalibration(CameraIntrinsics& out) const {
 
 void MarkerTracking::Register(MarkerTarget& target) {
     if (!_tracker) return;
-    TrackerRecord& r = _tracker->AddMarker(target.markerId, target.printedSize);
+    TrackerRecord& r = _tracker->AddMarker(target.markerId, target.printedSize, target.boardSquares);
     r.handler = &target;
     target._record = &r;
 }
@@ -178,7 +178,7 @@ void MarkerTracking::ProcessNextFrame() {
     _frameError.clear();
     if (VideoBackground* bg = _background.get()) {
         bg->Upload(_frame);
-        if (Camera* cam = cameraInUse()) bg->Fit(*cam);
+        if (Camera* cam = cameraInUse()) bg->Fit(*cam, _tracker->FrameIntrinsics(_frame.width, _frame.height));
     }
     PlaceCamera();
 }

@@ -52,6 +52,7 @@ public:
     bool Initialise();
     bool hasSource() const { return _source && _source->IsOpen(); }
     std::string sourceError() const { return _sourceError; }
+    std::string missingSourceFile() const { return _source ? _source->MissingFile() : std::string(); }
     void SetSource(std::unique_ptr<IFrameSource> source);
     MarkerTracker* tracker() { return _tracker.get(); }
     VideoBackground* videoBackground() const;

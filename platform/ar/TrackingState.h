@@ -6,7 +6,7 @@ enum class TrackingState : int {
     Limited = 1,          // lost for a few frames; the last pose is kept
     Detected = 2,         // seen in this frame for the first time
     Tracked = 3,          // seen in consecutive frames
-    ExtendedTracked = 4,  // pose held without the marker in view (not produced by the marker tracker)
+    ExtendedTracked = 4,  // not found in this frame: the pose held or followed by optical flow
 };
 
 inline bool IsFoundState(TrackingState s) {

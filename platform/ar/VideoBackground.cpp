@@ -1,5 +1,6 @@
 #include "platform/ar/VideoBackground.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -58,16 +59,20 @@ void VideoBackground::Upload(const ArFrame& frame) {
         }
     }
     _texture->SetPixelData(w, h, TextureFormat::RGB24, std::move(rgb));
-    _frameAspect = float(w) / float(h);
 }
 
-void VideoBackground::Fit(const Camera& camera) {
-    float distance = camera.farClipPlane * 0.95f;
-    float height = 2 * distance * std::tan(camera.fieldOfView * 0.5f * float(M_PI) / 180.0f);
-    // The picture covers the view; a wider frame than the view is cropped at the sides.
-    float width = std::max(height * _frameAspect, height * camera.aspect());
-    height = width / _frameAspect;
+void VideoBackground::Fit(Camera& camera, const CameraIntrinsics& k) {
+    if (!k.Valid() || k.cx <= 0 || k.cy <= 0 || k.cx >= k.width || k.cy >= k.height) return;
+    // The view is centred on the principal point and stays inside the
+    // picture: what lies on the lens's axis is drawn at the view's centre, and
+    // a picture of another aspect is cropped with its field of view.
+    const double halfX = std::min(k.cx, k.width - k.cx) / k.fx, halfY = std::min(k.cy, k.height - k.cy) / k.fy;
+    const double half = std::min(halfY, halfX / double(camera.aspect()));
+    camera.fieldOfView = float(2 * std::atan(half) * 180 / M_PI);
+    const double d = camera.farClipPlane * 0.95;
     Transform* t = gameObject()->transform();
-    t->SetLocalPositionAndRotation({0, 0, distance}, Quaternion::identity());
-    t->SetLocalScale({width, height, 1});
+    t->SetLocalPositionAndRotation(
+        {float((k.width * 0.5 - k.cx) / k.fx * d), float((k.cy - k.height * 0.5) / k.fy * d), float(d)},
+        Quaternion::identity());
+    t->SetLocalScale({float(k.width / k.fx * d), float(k.height / k.fy * d), 1});
 }

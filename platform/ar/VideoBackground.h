@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ar/ArFrame.h"
+#include "platform/ar/CameraIntrinsics.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
@@ -16,8 +17,9 @@ class VideoBackground : public Component {
 public:
     // Copies the frame's colour (or grey) pixels into the texture.
     void Upload(const ArFrame& frame);
-    // Fits the quad to the camera's view at the frame's aspect.
-    void Fit(const Camera& camera);
+    // Sets the camera's field of view and places the quad so the picture's
+    // pixels lie where the lens `k` saw them, for any aspect of the view.
+    void Fit(Camera& camera, const CameraIntrinsics& k);
     Texture2D* texture() const { return _texture; }
 
     void Awake() override;
@@ -26,5 +28,4 @@ public:
 private:
     Texture2D* _texture = nullptr;
     Material* _material = nullptr;
-    float _frameAspect = 16.0f / 9.0f;
 };

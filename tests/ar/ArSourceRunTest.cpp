@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "artracker/SyntheticMarkerScene.h"
+#include "platform/ar/CameraIntrinsics.h"
+#include "support/CharucoViews.h"
 
 namespace {
 std::string RunApp(const std::string& args, int& status, const std::string& environment = "") {
@@ -47,6 +49,13 @@ TEST(ArSourceRunTest, RecordedVideoStartsTheArViewAndMarkersPrint) {
     EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("wrote 2 markers"), std::string::npos) << log;
     EXPECT_GT(std::filesystem::file_size(sheet), 1000u);
+    const std::string pdf = (dir / "markers.pdf").string();
+    log = RunApp("--print-markers " + pdf, status);
+    EXPECT_EQ(status, 0) << log;
+    std::ifstream in(pdf, std::ios::binary);
+    char head[5] = {};
+    in.read(head, 4);
+    EXPECT_EQ(std::string(head), "%PDF") << log;
     std::filesystem::remove_all(dir);
 }
 
@@ -85,3 +94,34 @@ TEST(ArSourceRunTest, UnusableTrackerModuleIsReportedNotFatal) {
     std::filesystem::remove_all(dir);
 }
 #endif
+
+// The camera calibrated from a recording of the printed board: the
+// arCalibration file is written where the setting names it, with the
+// reprojection error shown; a recording without the board is refused.
+TEST(ArSourceRunTest, CalibrateCameraWritesTheCalibration) {
+    auto dir = std::filesystem::temp_directory_path() / ("ar-calibrate-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "take");
+    const std::string take = CharucoViews::WriteTake((dir / "take").string(), {1000, 0, 655, 0, 1000, 350, 0, 0, 1});
+    ASSERT_FALSE(take.empty());
+    const std::string written = (dir / "camera.json").string();
+    const std::string config = (dir / "skarvo.conf").string();
+    std::ofstream(config) << "arCalibration=" << written << "\n";
+    int status = -1;
+    std::string log = RunApp("--calibrate-camera " + take, status, "SKARVO_CONFIG=" + config);
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("camera calibrated from 12 views, reprojection error 0."), std::string::npos) << log;
+    CameraIntrinsics k;
+    std::string error;
+    ASSERT_TRUE(CameraIntrinsics::LoadFile(written, k, &error)) << error;
+    EXPECT_NEAR(k.fx, 1000, 20);
+    EXPECT_NEAR(k.cx, 655, 10);
+
+    std::string blank = (dir / "blank.png").string();
+    cv::imwrite(blank, cv::Mat(720, 1280, CV_8UC1, cv::Scalar(110)));
+    log = RunApp("--calibrate-camera " + blank, status, "SKARVO_CONFIG=" + config);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(log.find("cannot calibrate the camera " + blank + ": the board was seen in 0 views; 5 are needed"),
+              std::string::npos)
+        << log;
+    std::filesystem::remove_all(dir);
+}

@@ -15,6 +15,7 @@
 #include "core/RuntimeUndo.h"
 #include "data/server/Dealer.h"
 #include "data/server/DealerData.h"
+#include "data/text/DVarLabel.h"
 #include "platform/ar/MarkerTarget.h"
 #include "platform/ar/MarkerTracking.h"
 #include "platform/ar/SyntheticFrameSource.h"
@@ -28,6 +29,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/system/Log.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
 #include "support/ScriptedKeys.h"
 
@@ -47,6 +49,7 @@ struct ArRig {
     GameObject* environment = nullptr;
     AROverlay* overlay = nullptr;
     UIWidget* overlayWidget = nullptr;
+    UILabel* prompt = nullptr;
     ARButton* button = nullptr;
     std::vector<std::string> log;
     int logListener = 0;
@@ -75,6 +78,13 @@ struct ArRig {
         GameObject* ov = world.CreateGameObject("Overlay");
         overlayWidget = ov->AddComponent<UIWidget>();
         overlay = ov->AddComponent<AROverlay>();
+        GameObject* promptObject = world.CreateGameObject("Prompt", ov->transform());
+        prompt = promptObject->AddComponent<UILabel>();
+        prompt->SetText("Point the camera at a printed marker");
+        auto* binder = promptObject->AddComponent<DVarLabel>();
+        binder->key = "AR_MARKER_PROMPT";
+        binder->label = prompt;
+        overlay->prompt = binder;
         button = world.CreateGameObject("AR Button")->AddComponent<ARButton>();
         button->arCamera = arCamera;
 
@@ -156,15 +166,20 @@ TEST_F(ArViewTest, MarkersCountBySeriesAndDealer) {
     EXPECT_FALSE(rig.environment->activeSelf());
     EXPECT_TRUE(rig.arCamera->activeSelf());
 
+    // A marker in view that does not count says why instead of the prompt to aim at one.
+    const std::string aim = "Point the camera at a printed marker";
     struct Case {
         int marker;
         const char* line;
         bool counts;
+        std::string prompt;  // while in view
     } cases[] = {
-        {2, "Found/lost tracker Marker free but ignored because it was inactive", false},
-        {3, "Found/lost tracker Marker other dealer but ignored because incorrect dealer", false},
-        {4, "Found tracker Marker own dealer", true},
-        {1, "Found tracker Marker 3+7", true},
+        {2, "Found/lost tracker Marker free but ignored because it was inactive", false,
+         "This marker is the one of the 3D mode: show the sheet printed for this series"},
+        {3, "Found/lost tracker Marker other dealer but ignored because incorrect dealer", false,
+         "This marker was printed for another dealer"},
+        {4, "Found tracker Marker own dealer", true, aim},
+        {1, "Found tracker Marker 3+7", true, aim},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -175,6 +190,7 @@ TEST_F(ArViewTest, MarkersCountBySeriesAndDealer) {
         EXPECT_EQ(SkarvoMarker::isTrackingAnything(), c.counts);
         EXPECT_EQ(rig.furniture->activeSelf(), c.counts);
         EXPECT_FLOAT_EQ(rig.overlayWidget->GetAlpha(), c.counts ? 0.0f : 1.0f);
+        EXPECT_EQ(rig.prompt->text(), c.prompt);
         // Out of view: held through a short cover (a hand passing), lost after it.
         rig.frameMarker = -1;
         for (int i = 0; i < 4; ++i)
@@ -183,6 +199,7 @@ TEST_F(ArViewTest, MarkersCountBySeriesAndDealer) {
         for (int i = 0; i < 16; ++i)
             world->Tick();
         EXPECT_FALSE(SkarvoMarker::isTrackingAnything());
+        EXPECT_EQ(rig.prompt->text(), aim);
         // Each event logged once, however many states it passed through (an
         // ignored marker says the same line when found and when lost).
         EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), c.line), c.counts ? 1 : 2);
@@ -193,6 +210,23 @@ TEST_F(ArViewTest, MarkersCountBySeriesAndDealer) {
     EXPECT_FLOAT_EQ(rig.overlayWidget->GetAlpha(), 1.0f);
     (void)other;
     (void)own;
+
+    // In the 3D mode a series marker belongs to another mode.
+    SkarvoMarker::SetActiveMarkers(-1);
+    rig.frameMarker = 1;
+    world->Tick();
+    EXPECT_FALSE(SkarvoMarker::isTrackingAnything());
+    EXPECT_EQ(rig.prompt->text(), "This marker belongs to another series or mode: show the sheet printed for this one");
+    // Its series chosen while it stays in view, it is found.
+    SkarvoMarker::SetActiveMarkers(7);
+    EXPECT_TRUE(SkarvoMarker::isTrackingAnything());
+    EXPECT_TRUE(rig.Logged("Found tracker Marker 3+7"));
+    world->Tick();
+    EXPECT_FLOAT_EQ(rig.overlayWidget->GetAlpha(), 0.0f);
+    rig.frameMarker = -1;
+    for (int i = 0; i < 20; ++i)
+        world->Tick();
+    EXPECT_EQ(rig.prompt->text(), aim);
 
     rig.button->OnClick();
     EXPECT_FALSE(ARButton::arOn);

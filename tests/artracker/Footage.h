@@ -26,7 +26,9 @@ struct Square {
 struct Sheet {
     double width = 0.210, height = 0.297;  // the paper, A4 portrait
     double centreX = 0, centreY = -0.045;  // the paper's centre in the marker frame
-    std::vector<Square> squares{{0, 0.15, 0, 0}};
+    // The main marker first, then a row of small ones under it.
+    std::vector<Square> squares{
+        {0, 0.15, 0, 0}, {10, 0.042, -0.072, -0.136}, {11, 0.042, 0, -0.136}, {12, 0.042, 0.072, -0.136}};
 };
 
 // A finger lying on the paper from `fromX, fromY` to its tip at `toX, toY`

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+#include <vector>
 
 #include "artracker/VideoCaptureFrameSource.h"
 
@@ -52,4 +54,68 @@ TEST(FrameSourceTest, MissingFileIsSaidAsSuch) {
     }
     VideoCaptureFrameSource hostile("/tmp/%s%s%n%d.png");
     EXPECT_FALSE(hostile.IsOpen());
+}
+
+namespace {
+// The grey level of the top-left pixel: the frames below carry their number in it.
+int Level(const ArFrame& frame) {
+    return frame.grey.empty() ? -1 : frame.grey[0];
+}
+}  // namespace
+
+// A video plays at its own rate whatever the reading rate: a read before the
+// next frame is due gives none, a late one skips the frames in between, and
+// the end starts it over.
+TEST(FrameSourceTest, VideoPlaysAtItsOwnFrameRate) {
+    fs::path dir = fs::temp_directory_path() / ("video-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "take.avi").string();
+    {
+        cv::VideoWriter writer(file, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, cv::Size(64, 48), false);
+        ASSERT_TRUE(writer.isOpened());
+        for (int i = 0; i < 60; ++i)
+            writer.write(cv::Mat(48, 64, CV_8UC1, cv::Scalar(i * 4)));
+    }
+    VideoCaptureFrameSource source(file);
+    ASSERT_TRUE(source.IsOpen()) << source.Error();
+    double now = 100;
+    source.SetClock([&] { return now; });
+    struct Step {
+        double at;
+        int frame;  // -1: none due
+    } steps[] = {{0, 0}, {0.01, -1}, {0.11, 3}, {0.51, 15}, {0.52, -1}, {2.11, 3}, {2.21, 6}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.at);
+        now = 100 + s.at;
+        ArFrame frame;
+        ASSERT_EQ(source.Read(frame), s.frame >= 0) << source.Error();
+        if (s.frame >= 0) {
+            EXPECT_NEAR(Level(frame), s.frame * 4, 2);
+        }
+        EXPECT_EQ(source.Error(), "");
+    }
+    fs::remove_all(dir);
+}
+
+// An image sequence gives one frame per read and starts over without reading
+// past its last picture (which OpenCV would warn about on every loop).
+TEST(FrameSourceTest, ImageSequenceLoopsQuietly) {
+    fs::path dir = fs::temp_directory_path() / ("sequence-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(cv::imwrite((dir / ("f000" + std::to_string(i) + ".png")).string(),
+                                cv::Mat(48, 64, CV_8UC1, cv::Scalar(i * 60))));
+    VideoCaptureFrameSource source((dir / "f%04d.png").string());
+    ASSERT_TRUE(source.IsOpen()) << source.Error();
+    std::vector<int> levels;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 7; ++i) {
+        ArFrame frame;
+        EXPECT_TRUE(source.Read(frame)) << source.Error();
+        levels.push_back(Level(frame));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(levels, (std::vector<int>{0, 60, 120, 0, 60, 120, 0}));
+    EXPECT_EQ(said, "");
+    fs::remove_all(dir);
 }

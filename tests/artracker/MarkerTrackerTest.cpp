@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "artracker/ArucoMarkerDetector.h"
 #include "artracker/CvPose.h"
@@ -132,4 +133,45 @@ TEST(MarkerTrackerTest, ShortCoverKeepsTheMarkerFound) {
     using S = TrackingState;
     EXPECT_EQ(states, (std::vector<S>{S::Detected, S::ExtendedTracked, S::ExtendedTracked, S::Tracked,
                                       S::ExtendedTracked, S::Limited, S::NoPose}));
+}
+
+// A marker whose pattern can no longer be read (a hand over its middle) is
+// followed by its corners through the hold, then lost.
+TEST(MarkerTrackerTest, OpticalFlowCarriesThePoseThroughTheHold) {
+    SyntheticMarkerScene scene;
+    scene.markerId = 2;
+    scene.pose = Facing({0, 0, 0.7f}, {15, 5, 0});
+    MarkerTracker tracker(std::make_unique<ArucoMarkerDetector>());
+    tracker.SetIntrinsics(scene.intrinsics);
+    TrackerRecord& record = tracker.AddMarker(2, scene.markerSize);
+    const int frames = 24;  // 0.8 s at 30 per second
+    std::vector<TrackingState> states;
+    std::vector<float> errors;
+    for (int i = 0; i < frames; ++i) {
+        scene.pose.position.x = 0.002f * float(i);
+        scene.seed = std::uint32_t(i + 1);
+        ArFrame frame = scene.Render();
+        if (i >= 3) {
+            // The inside of the square covered: its outer corners stay in sight.
+            cv::Vec3d rvec, tvec;
+            CvPose::ToVectors(scene.pose, rvec, tvec);
+            std::vector<cv::Point2f> inner;
+            cv::projectPoints(CvPose::MarkerCorners(scene.markerSize * 0.55), rvec, tvec,
+                              CvPose::CameraMatrix(scene.intrinsics), CvPose::Distortion(scene.intrinsics), inner);
+            std::vector<cv::Point> polygon(inner.begin(), inner.end());
+            cv::Mat grey(frame.height, frame.width, CV_8UC1, frame.grey.data());
+            cv::fillConvexPoly(grey, polygon, cv::Scalar(150));
+        }
+        tracker.ProcessFrame(frame);
+        states.push_back(record.state);
+        errors.push_back((record.last.pose.position - scene.pose.position).magnitude());
+    }
+    using S = TrackingState;
+    EXPECT_EQ(states[2], S::Tracked);
+    for (int i = 3; i <= 17; ++i) {
+        EXPECT_EQ(states[size_t(i)], S::ExtendedTracked) << "frame " << i;
+        EXPECT_TRUE(record.last.flowed || i > 17);
+        EXPECT_LE(errors[size_t(i)], 0.004f) << "frame " << i;  // held still, it would be 2 mm a frame behind
+    }
+    EXPECT_FALSE(IsFoundState(states.back()));
 }

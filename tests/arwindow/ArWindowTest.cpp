@@ -43,10 +43,11 @@ protected:
     }
 
     // A phone-camera take of the series marker lying on the floor: 1280x720 grey frames with blur and noise.
-    std::string RecordMarker() {
+    // Marker 0 is the one of series 1 and 2, marker 1 the one of the 3D mode.
+    std::string RecordMarker(int markerId = 0) {
         fs::create_directories(folder / "take");
         SyntheticMarkerScene scene;
-        scene.markerId = 0;  // the marker of series 1 and 2
+        scene.markerId = markerId;
         scene.pose.position = {0.0f, 0.15f, 1.6f};
         scene.pose.rotation = Quaternion::Euler(-55, 0, 0) * Quaternion::AngleAxis(180, Vector3(1, 0, 0));
         return scene.WriteTake((folder / "take").string(), 8);
@@ -125,6 +126,9 @@ TEST_F(ArWindowTest, RecordedMarkerShowsTheFurnitureAndThe3DModeKeepsIt) {
     ASSERT_FALSE(dump["products"].empty());
     dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == true && ar["furnitureDrawn"] == true; });
     ASSERT_EQ(dump["ar"]["furnitureDrawn"], true) << dump["ar"].dump() << session.Log();
+    // The click that switched it on leaves the hint up, in the AR view's words.
+    EXPECT_EQ(dump["ar"]["hint"].get<std::string>().rfind("Lay the printed sheet flat on the floor", 0), 0u)
+        << dump["ar"].dump();
     EXPECT_TRUE(Has(dump["ar"]["tracked"], "Marker series 1 and 2"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a few frames drawn on the video
     const int furniture = ColouredPixels("ar-view");
@@ -174,4 +178,49 @@ TEST_F(ArWindowTest, MissingTrackerModuleSaysSo) {
     EXPECT_TRUE(session.Logged("AR tracker unavailable: no tracker module libartracker.so at " + missing))
         << session.Log();
     EXPECT_TRUE(session.Dump().is_object()) << "the app stopped answering";
+}
+
+// The page of the 3D mode held up in a series' AR view says so instead of
+// asking for a marker; the AR view has no left menu and its hint speaks of the
+// sheet. The 3D mode, chosen with a click, takes that marker.
+TEST_F(ArWindowTest, WrongPageSaysSoAndTheArViewIsClear) {
+    StartInRoom({"--ar-source", RecordMarker(1)});
+    const std::string wrongPage = "This marker is the one of the 3D mode: show the sheet printed for this series";
+    Json dump = WaitForAr([&](const Json& ar) { return ar["on"] == true && ar["prompt"] == wrongPage; });
+    ASSERT_TRUE(dump.is_object()) << session.Log();
+    ASSERT_EQ(dump["ar"]["prompt"], wrongPage) << dump["ar"].dump() << session.Log();
+    EXPECT_TRUE(dump["ar"]["tracked"].empty());
+    EXPECT_TRUE(session.Logged("Found/lost tracker Marker 3D mode but ignored because it was inactive"))
+        << session.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the menu has faded
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(session.Screenshot("ar-wrong-page", rgba, w, h));
+    // Where the left menu stood, the grey camera picture.
+    int coloured = 0;
+    for (int y = 120; y < h - 140; ++y)
+        for (int x = 0; x < 260; ++x) {
+            const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 24) ++coloured;
+        }
+    EXPECT_LT(coloured, 200) << "the left menu covers the camera picture";
+
+    dump = ClickFor(kArToggle, [](const Json& ar) { return ar["on"] == false; });
+    ASSERT_EQ(dump["ar"]["on"], false) << dump["ar"].dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the bar has slid in
+    dump = ClickFor(kThreeDMode, [](const Json& ar) { return Has(ar["tracked"], "Marker 3D mode"); });
+    ASSERT_TRUE(Has(dump["ar"]["tracked"], "Marker 3D mode")) << dump["ar"].dump() << session.Log();
+    EXPECT_TRUE(dump["ar"]["prompt"].is_null());
+}
+
+// A recording that is not there is named in the popup, not taken for a missing camera.
+TEST_F(ArWindowTest, MissingRecordingIsNamed) {
+    const std::string missing = (folder / "no-such-take.avi").string();
+    StartInRoom({"--ar-source", missing});
+    Json dump = WaitForAr([](const Json& ar) { return !ar["popup"].is_null(); });
+    ASSERT_TRUE(dump.is_object()) << session.Log();
+    EXPECT_EQ(dump["ar"]["popup"], "AR unavailable") << dump["ar"].dump();
+    EXPECT_EQ(dump["ar"]["popupText"], "The video " + missing + " for the AR view was not found.");
+    EXPECT_EQ(dump["ar"]["on"], false);
+    EXPECT_TRUE(session.Logged("AR camera unavailable: no such file " + missing)) << session.Log();
 }

@@ -109,7 +109,7 @@ protected:
 TEST_F(ArSceneLoadingTest, StoredRoomsReopenInTheRoomViewFromArAndThe3DMode) {
     EnterRoom();
     const View room{false, true, true, false, true, true, true};
-    const View arView{true, false, false, true, false, true, true};
+    const View arView{true, false, false, true, false, false, true};
     const View threeD{true, false, false, true, false, false, false};
     EXPECT_EQ(Now(), room);
     EXPECT_EQ(Counting(), "Marker series 1 and 2");

@@ -132,6 +132,8 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "EMAIL_PRE_TABLE", "EMAIL_TOTAL_PRICE", "EMAIL_POST_TABLE",
                                   "BLOCKED_POSITION_TITLE", "BLOCKED_POSITION", "BLOCKED_POSITION_OK",
                                   "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT", "CONTROLS_HINT",
+                                  "AR_SOURCE_MISSING_TEXT", "AR_MARKER_OTHER_SERIES", "AR_MARKER_FOR_3D_MODE",
+                                  "AR_MARKER_OTHER_DEALER", "CONTROLS_HINT_AR",
                                   "EMAIL_RETRY", "EMAIL_FAILED_CONNECTION", "EMAIL_FAILED_SERVICE",
                                   "EMAIL_FAILED_ADDRESS", "EMAIL_FAILED_BUSY", "EMAIL_FAILED_REFUSED",
                                   "EMAIL_ROOM_LINK", "EMAIL_MODEL_LINK", "PRICELIST_BASKET_FAILED_TITLE", "PRICELIST_BASKET_FAILED",

@@ -8,6 +8,7 @@
 #include "MenusFixture.h"
 #include "app/ClickedProductEraser.h"
 #include "app/ControlsHint.h"
+#include "ar/ARButton.h"
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoMaterial.h"
 #include "core/Product.h"
@@ -412,6 +413,32 @@ TEST_F(ControlsHintTest, WaitsWhileSomethingIsOpenOverTheRoom) {
     ClickAt({480, 300});
     Run(0.5f);
     EXPECT_TRUE(hint->dismissed());
+    EXPECT_FALSE(root->activeSelf());
+}
+
+// Entering the AR view brings the hint back in the AR view's words until the
+// first use there; back in the room it speaks of the room again.
+TEST_F(ControlsHintTest, SpeaksOfTheArViewThere) {
+    ASSERT_TRUE(Build());
+    auto* hint = world.FindObjectOfType<ControlsHint>();
+    ASSERT_NE(hint, nullptr);
+    GameObject* root = Named("Controls hint");
+    UILabel* label = Named("Text", root)->GetComponent<UILabel>();
+    ClickAt({480, 300});
+    Run(0.5f);
+    ASSERT_FALSE(root->activeSelf());
+
+    ARButton::arOn = true;
+    Run(0.1f);
+    EXPECT_TRUE(root->activeSelf());
+    EXPECT_FALSE(hint->dismissed());
+    EXPECT_EQ(label->text(), hint->arText);
+    Keys({KeyCode::Space});
+    Run(0.5f);
+    EXPECT_FALSE(root->activeSelf());
+    ARButton::arOn = false;
+    Run(0.1f);
+    EXPECT_EQ(label->text(), hint->text);
     EXPECT_FALSE(root->activeSelf());
 }
 
