@@ -356,13 +356,16 @@ Json RoomDump::Build(World& world) {
     }
     root["buttons"] = buttons;
     root["buttonRects"] = buttonRects;
-    // And where a press focuses each text field.
-    Json inputs = Json::object();
+    // And where a press focuses each text field, and the text it holds.
+    Json inputs = Json::object(), inputValues = Json::object();
     for (UIInput* field : world.FindObjectsOfType<UIInput>()) {
         auto* w = field->gameObject()->GetComponent<UIWidget>();
-        if (w && w->isVisible()) inputs[PathOf(field->gameObject())] = OnScreen(w);
+        if (!w || !w->isVisible()) continue;
+        inputs[PathOf(field->gameObject())] = OnScreen(w);
+        inputValues[PathOf(field->gameObject())] = field->value();
     }
     root["inputs"] = inputs;
+    root["inputValues"] = inputValues;
     // Whether the interface is still sliding or fading: a press lands where the
     // buttons are once it is not.
     bool moving = false;

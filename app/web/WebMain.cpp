@@ -12,6 +12,7 @@
 #include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
 #include "app/SceneSnapshotKeeper.h"
+#include "app/web/PageTextField.h"
 #include "data/scene/ExternalSceneIDLoader.h"
 #include "data/scene/ResourceLookup.h"
 #include "platform/scene/GameObject.h"
@@ -99,6 +100,7 @@ void OnFrame(World& world) {
     PaceFrames();
     BrowserHostPage::DeliverPending();
     OpenStoredSceneOnce(world);
+    PageTextField::Follow();
     ++g_frame;
     // Until the scene closes the page's overlay itself, the first drawn room does.
     if (g_frame == 2 && !TypeInfo::Find("CloseExternalLoadScreen")) HostPage::CallFunction("closeLoadScreen", "");
@@ -120,6 +122,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skarvo_room_dump() {
 extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_before_leave() {
     RoomAutosave* autosave = g_world ? g_world->FindObjectOfType<RoomAutosave>() : nullptr;
     return autosave && !autosave->Flush() ? 1 : 0;
+}
+
+// The page's field over the canvas one: its whole text after each edit, and the end of editing.
+extern "C" EMSCRIPTEN_KEEPALIVE void skarvo_field_typed(const char* text) {
+    PageTextField::Typed(text ? text : "");
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void skarvo_field_ended(int submit) {
+    PageTextField::Ended(submit != 0);
 }
 
 int main() {

@@ -1,13 +1,14 @@
 // The page on a phone, held upright and turned: every button a thumb can
 // hit (44 CSS px both ways), reached through touch from the country choice
-// to the room.
+// to the room and on to a mail sent, the address typed and pasted into the
+// page's own text field.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import AxeBuilder from "@axe-core/playwright";
 
-import { launchBrowser, settle, shot, startService, waitForStep, watchPage, webDir } from "./support.mjs";
+import { launchBrowser, receiveMail, settle, shot, startService, waitForStep, watchPage, webDir } from "./support.mjs";
 
 const portrait = { width: 390, height: 844 };
 const landscape = { width: 844, height: 390 };
@@ -89,6 +90,7 @@ describe("a first visit on a phone", () => {
   let page;
   before(async () => {
     const context = await browser.newContext({ viewport: portrait, ...phone });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: service.url });
     page = watchPage(await context.newPage());
     await page.goto(service.url + "/");
   });
@@ -129,6 +131,48 @@ describe("a first visit on a phone", () => {
     await settle(page, 4);
     await shot(page, "phone-04-room-landscape");
     assert.deepEqual(await smallTargets(page), []);
+    await page.setViewportSize(portrait);
+    await settle(page, 4);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("the address typed and pasted into the page's own field is the one the mail goes to", async () => {
+    await tap(page, "RoomButtons/PriceListButton");
+    await tap(page, "ShopButtons/Email");
+    const dump = await dumpUntil(page, (d) => pathEnding(d.inputs, "EmailWindow/Card/Input") && !d.moving, "the mail field");
+    const [x, y] = dump.inputs[pathEnding(dump.inputs, "EmailWindow/Card/Input")];
+    const perCss = dump.screen[0] / (await page.evaluate(() => window.innerWidth));
+    await page.touchscreen.tap(x / perCss, y / perCss);
+    await page.waitForFunction(() => document.activeElement?.id === "field");
+    // A field a phone offers its e-mail keyboard and the stored addresses for, named as the window names it.
+    const field = await page.evaluate(() => {
+      const f = document.getElementById("field");
+      const box = f.getBoundingClientRect();
+      return { type: f.type, inputMode: f.inputMode, autocomplete: f.autocomplete, name: f.getAttribute("aria-label"),
+               middle: [box.x + box.width / 2, box.y + box.height / 2] };
+    });
+    const { middle, name, ...kind } = field;
+    assert.deepEqual(kind, { type: "email", inputMode: "email", autocomplete: "email" });
+    assert.ok(name && dump.window.texts.includes(name), name);
+    assert.ok(Math.abs(middle[0] - x / perCss) < 2 && Math.abs(middle[1] - y / perCss) < 2, String(middle));
+
+    // Backspace edits the page's field (the app's window must leave it alone), and a paste goes in whole.
+    await page.keyboard.type("Annax", { delay: 20 });
+    await page.keyboard.press("Backspace");
+    await page.evaluate(() => navigator.clipboard.writeText(".Berg@Example.com"));
+    await page.keyboard.press("Control+V");
+    await settle(page, 3);
+    const typed = (d) => d.inputValues[pathEnding(d.inputValues, "EmailWindow/Card/Input")];
+    const shown = await dumpUntil(page, (d) => typed(d) === "Anna.Berg@Example.com", "the pasted address in the app");
+    assert.equal(shown.window.name, "EmailWindow");
+    await shot(page, "phone-05-mail-address");
+    assert.deepEqual(await seriousFaults(page), []);
+
+    await tap(page, "EmailWindow/Card/Send");
+    await dumpUntil(page, (d) => d.window?.name !== "EmailWindow", "the mail window closing after the send");
+    assert.equal(await page.evaluate(() => document.getElementById("field").hidden), true);
+    const mail = await receiveMail(service.outbox, "anna.berg@example.com");
+    assert.match(mail.links[0], /\?id=/);
     assert.deepEqual(page.errors, []);
   });
 });
