@@ -86,6 +86,19 @@ test("the page loads its files by content-hashed names, each with a brotli and a
   }
 });
 
+test("a browser that reads Danish first gets the country choice in Danish", async () => {
+  const context = await browser.newContext({ viewport: portrait, ...phone, locale: "da-DK" });
+  try {
+    const page = watchPage(await context.newPage());
+    await page.goto(service.url + "/");
+    await waitForStep(page, "country-selector");
+    const dump = await dumpUntil(page, (d) => d.window?.texts.includes("Vælg dit land"), "the Danish title");
+    assert.equal(dump.step, "country-selector");
+  } finally {
+    await context.close();
+  }
+});
+
 describe("a first visit on a phone", () => {
   let page;
   before(async () => {
@@ -109,6 +122,8 @@ describe("a first visit on a phone", () => {
       said: document.getElementById("announcer").textContent,
     }));
     assert.deepEqual(tree, { overlayHidden: true, name: "Skarvo configurator", said: "Choose your country" });
+    // In the browser's language (this one reads English first).
+    assert.ok((await roomDump(page)).window.texts.includes("Choose your country"));
     await page.setViewportSize(landscape);
     await settle(page, 4);
     await shot(page, "phone-02-countries-landscape");
