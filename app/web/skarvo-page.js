@@ -83,7 +83,7 @@
     },
     close: function () {
       closingField = true;
-      if (document.activeElement === field) canvas.focus({ preventScroll: true });
+      field.blur();
       field.hidden = true;
       closingField = false;
     },

@@ -8,7 +8,19 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import AxeBuilder from "@axe-core/playwright";
 
-import { launchBrowser, receiveMail, settle, shot, startService, waitForStep, watchPage, webDir } from "./support.mjs";
+import { readFileSync } from "node:fs";
+import {
+  launchBrowser,
+  receiveMail,
+  rememberCountry,
+  saveScene,
+  settle,
+  shot,
+  startService,
+  waitForStep,
+  watchPage,
+  webDir,
+} from "./support.mjs";
 
 const portrait = { width: 390, height: 844 };
 const landscape = { width: 844, height: 390 };
@@ -130,6 +142,13 @@ describe("a first visit on a phone", () => {
     assert.deepEqual(await smallTargets(page), []);
     await page.setViewportSize(portrait);
     await settle(page, 4);
+    // And the dealer's own way in.
+    await tap(page, "CountrySelector/Card/DealerLoginButton");
+    await dumpUntil(page, (d) => pathEnding(d.buttons, "DealerLogin/Card/BackButton"), "the dealer login");
+    await shot(page, "phone-02b-dealer-login");
+    assert.deepEqual(await smallTargets(page), []);
+    await tap(page, "DealerLogin/Card/BackButton");
+    await dumpUntil(page, (d) => pathEnding(d.buttons, "/Grid/United Kingdom"), "the countries again");
   });
 
   test("touch leads from the country choice into the room, whose buttons a thumb can hit", async () => {
@@ -189,5 +208,77 @@ describe("a first visit on a phone", () => {
     const mail = await receiveMail(service.outbox, "anna.berg@example.com");
     assert.match(mail.links[0], /\?id=/);
     assert.deepEqual(page.errors, []);
+  });
+});
+
+// Every window a customer opens on a phone, upright and turned, over a
+// furnished room: its buttons a thumb can hit, none cut by the screen's edge.
+describe("the windows on a phone", () => {
+  let page;
+  before(async () => {
+    const snapshot = readFileSync(new URL("../../content/catalogue/scenes/living.json", import.meta.url), "utf8");
+    const id = await saveScene(service.url, snapshot);
+    const context = await browser.newContext({ viewport: portrait, ...phone });
+    page = watchPage(await context.newPage());
+    await rememberCountry(page, 2);
+    await page.goto(`${service.url}/?id=${id}`);
+    const products = JSON.parse(snapshot).products.length;
+    const ready = (d) => d.step === "room" && d.products.length >= products;
+    const dump = await dumpUntil(page, (d) => ready(d) || pathEnding(d.buttons, "DealerSplash/Card/Start"), "the room", 120000);
+    if (!ready(dump)) await tap(page, "DealerSplash/Card/Start");
+    await dumpUntil(page, ready, "the stored room", 60000);
+  });
+  after(async () => page.context().close());
+
+  // Measures the open window upright and turned; `name` names the screenshots.
+  async function measure(name) {
+    const found = [];
+    for (const [side, view] of [["", portrait], ["-landscape", landscape]]) {
+      await page.setViewportSize(view);
+      await settle(page, 4);
+      await shot(page, `phone-${name}${side}`);
+      for (const fault of await smallTargets(page)) found.push(`${side || "upright"} ${fault}`);
+    }
+    await page.setViewportSize(portrait);
+    await settle(page, 4);
+    return found;
+  }
+
+  // The wall's sizes are typed on a number pad.
+  async function numberPad() {
+    const dump = await roomDump(page);
+    const [x, y] = dump.inputs[pathEnding(dump.inputs, "WallWindow/Card/Width")];
+    const perCss = dump.screen[0] / portrait.width;
+    await page.touchscreen.tap(x / perCss, y / perCss);
+    await page.waitForFunction(() => document.activeElement?.id === "field");
+    assert.equal(await page.evaluate(() => document.getElementById("field").inputMode), "numeric");
+    await page.keyboard.press("Escape");
+    await settle(page, 2);
+  }
+
+  const windows = [
+    { name: "06-price-list", open: "RoomButtons/PriceListButton", close: "PricelistWindow/Card/Close" },
+    { name: "07-gallery", open: "RoomButtons/GalleryButton", close: "GalleryWindow/Card/Close" },
+    { name: "08-wall", open: "LeftMenu/WallButton", close: "WallWindow/Card/Close", check: numberPad },
+    { name: "10-popup", open: "LeftMenu/ReturnToSeries", close: "Popup/Card/Cancel" },
+  ];
+  for (const w of windows)
+    test(`${w.name.slice(3)}: buttons a thumb can hit`, async () => {
+      await tap(page, w.open);
+      await dumpUntil(page, (d) => pathEnding(d.buttons, w.close), `the window's ${w.close}`);
+      assert.deepEqual(await measure(w.name), []);
+      if (w.check) await w.check();
+      await tap(page, w.close);
+      await dumpUntil(page, (d) => !pathEnding(d.buttons, w.close), "the window closing");
+    });
+
+  test("inspector: buttons a thumb can hit", async () => {
+    const { products, screen } = await roomDump(page);
+    // A door: the inspector heads it with its cabinet and lists the way to it.
+    const cabinet = products.find((p) => p.key.startsWith("DOOR") && p.carrier !== null && p.grip);
+    const perCss = screen[0] / portrait.width;
+    await page.touchscreen.tap(cabinet.grip[0] / perCss, cabinet.grip[1] / perCss);
+    await dumpUntil(page, (d) => pathEnding(d.buttons, "Inspector/Card/Table/Info/Crumbs/Crumb"), "the inspector");
+    assert.deepEqual(await measure("09-inspector"), []);
   });
 });
