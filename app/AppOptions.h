@@ -43,6 +43,8 @@ struct AppOptions {
     std::string dumpRoomPath;
     std::string frameLogPath;
     std::string quality;  // empty: from the settings
+    // The resolution of moving frames follows their measured time (MovingResolution).
+    bool adaptMovingResolution = false;
     std::string printMarkersPath;
     std::string arSource;
     bool help = false;

@@ -13,6 +13,7 @@
 #include "app/DemoArrangement.h"
 #include "app/FrameLog.h"
 #include "app/FrameScheduler.h"
+#include "app/MovingResolution.h"
 #include "app/MouseCameraControl.h"
 #include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
@@ -325,6 +326,7 @@ int AppShell::RunWindow() {
     RenderQuality quality = ChooseQuality(_options, _gl->rendererName());
     Log::Info(std::string("Render quality: ") + RenderQuality::Name(quality.level) + " on " + _gl->rendererName());
     _scheduler = std::make_unique<FrameScheduler>(quality);
+    if (_options.adaptMovingResolution) _movingResolution = std::make_unique<MovingResolution>(quality.moving.scale);
     _startSeconds = NowSeconds();
     if (!_options.frameLogPath.empty()) {
         _frameLog = std::make_unique<FrameLog>();
@@ -389,10 +391,17 @@ void AppShell::WindowFrame() {
         _scheduler->Next(now - _startSeconds, Graphics::FrameSignature(), forced, PointerHeld());
     if (counted) d = {true, false};
     if (d.render) {
-        ApplyFrame(*_drawing, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);
+        RenderQuality::Frame frame = d.moving ? _scheduler->quality().moving : _scheduler->quality().still;
+        if (_movingResolution && d.moving) {
+            _movingResolution->Moving(dt);
+            frame.scale = _movingResolution->scale();
+        }
+        _drawnScale = frame.scale;
+        ApplyFrame(*_drawing, frame);
         Graphics::RenderFrame();
         _window->SwapBuffers();
     }
+    if (_movingResolution && !(d.render && d.moving)) _movingResolution->Paused();
     LogFrame(_frameIndex++, now, ticked - now, NowSeconds() - ticked, !d.render ? "-" : d.moving ? "moving" : "still");
     // A dump asked for now describes the room after the input sent before the
     // request, which the next turn reads: written once a turn has run since

@@ -42,8 +42,9 @@ EM_JS(char*, skarvo_page_address, (), {
     return out;
 });
 
-EM_JS(void, skarvo_frame_shown, (int frame), {
+EM_JS(void, skarvo_frame_shown, (int frame, float scale), {
     Module["skarvoFrames"] = frame;
+    Module["skarvoRenderScale"] = scale;
     if (frame == 1 && Module["onFirstFrame"]) Module["onFirstFrame"]();
 });
 // clang-format on
@@ -61,6 +62,7 @@ void UseServiceOfThePage(Settings& settings) {
 
 int g_frame = 0;
 World* g_world = nullptr;
+AppShell* g_shell = nullptr;
 
 // A scene id in the page's attributes (?id=) opens that stored scene once the
 // start-up flow has shown the dealer's first series (which starts from an
@@ -104,7 +106,7 @@ void OnFrame(World& world) {
     ++g_frame;
     // Until the scene closes the page's overlay itself, the first drawn room does.
     if (g_frame == 2 && !TypeInfo::Find("CloseExternalLoadScreen")) HostPage::CallFunction("closeLoadScreen", "");
-    skarvo_frame_shown(g_frame - 1);
+    skarvo_frame_shown(g_frame - 1, g_shell ? g_shell->drawnScale() : 1);
 }
 }  // namespace
 
@@ -138,8 +140,9 @@ int main() {
     HostPage::SetBridge(std::make_unique<BrowserHostPage>());
     AppOptions options;
     options.contentRoot = "/content";
+    options.adaptMovingResolution = true;
     // The page owns the shell from here on; it is never torn down.
-    auto* shell = new AppShell(options, options.contentRoot);
-    shell->onFrame = &OnFrame;
-    return shell->Run();
+    g_shell = new AppShell(options, options.contentRoot);
+    g_shell->onFrame = &OnFrame;
+    return g_shell->Run();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FrameScheduler.h"
+#include "app/MovingResolution.h"
 
 namespace {
 
@@ -79,6 +80,39 @@ TEST(RenderQualityTest, AutoPicksTheSoftwareProfileOnSoftwareRasterisers) {
     EXPECT_FALSE(RenderQuality::Parse("ultra", "llvmpipe", q));
     EXPECT_LT(RenderQuality::For(RenderQuality::Level::Low).moving.scale, 1.0f);
     EXPECT_EQ(RenderQuality::For(RenderQuality::Level::Low).moving.samples, 1);
+}
+
+}  // namespace
+
+namespace {
+
+double Frames(MovingResolution& r, double seconds, int frames) {
+    for (int i = 0; i < frames; ++i)
+        r.Moving(seconds);
+    return r.scale();
+}
+
+// Moving frames slower than the budget lower the resolution at once by the
+// pixels they cost too many, frames well within it raise it a step at a time
+// up to full size; the interval across a pause counts for nothing.
+TEST(MovingResolutionTest, FollowsTheMeasuredFrameTime) {
+    MovingResolution r(0.4f);
+    EXPECT_FLOAT_EQ(r.scale(), 0.4f);
+    // A third of the budget's rate: about a third of the pixels (0.4 * sqrt(1/3)).
+    EXPECT_NEAR(Frames(r, 3 * MovingResolution::kBudgetSeconds, 1 + MovingResolution::kWindow), 0.25f, 1e-4f);
+    EXPECT_FLOAT_EQ(Frames(r, 10.0, 4 * MovingResolution::kWindow), MovingResolution::kMin);
+    EXPECT_FLOAT_EQ(Frames(r, MovingResolution::kBudgetSeconds / 3, 4 * MovingResolution::kWindow), 0.45f);
+    EXPECT_FLOAT_EQ(Frames(r, MovingResolution::kBudgetSeconds / 3, 40 * MovingResolution::kWindow), 1.0f);
+    EXPECT_FLOAT_EQ(Frames(r, MovingResolution::kBudgetSeconds, 4 * MovingResolution::kWindow),
+                    1.0f);  // on budget: kept
+
+    // After a pause the first interval (the pause itself) is not a frame's cost.
+    for (int i = 0; i < 3; ++i) {
+        r.Paused();
+        Frames(r, 5.0, 1);
+        Frames(r, MovingResolution::kBudgetSeconds, MovingResolution::kWindow - 1);
+    }
+    EXPECT_FLOAT_EQ(r.scale(), 1.0f);
 }
 
 }  // namespace

@@ -272,6 +272,28 @@ describe("the windows on a phone", () => {
       await dumpUntil(page, (d) => !pathEnding(d.buttons, w.close), "the window closing");
     });
 
+  // Turning the room with a finger draws at the resolution the measured frames
+  // allow (at most full size), and at full size once the finger is off and the
+  // view still.
+  test("an orbit draws at the resolution the frames allow, and sharp once still", async () => {
+    const cdp = await page.context().newCDPSession(page);
+    const finger = (type, x) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 300, id: 1 }] });
+    const scales = [];
+    await finger("touchStart", 300);
+    await settle(page, 2);
+    for (let i = 1; i <= 40; ++i) {
+      await finger("touchMove", 300 - 4 * i);
+      await settle(page, 1);
+      scales.push(await page.evaluate(() => Module.skarvoRenderScale));
+    }
+    await finger("touchEnd", 0);
+    assert.ok(scales.every((s) => s >= 0.25 && s <= 1), String(scales));
+    // On the software renderer the moving frames are the cheaper ones.
+    assert.ok(scales.some((s) => s < 1), String(scales));
+    await page.waitForFunction(() => Module.skarvoRenderScale === 1, null, { timeout: 10000 });
+  });
+
   test("inspector: buttons a thumb can hit", async () => {
     const { products, screen } = await roomDump(page);
     // A door: the inspector heads it with its cabinet and lists the way to it.
