@@ -253,13 +253,6 @@ Json OpenWindow() {
     return Json{{"name", window->gameObject()->name}, {"texts", texts}};
 }
 
-std::string PathOf(GameObject* go) {
-    std::string path = go->name;
-    for (Transform* t = go->transform()->parent(); t; t = t->parent())
-        path = t->gameObject()->name + "/" + path;
-    return path;
-}
-
 }  // namespace
 
 Json RoomDump::Build(World& world) {
@@ -378,6 +371,13 @@ Json RoomDump::Build(World& world) {
     root["inspector"] = InspectorState(index);
     root["step"] = StartupState::Name(StartupState::Current());
     return root;
+}
+
+std::string RoomDump::PathOf(GameObject* go) {
+    std::string path = go->name;
+    for (Transform* t = go->transform()->parent(); t; t = t->parent())
+        path = t->gameObject()->name + "/" + path;
+    return path;
 }
 
 bool RoomDump::Write(World& world, const std::string& path, std::string& error) {

@@ -12,6 +12,7 @@
 #include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
 #include "app/SceneSnapshotKeeper.h"
+#include "app/web/AccessibleMirror.h"
 #include "app/web/PageTextField.h"
 #include "data/scene/ExternalSceneIDLoader.h"
 #include "data/scene/ResourceLookup.h"
@@ -103,6 +104,7 @@ void OnFrame(World& world) {
     BrowserHostPage::DeliverPending();
     OpenStoredSceneOnce(world);
     PageTextField::Follow();
+    AccessibleMirror::Follow(world);
     ++g_frame;
     // Until the scene closes the page's overlay itself, the first drawn room does.
     if (g_frame == 2 && !TypeInfo::Find("CloseExternalLoadScreen")) HostPage::CallFunction("closeLoadScreen", "");
@@ -133,6 +135,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skarvo_field_typed(const char* text) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void skarvo_field_ended(int submit) {
     PageTextField::Ended(submit != 0);
+}
+
+// A page button of the accessible mirror was pressed; 0 when its button shows no more.
+extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_press(const char* path) {
+    return g_world && path && AccessibleMirror::Press(*g_world, path) ? 1 : 0;
 }
 
 int main() {

@@ -95,11 +95,16 @@
     if (!closingField) endField(false);
   });
   // Keys meant for the page's own controls never reach the app (which would
-  // type them a second time, and keeps Backspace and Tab from the page).
+  // type them a second time, and keeps Backspace and Tab from the page), and
+  // Tab, which the app has no use for, always moves the focus.
   // Registered before the app's window listens, so this runs first.
   ["keydown", "keypress", "keyup"].forEach(function (type) {
     window.addEventListener(type, function (e) {
       var target = e.target;
+      if (e.key === "Tab") {
+        e.stopImmediatePropagation();
+        return;
+      }
       if (!target || target === canvas || !/^(INPUT|BUTTON|SELECT|TEXTAREA)$/.test(target.tagName)) return;
       e.stopImmediatePropagation();
       if (target !== field || type !== "keydown") return;
@@ -110,6 +115,32 @@
         endField(false);
       }
     }, true);
+  });
+
+  // The app's buttons mirrored as the page's own, and what it says in the live regions (AccessibleMirror).
+  var actions = document.getElementById("actions");
+  var regions = { price: document.getElementById("price-status"), message: document.getElementById("messages") };
+  window.skarvoMirror = {
+    buttons: function (list) {
+      var focused = document.activeElement && document.activeElement.parentNode === actions
+        ? document.activeElement.dataset.path : null;
+      actions.textContent = "";
+      list.forEach(function (entry) {
+        var button = document.createElement("button");
+        button.type = "button";
+        button.dataset.path = entry[0];
+        button.textContent = entry[1];
+        actions.appendChild(button);
+        if (entry[0] === focused) button.focus({ preventScroll: true });
+      });
+    },
+    say: function (region, text) {
+      if (regions[region]) regions[region].textContent = text;
+    },
+  };
+  actions.addEventListener("click", function (e) {
+    var path = e.target && e.target.dataset && e.target.dataset.path;
+    if (path) Module.ccall("skarvo_press", "number", ["string"], [path]);
   });
 
   // The dealer shop hand-off: a dealer's page posts this basket to its shop.

@@ -294,6 +294,33 @@ describe("the windows on a phone", () => {
     await page.waitForFunction(() => Module.skarvoRenderScale === 1, null, { timeout: 10000 });
   });
 
+  // The keyboard and screen readers reach the app's buttons as the page's own,
+  // and hear the total and the popups' messages.
+  test("the app's buttons are the page's too, and its prices and messages are read out", async () => {
+    const mirrored = (suffix) => `#actions button[data-path$="${suffix}"]`;
+    await page.waitForSelector(mirrored("RoomButtons/PriceListButton"), { state: "attached" });
+    assert.equal(await page.textContent(mirrored("RoomButtons/PriceListButton")), "Price list");
+    await page.focus("#canvas");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.parentNode.id), "actions");
+
+    await page.focus(mirrored("RoomButtons/PriceListButton"));
+    await shot(page, "phone-11-keyboard-on-a-button");
+    await page.keyboard.press("Enter");
+    const dump = await dumpUntil(page, (d) => d.window?.name === "PricelistWindow" && !d.moving, "the price list");
+    const total = dump.window.texts.find((t) => t.startsWith("Total"));
+    await page.waitForFunction((t) => document.getElementById("price-status").textContent === t, total);
+    assert.deepEqual(await seriousFaults(page), []);
+    await page.waitForSelector(mirrored("PricelistWindow/Card/Close"), { state: "attached" });
+    await page.focus(mirrored("PricelistWindow/Card/Close"));
+    await page.keyboard.press("Space");
+    await dumpUntil(page, (d) => d.window === null, "the price list closing");
+
+    await tap(page, "LeftMenu/ReturnToSeries");
+    await page.waitForFunction(() => document.getElementById("messages").textContent.startsWith("Return to series"));
+    await tap(page, "Popup/Card/Cancel");
+  });
+
   test("inspector: buttons a thumb can hit", async () => {
     const { products, screen } = await roomDump(page);
     // A door: the inspector heads it with its cabinet and lists the way to it.
