@@ -380,6 +380,8 @@ void AppShell::WindowFrame() {
     float dt = _lastFrameSeconds < 0 ? 0 : static_cast<float>(now - _lastFrameSeconds);
     _lastFrameSeconds = now;
     if (pending) dt = std::max(dt, _world->fixedDeltaTime);
+    // The turn after a moving frame tells what that frame cost.
+    if (_movingResolution && _drewMoving) _movingResolution->Moving(dt);
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
     const double ticked = NowSeconds();
@@ -392,16 +394,13 @@ void AppShell::WindowFrame() {
     if (counted) d = {true, false};
     if (d.render) {
         RenderQuality::Frame frame = d.moving ? _scheduler->quality().moving : _scheduler->quality().still;
-        if (_movingResolution && d.moving) {
-            _movingResolution->Moving(dt);
-            frame.scale = _movingResolution->scale();
-        }
+        if (_movingResolution && d.moving) frame.scale = _movingResolution->scale();
         _drawnScale = frame.scale;
         ApplyFrame(*_drawing, frame);
         Graphics::RenderFrame();
         _window->SwapBuffers();
     }
-    if (_movingResolution && !(d.render && d.moving)) _movingResolution->Paused();
+    _drewMoving = d.render && d.moving;
     LogFrame(_frameIndex++, now, ticked - now, NowSeconds() - ticked, !d.render ? "-" : d.moving ? "moving" : "still");
     // A dump asked for now describes the room after the input sent before the
     // request, which the next turn reads: written once a turn has run since

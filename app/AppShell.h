@@ -96,6 +96,7 @@ private:
     std::unique_ptr<FrameScheduler> _scheduler;
     std::unique_ptr<MovingResolution> _movingResolution;
     float _drawnScale = 1;
+    bool _drewMoving = false;
     std::unique_ptr<FrameLog> _frameLog;
     // While the warm-up has the window's backend and context: the stand-in draws the window.
     std::unique_ptr<ShaderWarmUp> _warmUp;

@@ -86,33 +86,39 @@ TEST(RenderQualityTest, AutoPicksTheSoftwareProfileOnSoftwareRasterisers) {
 
 namespace {
 
-double Frames(MovingResolution& r, double seconds, int frames) {
+// Frames of a renderer taking `fixed` seconds plus `perPixels` at full size, scaled by the pixels drawn.
+float Settle(MovingResolution& r, double fixed, double perPixels, int frames = 50 * MovingResolution::kWindow) {
     for (int i = 0; i < frames; ++i)
-        r.Moving(seconds);
+        r.Moving(fixed + perPixels * r.scale() * r.scale());
     return r.scale();
 }
 
-// Moving frames slower than the budget lower the resolution at once by the
-// pixels they cost too many, frames well within it raise it a step at a time
-// up to full size; the interval across a pause counts for nothing.
-TEST(MovingResolutionTest, FollowsTheMeasuredFrameTime) {
-    MovingResolution r(0.4f);
-    EXPECT_FLOAT_EQ(r.scale(), 0.4f);
-    // A third of the budget's rate: about a third of the pixels (0.4 * sqrt(1/3)).
-    EXPECT_NEAR(Frames(r, 3 * MovingResolution::kBudgetSeconds, 1 + MovingResolution::kWindow), 0.25f, 1e-4f);
-    EXPECT_FLOAT_EQ(Frames(r, 10.0, 4 * MovingResolution::kWindow), MovingResolution::kMin);
-    EXPECT_FLOAT_EQ(Frames(r, MovingResolution::kBudgetSeconds / 3, 4 * MovingResolution::kWindow), 0.45f);
-    EXPECT_FLOAT_EQ(Frames(r, MovingResolution::kBudgetSeconds / 3, 40 * MovingResolution::kWindow), 1.0f);
-    EXPECT_FLOAT_EQ(Frames(r, MovingResolution::kBudgetSeconds, 4 * MovingResolution::kWindow),
-                    1.0f);  // on budget: kept
-
-    // After a pause the first interval (the pause itself) is not a frame's cost.
-    for (int i = 0; i < 3; ++i) {
-        r.Paused();
-        Frames(r, 5.0, 1);
-        Frames(r, MovingResolution::kBudgetSeconds, MovingResolution::kWindow - 1);
+// The resolution settles where the moving frames keep to the budget: full size
+// for a fast renderer, lower for one bound by its pixels; for one bound by
+// other work a lower resolution buys nothing, and it goes back up.
+TEST(MovingResolutionTest, SettlesWhereTheFramesKeepToTheBudget) {
+    const double budget = MovingResolution::kBudgetSeconds;
+    struct Case {
+        const char* name;
+        float start;
+        double fixed, perPixels;
+        float low, high;
+    } cases[] = {
+        {"fast", 0.4f, 0, budget / 3, 1.0f, 1.0f},
+        {"pixel bound", 1.0f, 0, 3 * budget, 0.5f, 0.65f},
+        {"bound by other work", 1.0f, 2 * budget, 0.2 * budget, 0.7f, 0.7f},
+        {"far too slow", 1.0f, 0, 100 * budget, MovingResolution::kMin, MovingResolution::kMin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovingResolution r(c.start);
+        const float scale = Settle(r, c.fixed, c.perPixels);
+        EXPECT_GE(scale, c.low);
+        EXPECT_LE(scale, c.high);
     }
-    EXPECT_FLOAT_EQ(r.scale(), 1.0f);
+    // Not before a window of frames is measured.
+    MovingResolution r(1.0f);
+    EXPECT_FLOAT_EQ(Settle(r, 10 * budget, 0, MovingResolution::kWindow - 1), 1.0f);
 }
 
 }  // namespace
