@@ -44,8 +44,8 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
                 error = arg + " needs a value";
                 return false;
             }
-        } else if (arg == "--screenshot" || arg == "--quote") {
-            std::string& target = arg == "--screenshot" ? screenshotPath : quotePath;
+        } else if (arg == "--screenshot" || arg == "--quote" || arg == "--export-model") {
+            std::string& target = arg == "--screenshot" ? screenshotPath : arg == "--quote" ? quotePath : modelPath;
             if (!value(target)) return false;
             if (target.empty()) {
                 error = arg + " needs a file name";
@@ -81,6 +81,10 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
             (arg == "--frames" ? frames : products) = std::atoi(count.c_str());
         } else if (arg == "--demo-room") {
             demoRoom = true;
+        } else if (arg == "--model-with-room") {
+            modelWithRoom = true;
+        } else if (arg == "--furniture-only") {
+            furnitureOnly = true;
         } else if (arg == "--country") {
             std::string id;
             if (!value(id)) return false;
@@ -132,7 +136,8 @@ bool AppOptions::Parse(int argc, const char* const* argv, std::string& error) {
 std::string AppOptions::Usage(const std::string& program) {
     return "usage: " + program +
            " [--content DIR] [--room PATH] [--scene ID | --scene-file FILE] [--save-scene FILE]"
-           " [--screenshot FILE] [--quote FILE.pdf] [--size WxH] [--frames N] [--products N]\n"
+           " [--screenshot FILE [--furniture-only]] [--quote FILE.pdf] [--export-model FILE.glb] [--model-with-room]\n"
+           "       [--size WxH] [--frames N] [--products N]\n"
            "       [--demo-room] [--country ID] [--after SECONDS|STEP] [--timeout SECONDS]\n"
            "       [--dump-room FILE] [--frame-log FILE] [--quality low|medium|high|auto]\n"
            "       [--print-markers FILE.png] [--ar-source DEVICE|FILE]\n"
@@ -142,7 +147,12 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --scene-file FILE   open a scene snapshot file\n"
            "  --save-scene FILE   write the room's snapshot to FILE on exit (Ctrl+S writes it too)\n"
            "  --screenshot FILE   render one frame without a window to FILE (.png or .jpg) and exit\n"
+           "  --furniture-only    with --screenshot: only the furniture, on a flat magenta background (#FF00FF)\n"
+           "                      without the walls, floor or interface (its silhouette, to compare renderers)\n"
            "  --quote FILE        write a printable quote of the room (PDF) to FILE without a window and exit\n"
+           "  --export-model FILE write the room's furniture as a glTF binary (.glb) to FILE without a window\n"
+           "                      and exit; its camera has the aspect of --size\n"
+           "  --model-with-room   with --export-model: the walls and floor too\n"
            "  --size WxH          window or screenshot size in pixels (default: 1280x720)\n"
            "  --frames N          close the window after N frames\n"
            "  --products N        repeat the demo arrangement until N products stand in the room\n"
@@ -151,7 +161,8 @@ std::string AppOptions::Usage(const std::string& program) {
            "  --ar-source SRC     AR camera frames from SRC: a device (0, /dev/video0), a video file or\n"
            "                      an image sequence (frames/%04d.png); the app starts in the AR view\n"
            "  --country ID        start as if country ID had been chosen (a stored choice is kept)\n"
-           "  --after X           with --screenshot or --quote: capture after X seconds, or once the start-up\n"
+           "  --after X           with --screenshot, --quote or --export-model: capture after X seconds, or\n"
+           "                      once the start-up"
            "                      flow reaches step X (ready, loading, error, country-selector,\n"
            "                      dealer-login, splash, room; ready: it waits for the user)\n"
            "  --timeout SECONDS   longest wait for --after (default: 30)\n"

@@ -8,7 +8,10 @@
 //   --scene-file FILE        scene snapshot file to open
 //   --save-scene FILE        write the room's snapshot to FILE on exit (and on Ctrl+S)
 //   --screenshot FILE        render one frame headless to FILE (.png, .jpg) and exit
+//   --furniture-only         with --screenshot: the furniture alone on a flat magenta background
 //   --quote FILE             write a printable quote of the room (PDF) headless and exit
+//   --export-model FILE      write the room's furniture as glTF binary headless and exit
+//   --model-with-room        with --export-model: the walls and floor as well
 //   --size WxH               window or screenshot size in pixels (default 1280x720)
 //   --frames N               close the window after N frames (smoke tests)
 //   --products N             repeat the demo arrangement up to N products (load tests)
@@ -29,7 +32,10 @@ struct AppOptions {
     std::string sceneFile;
     std::string saveSceneFile;
     std::string screenshotPath;
+    bool furnitureOnly = false;
     std::string quotePath;
+    std::string modelPath;
+    bool modelWithRoom = false;
     int width = 1280;
     int height = 720;
     int frames = 0;    // 0: until the window is closed

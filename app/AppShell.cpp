@@ -13,10 +13,12 @@
 #include "app/DemoArrangement.h"
 #include "app/FrameLog.h"
 #include "app/FrameScheduler.h"
-#include "app/MovingResolution.h"
+#include "app/FurnitureView.h"
 #include "app/MouseCameraControl.h"
+#include "app/MovingResolution.h"
 #include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
+#include "app/RoomModel.h"
 #include "app/SceneSnapshotKeeper.h"
 #include "core/Product.h"
 #include "core/ZarnCamera.h"
@@ -26,6 +28,7 @@
 #include "platform/render/GLRenderBackend.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/HeadlessContext.h"
+#include "platform/render/NullRenderBackend.h"
 #include "platform/render/ObjectPicture.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/ShaderWarmUp.h"
@@ -276,6 +279,11 @@ int AppShell::Run() {
         // A quote is priced: it waits for the downloads unless told otherwise.
         if (_options.after.empty()) _options.after = "ready";
         return RunHeadless(_options.quotePath);
+    }
+    if (!_options.modelPath.empty()) {
+        // A model is of the room a person would see: after the start-up flow, like a quote.
+        if (_options.after.empty()) _options.after = "ready";
+        return RunHeadless(_options.modelPath);
     }
     if (!_options.screenshotPath.empty()) return RunHeadless(_options.screenshotPath);
     if (!GlfwWindow::DisplayAvailable()) {
@@ -548,17 +556,25 @@ void AppShell::PassSplash() {
 }
 
 bool AppShell::Capture(const std::string& path, std::string& error) {
-    if (_options.quotePath.empty()) return FrameCapture::SaveToFile(path, _options.width, _options.height, error);
+    if (!_options.modelPath.empty()) {
+        RoomModel::Options model;
+        model.withRoom = _options.modelWithRoom;
+        return RoomReady(error) && RoomModel::Write(*_world, path, model, error);
+    }
+    if (_options.quotePath.empty()) {
+        if (_options.furnitureOnly) FurnitureView::Apply(*_world);
+        return FrameCapture::SaveToFile(path, _options.width, _options.height, error);
+    }
 #ifdef __EMSCRIPTEN__
     error = "the web build writes no quotes";
     return false;
 #else
-    return QuoteReady(error) && QuoteDocument::WriteRoom(path, error);
+    return RoomReady(error) && QuoteDocument::WriteRoom(path, error);
 #endif
 }
 
-bool AppShell::QuoteReady(std::string& error) const {
-    // A quote is of a priced, furnished room: rather no file than an empty one.
+bool AppShell::RoomReady(std::string& error) const {
+    // A quote or a model is of a furnished room: rather no file than an empty one.
     if (_options.demoRoom) return true;  // offline and unpriced, as asked
     const StartupState::Step step = StartupState::Current();
     if (step == StartupState::Step::CountrySelector) {
@@ -581,29 +597,37 @@ int AppShell::RunHeadless(const std::string& path) {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
     std::string error;
-    std::unique_ptr<HeadlessContext> context = HeadlessContext::Create(error);
-    if (!context) {
-        std::fprintf(stderr, "skarvo: cannot render without a display: %s\n", error.c_str());
-        return 1;
+    const bool model = !_options.modelPath.empty();
+    std::unique_ptr<HeadlessContext> context;
+    if (model) {
+        // A model needs no pixels: it is written on machines without any GL too.
+        Graphics::SetBackend(std::make_unique<NullRenderBackend>());
+    } else {
+        context = HeadlessContext::Create(error);
+        if (!context) {
+            std::fprintf(stderr, "skarvo: cannot render without a display: %s\n", error.c_str());
+            return 1;
+        }
+        std::unique_ptr<GLRenderBackend> backend = GLRenderBackend::Create(error);
+        if (!backend) {
+            std::fprintf(stderr, "skarvo: cannot render: %s\n", error.c_str());
+            return 1;
+        }
+        Graphics::SetBackend(std::move(backend));
     }
-    std::unique_ptr<GLRenderBackend> backend = GLRenderBackend::Create(error);
-    if (!backend) {
-        std::fprintf(stderr, "skarvo: cannot render: %s\n", error.c_str());
-        return 1;
-    }
-    Graphics::SetBackend(std::move(backend));
     // The interface lays itself out for the picture's size.
     Screen::Set(_options.width, _options.height, Screen::dpi());
     int code = 1;
     if (StartWorld()) {
         WaitForCapture();
-        if (!_options.quotePath.empty()) PassSplash();
+        if (!_options.quotePath.empty() || model) PassSplash();
         WaitForStoredScene();
+        const char* what = model ? "model" : _options.quotePath.empty() ? "screenshot" : "quote";
         if (Capture(path, error)) {
-            if (_options.quotePath.empty())
-                std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
+            if (!_options.quotePath.empty() || model)
+                std::printf("skarvo: wrote the %s %s", what, path.c_str());
             else
-                std::printf("skarvo: wrote the quote %s", path.c_str());
+                std::printf("skarvo: wrote %s (%dx%d)", path.c_str(), _options.width, _options.height);
             if (!_options.demoRoom) std::printf(", start-up at \"%s\"", StartupState::Name(StartupState::Current()));
             std::printf("\n");
             std::printf("skarvo: %d products; resident memory %.1f MB, peak %.1f MB\n",
@@ -611,8 +635,7 @@ int AppShell::RunHeadless(const std::string& path) {
             DumpRoom();
             code = 0;
         } else {
-            std::fprintf(stderr, "skarvo: %s failed: %s\n", _options.quotePath.empty() ? "screenshot" : "quote",
-                         error.c_str());
+            std::fprintf(stderr, "skarvo: %s failed: %s\n", what, error.c_str());
         }
         EndWorld();
     }

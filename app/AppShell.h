@@ -60,7 +60,7 @@ private:
     // Before the world ends: the autosave's last change, the room's snapshot to --save-scene.
     void EndWorld();
     void ReleaseWorld();
-    bool QuoteReady(std::string& error) const;
+    bool RoomReady(std::string& error) const;
     // Headless: frames until a stored scene asked for has arrived (or failed).
     void WaitForStoredScene();
     int RunWindow();
@@ -79,9 +79,9 @@ private:
     // `drawn`: "moving", "still" or "-".
     void LogFrame(int frame, double begin, double tickSeconds, double renderSeconds, const char* drawn);
     int RunHeadless(const std::string& path);
-    // A quote is of the room: the dealer's welcome is passed as a person would.
+    // A quote or a model is of the room: the dealer's welcome is passed as a person would.
     void PassSplash();
-    // The headless result: the screenshot, or the quote with --quote.
+    // The headless result: the screenshot, the quote with --quote, the model with --export-model.
     bool Capture(const std::string& path, std::string& error);
     bool Tick(float dt);
 

@@ -10,14 +10,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "app/UserFolder.h"
 #include "catalogue/SkarvoProduct.h"
 #include "catalogue/SkarvoProductOverview.h"
+#include "data/scene/StoredScene.h"
 #include "data/server/Dealer.h"
 #include "data/server/Pricelist.h"
 #include "data/text/DVar.h"
@@ -183,10 +184,14 @@ private:
         double left = logo > 0 ? kMargin + kLogoWidth + 16 : kMargin;
         double width = kMargin + kContentWidth - left;
         double text = Text(_cr, _text, _quote.dealerName, left, _y, width, {14, true, PANGO_ALIGN_RIGHT});
-        text +=
-            Text(_cr, _text, _quote.date, left, _y + text + 2, width, {10, false, PANGO_ALIGN_RIGHT, kSecondary}) + 2;
+        const Style small{10, false, PANGO_ALIGN_RIGHT, kSecondary};
+        for (const std::string* line : {&_quote.dealerAddress, &_quote.dealerContact, &_quote.date})
+            if (!line->empty()) text += Text(_cr, _text, *line, left, _y + text + 2, width, small) + 2;
         _y += std::max(logo, text) + 24;
-        _y += Text(_cr, _text, _quote.title, kMargin, _y, kContentWidth, {22, true}) + 12;
+        _y += Text(_cr, _text, _quote.title, kMargin, _y, kContentWidth, {22, true}) + 4;
+        for (const std::string* line : {&_quote.number, &_quote.customer})
+            if (!line->empty()) _y += Text(_cr, _text, *line, kMargin, _y, kContentWidth, {11}) + 2;
+        _y += 8;
         if (!_quote.room.empty()) {
             double h = Image(_cr, _quote.room, kMargin, _y, kContentWidth, kContentWidth * 9 / 16, false);
             if (h > 0) {
@@ -225,13 +230,19 @@ private:
         Line(_cr, _y, 0.5, kDivider);
     }
 
+    // The total with the VAT and validity lines under it, kept together on one page.
     void Total() {
         const Style style{13, true, PANGO_ALIGN_RIGHT};
-        double h = Text(_cr, _text, _quote.total, kMargin, 0, kContentWidth, style, true) + 12;
+        const Style small{10, false, PANGO_ALIGN_LEFT, kSecondary};
+        const std::string* closing[] = {&_quote.vat, &_quote.validity};
+        double h = Text(_cr, _text, _quote.total, kMargin, 0, kContentWidth, style, true) + 20;
+        for (const std::string* line : closing)
+            if (!line->empty()) h += Text(_cr, _text, *line, kMargin, 0, kContentWidth, small, true) + 2;
         if (_y + h > kPageHeight - kMargin) NextPage();
         Line(_cr, _y + 1, 1.5, kText);
-        Text(_cr, _text, _quote.total, kMargin, _y + 8, kContentWidth, style);
-        _y += h;
+        _y += Text(_cr, _text, _quote.total, kMargin, _y + 8, kContentWidth, style) + 20;
+        for (const std::string* line : closing)
+            if (!line->empty()) _y += Text(_cr, _text, *line, kMargin, _y, kContentWidth, small) + 2;
     }
 
     void NextPage() {
@@ -247,12 +258,6 @@ private:
     double _y = kMargin;
 };
 
-std::string Stamp(const char* format) {
-    std::tm now = Culture::LocalNow();
-    char text[64];
-    return std::strftime(text, sizeof text, format, &now) ? text : "";
-}
-
 // The date in the customer's language: QUOTE_DATE with {day}, {month} and
 // {year}, the month named by the twelve words of QUOTE_MONTHS.
 std::string QuoteDate(const std::tm& t) {
@@ -267,6 +272,23 @@ std::string QuoteDate(const std::tm& t) {
                                       {"{year}", std::to_string(t.tm_year + 1900)}})
         if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
     return text;
+}
+
+// `text` with its first "#" replaced by `value`, or empty when `value` is.
+std::string Filled(const std::string& text, const std::string& value) {
+    if (value.empty()) return "";
+    std::string out = text;
+    if (size_t at = out.find('#'); at != std::string::npos) out.replace(at, 1, value);
+    return out;
+}
+
+// The date a quote of today stays valid until.
+std::tm ValidUntil(int days) {
+    std::tm t = Culture::LocalNow();
+    t.tm_mday += days;
+    t.tm_isdst = -1;
+    std::mktime(&t);
+    return t;
 }
 
 // The room through the main camera, rows from the top, with its JPEG form.
@@ -317,8 +339,17 @@ QuoteDocument QuoteDocument::OfRoom(SkarvoProductOverview& bill, const Pricelist
     if (const Dealer* dealer = Dealer::loaded()) {
         quote.dealerName = dealer->data.name;
         quote.logo = Logo(dealer->data.logo.get());
+        quote.dealerAddress = DVar::GetString("QUOTE_DEALER_ADDRESS", "");
+        quote.dealerContact = Filled(DVar::GetString("QUOTE_DEALER_CONTACT", "#"), dealer->email());
     }
     quote.date = QuoteDate(Culture::LocalNow());
+    quote.number = Filled(DVar::GetString("QUOTE_NUMBER", "Quote no. #"), StoredScene::id());
+    quote.customer = Filled(DVar::GetString("QUOTE_CUSTOMER", "To: #"), StoredScene::customer());
+    quote.vat = DVar::GetString("QUOTE_VAT", "");
+    const int validDays = DVar::GetInt("QUOTE_VALID_DAYS", 30);
+    if (validDays > 0)
+        quote.validity =
+            Filled(DVar::GetString("QUOTE_VALIDITY", "This quote is valid until #."), QuoteDate(ValidUntil(validDays)));
     quote.numberHeading = DVar::GetString("PRICELIST_VNR", "Vnr");
     quote.nameHeading = DVar::GetString("QUOTE_PRODUCT", "Product");
     quote.countHeading = DVar::GetString("PRICELIST_COUNT", "Antal");
@@ -386,38 +417,9 @@ bool QuoteDocument::Write(const std::string& path, std::string& error) const {
 }
 
 std::string QuoteDocument::DocumentsFolder() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const char* homeVar = std::getenv("HOME");
-    const std::string home = homeVar && *homeVar ? homeVar : "";
-    std::string named;
-    if (!home.empty()) {
-        // The desktop's own name for it (user-dirs.dirs), e.g. a translated folder.
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        std::ifstream in((config && *config ? fs::path(config) : fs::path(home) / ".config") / "user-dirs.dirs");
-        std::string line;
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        while (std::getline(in, line)) {
-            if (line.rfind(key, 0) != 0) continue;
-            named = line.substr(key.size());
-            if (named.size() >= 2 && named.front() == '"' && named.back() == '"')
-                named = named.substr(1, named.size() - 2);
-            if (named.rfind("$HOME", 0) == 0) named = home + named.substr(5);
-        }
-    }
-    for (const std::string& folder : {named, home.empty() ? std::string() : home + "/Documents"})
-        // A documents folder that is the home itself means the desktop names none.
-        if (!folder.empty() && fs::is_directory(folder, ec) && !fs::equivalent(folder, home, ec)) return folder;
-    return fs::current_path(ec).string();
+    return UserFolder::Find("DOCUMENTS", "Documents");
 }
 
 std::string QuoteDocument::DefaultPath() {
-    namespace fs = std::filesystem;
-    const fs::path folder = DocumentsFolder();
-    const std::string stem = "skarvo-quote-" + Stamp("%Y-%m-%d");
-    std::error_code ec;
-    fs::path path = folder / (stem + ".pdf");
-    for (int n = 2; fs::exists(path, ec) && n < 10000; ++n)
-        path = folder / (stem + "-" + std::to_string(n) + ".pdf");
-    return path.string();
+    return UserFolder::FreeName(DocumentsFolder(), "skarvo-quote", ".pdf");
 }

@@ -6,10 +6,11 @@
 class Pricelist;
 class SkarvoProductOverview;
 
-// A printable quote of the room as a PDF: the room's picture, the priced bill
-// (item number, name, count, unit price and sum per line, and the total), the
-// dealer's name and logo, and the date. A long bill goes on over further
-// pages, each with the table's headings again.
+// A printable quote of the room as a PDF: the dealer's name, logo, address
+// and contact, the date, the quote's number and the customer when known, the
+// room's picture, the priced bill (item number, name, count, unit price and
+// sum per line, and the total), then the VAT and validity lines. A long bill
+// goes on over further pages, each with the table's headings again.
 class QuoteDocument {
 public:
     // Pixels with rows from the top: RGB (3 channels) or RGBA (4).
@@ -33,9 +34,15 @@ public:
 
     std::string title;
     std::string dealerName;
+    // Lines under the dealer's name; empty ones are left out.
+    std::string dealerAddress;
+    std::string dealerContact;
     Picture logo;
     Picture room;
     std::string date;
+    // "Quote no. ..." and "To: ..."; empty when the room was never stored or mailed.
+    std::string number;
+    std::string customer;
     std::string numberHeading;
     std::string nameHeading;
     std::string countHeading;
@@ -43,9 +50,12 @@ public:
     std::string priceHeading;
     std::vector<Row> rows;
     std::string total;
+    std::string vat;
+    std::string validity;
 
     // The room as it stands: the main camera's view, the lines of `bill` named
-    // by `pricelist`, the loaded dealer, today's date, in the display texts.
+    // by `pricelist`, the loaded dealer, today's date, the stored scene's id
+    // and address, in the display texts.
     static QuoteDocument OfRoom(SkarvoProductOverview& bill, const Pricelist* pricelist);
     // The quote of the room priced as the price list window prices it (its
     // bill when it is open), written to `path`.

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/RoomTotal.h"
 #include "app/SelectionHighlight.h"
+#include "app/UndoButtons.h"
 #include "ar/ARButton.h"
 #include "ar/ArCamera.h"
 #include "ar/SkarvoMarker.h"
@@ -28,7 +30,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneLighting.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UIButton.h"
@@ -52,6 +56,32 @@ namespace {
 Json Vec(const Vector3& v) {
     return Json::array({v.x, v.y, v.z});
 }
+Json Rgb(const Color& c) {
+    return Json::array({c.r, c.g, c.b});
+}
+
+// What lights the room as the renderer sees it (linear colours, intensities
+// applied), so another renderer can light the exported model the same way.
+Json Lighting(World& world) {
+    SceneLighting lighting;
+    Graphics::GatherLighting(world, lighting);
+    static const char* const kTypes[] = {"directional", "point", "spot"};
+    Json lights = Json::array();
+    for (const SceneLighting::LightInfo& l : lighting.lights)
+        lights.push_back(Json{{"type", kTypes[static_cast<int>(l.type)]},
+                              {"position", Vec(l.position)},
+                              {"direction", Vec(l.direction)},
+                              {"color", Rgb(l.color)},
+                              {"range", l.range},
+                              {"spotAngle", l.spotAngle},
+                              {"shadows", l.shadows}});
+    return Json{{"ambientSky", Rgb(lighting.ambientSky)},
+                {"ambientEquator", Rgb(lighting.ambientEquator)},
+                {"ambientGround", Rgb(lighting.ambientGround)},
+                {"exposure", lighting.exposure},
+                {"lights", lights}};
+}
+
 Json Vec(const Vector2& v) {
     return Json::array({v.x, v.y});
 }
@@ -273,7 +303,9 @@ Json RoomDump::Build(World& world) {
         j.update(Placement(p, index));
         j["position"] = Vec(p->transform()->position());
         Bounds b;
-        if (camera && OwnBounds(p, b)) {
+        const bool bounded = OwnBounds(p, b);
+        if (bounded) j["bounds"] = Json{{"min", Vec(b.min())}, {"max", Vec(b.max())}};
+        if (camera && bounded) {
             Vector3 s = camera->WorldToScreenPoint(b.center);
             j["screen"] = Json::array({s.x, Screen::height() - s.y});
             j["depth"] = s.z;
@@ -322,6 +354,7 @@ Json RoomDump::Build(World& world) {
         if (orbit->RoomBounds(room)) cam["limits"] = Json{{"min", Vec(room.min())}, {"max", Vec(room.max())}};
         root["camera"] = cam;
     }
+    root["lighting"] = Lighting(world);
     // The room its own walls and floor span, whatever limits the camera has.
     bool anySurface = false;
     Bounds room;
@@ -366,6 +399,15 @@ Json RoomDump::Build(World& world) {
         moving = moving || (t->style == UITweener::Style::Once && t->isActiveAndEnabled());
     root["moving"] = moving;
     root["screen"] = Json::array({Screen::width(), Screen::height()});
+    if (RoomTotal* total = RoomTotal::instance())
+        root["roomTotal"] =
+            Json{{"shown", total->shown()}, {"count", total->count()}, {"total", total->total()}, {"text", total->text()}};
+    if (UndoButtons* undo = UndoButtons::instance())
+        root["undo"] = Json{{"undo", undo->canUndo()},
+                            {"redo", undo->canRedo()},
+                            {"undoTip", UndoButtons::UndoTip()},
+                            {"redoTip", UndoButtons::RedoTip()},
+                            {"notice", undo->notice()}};
     root["tools"] = Tools(world);
     root["console"] = ConsoleState(world);
     root["inspector"] = InspectorState(index);

@@ -8,7 +8,7 @@ class World;
 
 // The room as JSON, for tests that drive the real window and for bug
 // reports: every active product (index, key, material, where it stands or
-// hangs, world position, where it shows on the screen and a point where a
+// hangs, world position and box, where it shows on the screen and a point where a
 // press lands on it, in pixels from the top-left corner), the selection, the bill's lines and the view camera with
 // the limits that keep it in the room, the room tools' buttons and labels,
 // the middle of every button shown (by its object path), the step of the start-up flow

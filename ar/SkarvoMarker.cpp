@@ -59,6 +59,8 @@ void SkarvoMarker::SetActiveMarkers(int seriesId) {
 }
 
 void SkarvoMarker::OnTrackableStateChanged(TrackingState previous, TrackingState next) {
+    // Detected to tracked, or limited to no pose, is no new event: found stays found, lost stays lost.
+    if (IsFoundState(previous) == IsFoundState(next)) return;
     const std::string& name = gameObject()->name;
     if (!active) {
         Log::Info("Found/lost tracker " + name + " but ignored because it was inactive", this);

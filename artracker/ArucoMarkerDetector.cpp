@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <opencv2/aruco.hpp>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -84,7 +85,39 @@ void RefineByEdges(const cv::Mat& grey, std::vector<cv::Point2f>& corners) {
 struct ArucoMarkerDetector::Impl {
     cv::Ptr<cv::aruco::Dictionary> dictionary;
     cv::Ptr<cv::aruco::DetectorParameters> params;
+    struct Seen {
+        std::vector<cv::Point2f> corners;
+        int framesAgo = 0;
+    };
+    std::map<int, Seen> recent;  // markers of the last frames, by id
+
+    // Markers seen lately but missed by the half-size search, looked for at
+    // full size around where they were: a far marker is too small at half size.
+    void SearchNearLast(const cv::Mat& grey, std::vector<std::vector<cv::Point2f>>& corners, std::vector<int>& ids);
 };
+
+void ArucoMarkerDetector::Impl::SearchNearLast(const cv::Mat& grey, std::vector<std::vector<cv::Point2f>>& corners,
+                                               std::vector<int>& ids) {
+    for (auto& [id, seen] : recent) {
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        cv::Rect box = cv::boundingRect(seen.corners);
+        int margin = std::max({box.width, box.height, 24});
+        box = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
+              cv::Rect(0, 0, grey.cols, grey.rows);
+        if (box.area() <= 0 || size_t(box.area()) > grey.total() / 4) continue;
+        std::vector<std::vector<cv::Point2f>> found, rejected;
+        std::vector<int> foundIds;
+        cv::aruco::detectMarkers(grey(box), dictionary, found, foundIds, params, rejected);
+        for (size_t i = 0; i < foundIds.size(); ++i) {
+            if (foundIds[i] != id) continue;
+            for (auto& c : found[i])
+                c += cv::Point2f(float(box.x), float(box.y));
+            corners.push_back(found[i]);
+            ids.push_back(id);
+            break;
+        }
+    }
+}
 
 ArucoMarkerDetector::ArucoMarkerDetector(int dictionary) : _impl(new Impl) {
     _impl->dictionary = cv::aruco::getPredefinedDictionary(dictionary);
@@ -114,16 +147,20 @@ std::vector<MarkerObservation> ArucoMarkerDetector::Detect(const ArFrame& frame,
             for (auto& quad : corners)
                 for (auto& c : quad)
                     c = c * 2.0f + cv::Point2f(0.5f, 0.5f);
+            _impl->SearchNearLast(grey, corners, ids);
         } else {
             cv::aruco::detectMarkers(grey, _impl->dictionary, corners, ids, _impl->params, rejected);
         }
     } catch (const cv::Exception&) {
         return out;
     }
+    for (auto it = _impl->recent.begin(); it != _impl->recent.end();)
+        it = ++it->second.framesAgo > kSearchNearLastFrames ? _impl->recent.erase(it) : it;
     cv::Mat camera = CvPose::CameraMatrix(k), distortion = CvPose::Distortion(k);
     for (size_t i = 0; i < ids.size(); ++i) {
         for (int pass = 0; pass < 2; ++pass)
             RefineByEdges(grey, corners[i]);
+        _impl->recent[ids[i]] = {corners[i], 0};
         MarkerObservation o;
         o.id = ids[i];
         for (int c = 0; c < 4; ++c)

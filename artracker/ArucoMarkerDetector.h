@@ -15,6 +15,8 @@ public:
     static constexpr int kDefaultDictionary = 0;
     // Frames wider than this are searched at half size.
     static constexpr int kHalfSizeAbove = 960;
+    // Frames a marker missed at half size is looked for at full size where it was.
+    static constexpr int kSearchNearLastFrames = 15;
 
 private:
     struct Impl;

@@ -48,22 +48,23 @@ void ToVectors(const MarkerPose& pose, cv::Vec3d& rvec, cv::Vec3d& tvec) {
 bool Solve(const std::vector<cv::Point2f>& corners, double size, const cv::Mat& camera, const cv::Mat& distortion,
            MarkerObservation& out) {
     auto object = MarkerCorners(size);
-    cv::Vec3d rvec, tvec;
+    std::vector<cv::Vec3d> rvecs, tvecs;
+    std::vector<double> errors;
     try {
-        if (!cv::solvePnP(object, corners, camera, distortion, rvec, tvec, false, cv::SOLVEPNP_IPPE_SQUARE))
-            return false;
-        std::vector<cv::Point2f> projected;
-        cv::projectPoints(object, rvec, tvec, camera, distortion, projected);
-        double sum = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            cv::Point2f d = projected[i] - corners[i];
-            sum += d.x * d.x + d.y * d.y;
+        // Both planar solutions, best first; the tracker chooses between them over time.
+        int n = cv::solvePnPGeneric(object, corners, camera, distortion, rvecs, tvecs, false, cv::SOLVEPNP_IPPE_SQUARE,
+                                    cv::noArray(), cv::noArray(), errors);
+        if (n < 1 || errors.size() < size_t(n)) return false;
+        out.pose = FromVectors(rvecs[0], tvecs[0]);
+        out.reprojectionError = float(errors[0]);
+        out.hasAlternative = n > 1;
+        if (out.hasAlternative) {
+            out.alternative = FromVectors(rvecs[1], tvecs[1]);
+            out.alternativeError = float(errors[1]);
         }
-        out.reprojectionError = float(std::sqrt(sum / 4));
     } catch (const cv::Exception&) {
         return false;
     }
-    out.pose = FromVectors(rvec, tvec);
     out.hasPose = true;
     return true;
 }

@@ -45,6 +45,7 @@ class GroupChange {
 public:
     explicit GroupChange(Product* target, const char* name)
         : command(std::make_shared<MultiCommand>(name, std::vector<CommandPtr>{})) {
+        command->description = SkarvoProduct::StepName(target, "UNDO_STEP_ACCESSORIES", "change the accessories of #");
         surface = dynamic_cast<SkarvoDraggableSurfaceObject*>(target->draggable());
         if (surface) command->Add(Grounding());
         command->Add(SwitchRefresh());

@@ -174,10 +174,12 @@ void HingeSelector::Choose(bool right) {
     Ref<SkarvoProduct> target = p;
     Ref<HingeSelector> self = this;
     auto flip = std::make_shared<bool>(right);
-    RuntimeUndo::Record(std::make_shared<ActionCommand>([target, self, flip] {
+    auto swap = std::make_shared<ActionCommand>([target, self, flip] {
         *flip = !*flip;
         SetHingedRight(target.get(), *flip);
         HingeSelector* s = self.get();
         if (s && s->_product.get() == target.get()) s->EnableButtons(*flip);
-    }));
+    });
+    swap->description = SkarvoProduct::StepName(p, "UNDO_STEP_HINGE", "change the hinge side of #");
+    RuntimeUndo::Record(swap);
 }

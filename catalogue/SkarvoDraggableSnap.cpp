@@ -136,16 +136,20 @@ void SkarvoDraggableSnap::OnDragEnd() {
 }
 
 void SkarvoDraggableSnap::RecordPlacement(SnapPoint* from, SnapPoint* to) {
+    Product* own = product();
     if (from) {
-        RuntimeUndo::Record(std::make_shared<SetSnapCommand>(this, from, to));
+        auto move = std::make_shared<SetSnapCommand>(this, from, to);
+        move->description = SkarvoProduct::StepName(own, "UNDO_STEP_MOVE", "move #");
+        RuntimeUndo::Record(move);
         return;
     }
-    Product* own = product();
     if (!own) return;
     std::vector<CommandPtr> spawns{std::make_shared<SpawnCommand>(own)};
     for (Product* p : own->GetSupportedProducts(true))
         spawns.push_back(std::make_shared<SpawnCommand>(p));
-    RuntimeUndo::Record(std::make_shared<MultiCommand>("Spawn", std::move(spawns)));
+    auto spawn = std::make_shared<MultiCommand>("Spawn", std::move(spawns));
+    spawn->description = SkarvoProduct::StepName(own, "UNDO_STEP_ADD", "add #");
+    RuntimeUndo::Record(spawn);
 }
 
 // Start products made on the way go with the product; otherwise they would be

@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/Legs.h"
 #include "catalogue/SkarvoDraggableSnap.h"
+#include "catalogue/SkarvoProduct.h"
 #include "core/MultiCommand.h"
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
@@ -41,12 +42,16 @@ void SkarvoDraggableSurfaceObject::OnPress(bool isDown) {
         if (spawning) {
             std::vector<CommandPtr> spawns{std::make_shared<SpawnCommand>(own)};
             for (Product* p : own->GetSupportedProducts(true)) spawns.push_back(std::make_shared<SpawnCommand>(p));
-            RuntimeUndo::Record(std::make_shared<MultiCommand>("Spawn", std::move(spawns)));
+            auto spawn = std::make_shared<MultiCommand>("Spawn", std::move(spawns));
+            spawn->description = SkarvoProduct::StepName(own, "UNDO_STEP_ADD", "add #");
+            RuntimeUndo::Record(spawn);
         } else if (col->localPos() == startPos) {
             DraggableSurfaceObject::OnPress(false);
             return;
         } else {
-            RuntimeUndo::Record(std::make_shared<SurfaceObjectMoveCommand>(col, startPos, col->localPos()));
+            auto move = std::make_shared<SurfaceObjectMoveCommand>(col, startPos, col->localPos());
+            move->description = SkarvoProduct::StepName(own, "UNDO_STEP_MOVE", "move #");
+            RuntimeUndo::Record(move);
         }
         CatalogueServices::RefreshMeasurer();
     } else if (dragging()) {

@@ -101,6 +101,14 @@ void SkarvoProduct::OnClick() {
     CatalogueServices::InspectProduct(this);
 }
 
+std::string SkarvoProduct::StepName(const Product* product, const std::string& key, const std::string& fallback) {
+    const auto* own = dynamic_cast<const SkarvoProduct*>(product);
+    std::string text = CatalogueServices::GetText(key, fallback);
+    if (size_t at = text.find('#'); at != std::string::npos)
+        text.replace(at, 1, own ? own->key.Value() : std::string());
+    return text;
+}
+
 void SkarvoProduct::Erase() {
     if (AccessoryGroup* g = group()) {
         g->Detach();
@@ -109,6 +117,8 @@ void SkarvoProduct::Erase() {
         for (Product* p : GetSupportedProducts(true))
             commands.push_back(std::make_shared<DespawnCommand>(p));
         auto removal = std::make_shared<MultiCommand>("Erase", std::move(commands));
+        removal->description = StepName(this, "UNDO_STEP_REMOVE", "remove #");
+        removal->removal = true;
         removal->Redo();
         RuntimeUndo::Record(removal);
     }

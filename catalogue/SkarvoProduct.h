@@ -55,6 +55,10 @@ public:
     bool FitsOn(StandardConfigurator::Product* parent) override;
     std::string GetKey() const override;
     virtual void Erase();
+    // The undo step's name for a change of `product`: the text of `key` with
+    // "#" as the product's name.
+    static std::string StepName(const StandardConfigurator::Product* product, const std::string& key,
+                                const std::string& fallback);
 
     const std::vector<ProductMaterialInfo*>& materialInfo();
     const std::vector<Varenr*>& varenr();

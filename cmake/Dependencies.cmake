@@ -22,6 +22,11 @@ find_package(Boost 1.81 REQUIRED)
 pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
 # Printable quotes: cairo's PDF surface with pango for the text (the desktop app only).
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
+# glTF models of the room: tinygltf used as a header (its implementation compiled in app/RoomModel.cpp).
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+add_library(skarvo_tinygltf INTERFACE)
+target_include_directories(skarvo_tinygltf SYSTEM INTERFACE ${TINYGLTF_INCLUDE_DIR})
+target_link_libraries(skarvo_tinygltf INTERFACE nlohmann_json::nlohmann_json)
 find_package(glfw3 3.3 QUIET)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL QUIET COMPONENTS OpenGL EGL GLX)

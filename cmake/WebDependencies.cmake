@@ -3,6 +3,7 @@
 set(SKARVO_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${SKARVO_WEB_INCLUDE} ${SKARVO_WEB_INCLUDE}/stb)
 file(CREATE_LINK /usr/include/nlohmann ${SKARVO_WEB_INCLUDE}/nlohmann SYMBOLIC)
+file(CREATE_LINK /usr/include/tiny_gltf.h ${SKARVO_WEB_INCLUDE}/tiny_gltf.h SYMBOLIC)
 file(GLOB stb_headers /usr/include/stb/*.h)
 foreach(header ${stb_headers})
   get_filename_component(header_name ${header} NAME)
@@ -11,6 +12,8 @@ endforeach()
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${SKARVO_WEB_INCLUDE})
+add_library(skarvo_tinygltf INTERFACE)
+target_link_libraries(skarvo_tinygltf INTERFACE nlohmann_json::nlohmann_json)
 # stb's implementation is compiled into the platform library (platform/web/).
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::STB INTERFACE ${SKARVO_WEB_INCLUDE}/stb)

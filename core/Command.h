@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 namespace StandardConfigurator {
 
@@ -10,6 +11,11 @@ public:
     virtual ~Command() = default;
     virtual void Undo() = 0;
     virtual void Redo() = 0;
+
+    // The step as the undo button names it ("move Wall module 70 cm"); empty when unnamed.
+    std::string description;
+    // A removal: the room offers to take it back at once.
+    bool removal = false;
 };
 
 using CommandPtr = std::shared_ptr<Command>;

@@ -21,6 +21,9 @@ public:
 
     static size_t undoCount() { return undoHistory.size(); }
     static size_t redoCount() { return redoHistory.size(); }
+    // The step Undo() and Redo() would take; null when there is none.
+    static const Command* nextUndo() { return undoHistory.empty() ? nullptr : undoHistory.back().get(); }
+    static const Command* nextRedo() { return redoHistory.empty() ? nullptr : redoHistory.back().get(); }
     // Grows by one with every record, undo, redo and clearing: the room has
     // changed when it differs from a value read before.
     static uint64_t changes() { return changeCount; }

@@ -9,7 +9,7 @@ out="$2"
 # The names of an earlier build go, with their compressed copies.
 find "$out" -maxdepth 1 -regextype posix-extended -regex '.*/[^/]+\.[0-9a-f]{16}\.[a-z]+(\.br|\.gz)?' -delete
 rm -f "$out"/index.html.br "$out"/index.html.gz
-files=(skarvo.js skarvo.wasm skarvo.data skarvo-page.js hash-wasm-md5.js hash-wasm-sha256.js)
+files=(skarvo.js skarvo.wasm skarvo.data skarvo-page.js skarvo-room-view.js hash-wasm-md5.js hash-wasm-sha256.js)
 html="$(cat "$page")"
 map=""
 for name in "${files[@]}"; do

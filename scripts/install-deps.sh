@@ -13,7 +13,7 @@ packages=(
   libsqlite3-dev libpq-dev postgresql libcpp-httplib-dev libboost1.81-dev libjemalloc-dev zlib1g-dev
   libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev libpng-dev libturbojpeg0-dev fonts-dejavu-core
-  libcairo2-dev libpango1.0-dev poppler-utils
+  libcairo2-dev libpango1.0-dev poppler-utils libtinygltf-dev
   libopencv-dev libopencv-contrib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   wrk nginx-light xvfb xdotool imagemagick

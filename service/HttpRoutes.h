@@ -34,11 +34,12 @@ public:
     virtual Verdict EarlyCheck(int route, const FormFields& fields, HttpReply& reply) = 0;
     // signatureChecked: EarlyCheck accepted the fields it judged, which a
     // repeated name cannot change (the first value counts).
-    virtual HttpReply Answer(int route, const FormFields& fields, const std::string& client,
-                             bool signatureChecked) = 0;
+    virtual HttpReply Answer(int route, const FormFields& fields, const std::string& client, bool signatureChecked) = 0;
     // A GET served by the application (pictures); nothing when the path is
     // not one of its own, so static files are tried.
     virtual std::optional<HttpReply> Get(const std::string& path) = 0;
+    // GETs whose answers take long (models built on demand) run off the event loop.
+    virtual bool GetRunsLong(const std::string& path) { return false; }
     // The answer of a refusal with an HTTP status (404, 413, 503...).
     virtual HttpReply Refusal(int status, const std::string& text) = 0;
 };

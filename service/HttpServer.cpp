@@ -502,6 +502,16 @@ private:
     }
 
     void ServeGet(const std::string& target, const std::string& path) {
+        if (_shared.routes.GetRunsLong(path)) {
+            _deadlineMs.store(never, std::memory_order_relaxed);
+            asio::post(*_shared.longPool, [self = shared_from_this(), path] {
+                std::optional<HttpReply> reply = self->_shared.routes.Get(path);
+                HttpReply answer = reply ? std::move(*reply) : self->_shared.routes.Refusal(404, "Not found");
+                asio::post(self->_stream.get_executor(),
+                           [self, answer = std::move(answer)]() mutable { self->SendReply(std::move(answer)); });
+            });
+            return;
+        }
         if (auto reply = _shared.routes.Get(path)) return SendReply(std::move(*reply));
         StaticFiles::File file;
         auto result = _shared.statics.Open(target, file);

@@ -21,6 +21,10 @@ struct ServiceDefaults : SharedDefaults {
     static constexpr long long bodyBudgetBytes = 256LL * 1024 * 1024;
     // Recent getScene answers kept in memory.
     static constexpr long long sceneCacheBytes = 64LL * 1024 * 1024;
+    // Models of stored scenes: built by the exporter program, kept in memory.
+    static constexpr int modelTimeoutSeconds = 30;
+    static constexpr long long modelMaxBytes = 64LL * 1024 * 1024;
+    static constexpr long long modelCacheBytes = 256LL * 1024 * 1024;
     static constexpr int keepAliveSeconds = 5;
     static constexpr int keepAliveMaxRequests = 10000;
     static constexpr int headerTimeoutSeconds = 10;

@@ -2,6 +2,7 @@
 
 #include "platform/system/Log.h"
 #include "service/MailSender.h"
+#include "service/SceneModels.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
@@ -41,8 +42,8 @@ private:
 }  // namespace
 
 ServiceRoutes::ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, MailSender& mail,
-                             ServiceMetrics& metrics)
-    : _endpoints(endpoints), _store(store), _mail(mail), _metrics(metrics) {
+                             ServiceMetrics& metrics, SceneModels* models)
+    : _endpoints(endpoints), _store(store), _mail(mail), _metrics(metrics), _models(models) {
 }
 
 int ServiceRoutes::FormRoute(const std::string& path) {
@@ -64,8 +65,7 @@ HttpRoutes::Verdict ServiceRoutes::EarlyCheck(int route, const FormFields& field
     return verdict == ServiceEndpoints::Verdict::Accepted ? Verdict::Accepted : Verdict::Undecided;
 }
 
-HttpReply ServiceRoutes::Answer(int route, const FormFields& fields, const std::string& client,
-                                bool signatureChecked) {
+HttpReply ServiceRoutes::Answer(int route, const FormFields& fields, const std::string& client, bool signatureChecked) {
     Timed timed(_metrics, static_cast<ServiceMetrics::Kind>(route));
     auto answer = _endpoints.Handle(static_cast<ServiceEndpoints::Endpoint>(route), fields, client, signatureChecked);
     return {answer.httpStatus, jsonType, std::move(answer.body), {}};
@@ -80,9 +80,14 @@ std::optional<HttpReply> ServiceRoutes::Get(const std::string& path) {
         Timed timed(_metrics, ServiceMetrics::Metrics);
         return Metrics();
     }
+    if (_models && SceneModels::IsModelPath(path)) return _models->Get(path, *this);
     if (path.rfind(ServiceDefaults::picturePath, 0) != 0) return std::nullopt;
     Timed timed(_metrics, ServiceMetrics::Picture);
     return Picture(path);
+}
+
+bool ServiceRoutes::GetRunsLong(const std::string& path) {
+    return _models && SceneModels::IsModelPath(path);
 }
 
 HttpReply ServiceRoutes::Health() {

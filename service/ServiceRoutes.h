@@ -7,6 +7,7 @@
 class MailSender;
 class ServiceEndpoints;
 class ServiceMetrics;
+class SceneModels;
 class ServiceStore;
 
 // The HTTP layer's view of the endpoints: form routes, the early token
@@ -14,13 +15,15 @@ class ServiceStore;
 // refusals.
 class ServiceRoutes : public HttpRoutes {
 public:
-    ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, MailSender& mail, ServiceMetrics& metrics);
+    ServiceRoutes(ServiceEndpoints& endpoints, ServiceStore& store, MailSender& mail, ServiceMetrics& metrics,
+                  SceneModels* models = nullptr);
 
     int FormRoute(const std::string& path) override;
     bool RunsLong(int route) override;
     Verdict EarlyCheck(int route, const FormFields& fields, HttpReply& reply) override;
     HttpReply Answer(int route, const FormFields& fields, const std::string& client, bool signatureChecked) override;
     std::optional<HttpReply> Get(const std::string& path) override;
+    bool GetRunsLong(const std::string& path) override;
     HttpReply Refusal(int status, const std::string& text) override;
 
     // 200 with what was checked, or 503 naming what failed.
@@ -34,5 +37,6 @@ private:
     ServiceStore& _store;
     MailSender& _mail;
     ServiceMetrics& _metrics;
+    SceneModels* _models;
     std::atomic<bool> _healthy{true};
 };

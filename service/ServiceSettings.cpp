@@ -73,6 +73,9 @@ const NumberSetting numberSettings[] = {
     {"maxPendingMails", "SKARVO_SERVICE_MAX_PENDING_MAILS", 1, 1 << 30},
     {"saveLimitPerClient", "SKARVO_SERVICE_SAVES_PER_CLIENT", 0, 1 << 30},
     {"saveLimitPerRecipient", "SKARVO_SERVICE_SAVES_PER_RECIPIENT", 0, 1 << 30},
+    {"modelTimeoutSeconds", "SKARVO_SERVICE_MODEL_TIMEOUT", 1, 3600},
+    {"modelMaxBytes", "SKARVO_SERVICE_MODEL_MAX_BYTES", 1024, 1LL << 32},
+    {"modelCacheBytes", "SKARVO_SERVICE_MODEL_CACHE", 0, 1LL << 40},
 };
 
 }  // namespace
@@ -81,6 +84,8 @@ long long* ServiceSettings::Number(const std::string& key) {
     if (key == "maxBodyBytes") return &maxBodyBytes;
     if (key == "bodyBudgetBytes") return &bodyBudgetBytes;
     if (key == "sceneCacheBytes") return &sceneCacheBytes;
+    if (key == "modelMaxBytes") return &modelMaxBytes;
+    if (key == "modelCacheBytes") return &modelCacheBytes;
     return nullptr;
 }
 
@@ -98,6 +103,7 @@ int* ServiceSettings::Integer(const std::string& key) {
     if (key == "maxPendingMails") return &maxPendingMails;
     if (key == "saveLimitPerClient") return &saveLimitPerClient;
     if (key == "saveLimitPerRecipient") return &saveLimitPerRecipient;
+    if (key == "modelTimeoutSeconds") return &modelTimeoutSeconds;
     return nullptr;
 }
 
@@ -143,6 +149,9 @@ ServiceSettings ServiceSettings::Defaults() {
     s.maxPendingMails = ServiceDefaults::maxPendingMails;
     s.saveLimitPerClient = ServiceDefaults::saveLimitPerClient;
     s.saveLimitPerRecipient = ServiceDefaults::saveLimitPerRecipient;
+    s.modelTimeoutSeconds = ServiceDefaults::modelTimeoutSeconds;
+    s.modelMaxBytes = ServiceDefaults::modelMaxBytes;
+    s.modelCacheBytes = ServiceDefaults::modelCacheBytes;
     return s;
 }
 
@@ -228,6 +237,10 @@ bool ServiceSettings::ApplyFile(const std::string& path, std::string& error) {
             ok = text_(pictureBaseUrl, false);
         else if (key == "catalogueDir")
             ok = text_(catalogueDir, true);
+        else if (key == "modelExporter")
+            ok = text_(modelExporter, true);
+        else if (key == "modelContentDir")
+            ok = text_(modelContentDir, true);
         else if (key == "trustedProxies") {
             ok = value.is_array();
             trustedProxies.clear();
@@ -283,6 +296,8 @@ bool ServiceSettings::ApplyEnvironment(std::string& error) {
     env("SKARVO_SERVICE_STATIC_DIR", staticDir);
     env("SKARVO_SERVICE_PICTURE_BASE", pictureBaseUrl);
     env("SKARVO_SERVICE_CATALOGUE", catalogueDir);
+    env("SKARVO_SERVICE_MODEL_EXPORTER", modelExporter);
+    env("SKARVO_SERVICE_MODEL_CONTENT", modelContentDir);
     if (const char* v = std::getenv("SKARVO_SERVICE_TRUSTED_PROXIES")) {
         trustedProxies.clear();
         std::string list = v;

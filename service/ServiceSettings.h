@@ -25,6 +25,12 @@ struct ServiceSettings {
     std::string staticDir;
     std::string pictureBaseUrl;
     std::string catalogueDir;
+    // The program that builds models of stored scenes (skarvo); empty: beside the service's own.
+    std::string modelExporter;
+    std::string modelContentDir;  // its --content; empty: its own default
+    int modelTimeoutSeconds = 0;
+    long long modelMaxBytes = 0;
+    long long modelCacheBytes = 0;
     int threads = 0;  // event-loop threads; 0: one per two cores (2 to 64)
     int saveThreads = 0;
     long long maxBodyBytes = 0;

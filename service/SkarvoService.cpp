@@ -12,6 +12,7 @@
 #include "service/PgDatabase.h"
 #include "service/PgServiceStore.h"
 #include "service/PgTransaction.h"
+#include "service/SceneModels.h"
 #include "service/ServiceDefaults.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceMetrics.h"
@@ -113,6 +114,7 @@ struct SkarvoService::Impl {
     std::unique_ptr<MailOutbox> outbox;
     std::unique_ptr<AnswerCache> cache;
     std::unique_ptr<ServiceEndpoints> endpoints;
+    std::unique_ptr<SceneModels> models;
     std::unique_ptr<ServiceRoutes> routes;
     // Last, so it stops before what its requests use goes away.
     std::unique_ptr<HttpServer> server;
@@ -198,7 +200,14 @@ int SkarvoService::Bind(std::string& error) {
     impl.outbox = std::make_unique<MailOutbox>(*impl.store, *impl.mail, policy, &impl.metrics);
     impl.endpoints =
         std::make_unique<ServiceEndpoints>(s, *impl.store, *impl.mail, impl.outbox.get(), *impl.cache, &impl.metrics);
-    impl.routes = std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics);
+    ModelExporter::Options exporter;
+    exporter.program = s.modelExporter;
+    exporter.contentDir = s.modelContentDir;
+    exporter.timeoutSeconds = s.modelTimeoutSeconds;
+    exporter.maxBytes = s.modelMaxBytes;
+    impl.models = std::make_unique<SceneModels>(*impl.store, exporter, static_cast<size_t>(s.modelCacheBytes));
+    impl.routes =
+        std::make_unique<ServiceRoutes>(*impl.endpoints, *impl.store, *impl.mail, impl.metrics, impl.models.get());
     impl.server = std::make_unique<HttpServer>(impl.ServerOptions(), *impl.routes);
     impl.port = impl.server->Listen(s.bindAddress, s.port, error);
     if (impl.port < 0) return -1;

@@ -216,7 +216,9 @@ SkarvoProduct* Duplicator::Spawn(SkarvoProduct* original, Side side) {
         return nullptr;
     }
     if (auto* dragger = dynamic_cast<SkarvoDraggableSurfaceObject*>(copy->draggable())) dragger->CheckGrounded();
-    RuntimeUndo::Record(std::make_shared<MultiCommand>("Duplicate", std::move(spawns)));
+    auto duplicate = std::make_shared<MultiCommand>("Duplicate", std::move(spawns));
+    duplicate->description = SkarvoProduct::StepName(copy, "UNDO_STEP_DUPLICATE", "duplicate #");
+    RuntimeUndo::Record(duplicate);
     CatalogueServices::RefreshMeasurer();
     copy->OnClick();
     return copy;

@@ -59,6 +59,10 @@ std::string EmailBuilder::RoomLink(const std::string& base, const std::string& s
     return link + "id=" + sceneId;
 }
 
+std::string EmailBuilder::ModelLink(const std::string& sceneId) {
+    return Ombrix::ServerUtilities::ServerConfig::BaseAddress() + "/models/" + sceneId + ".glb";
+}
+
 std::string EmailBuilder::EscapeHtml(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -120,9 +124,13 @@ std::string EmailBuilder::GenerateBody(const Pricelist* pricelist, SkarvoProduct
     Cell(out, 120, Right(EscapeHtml(FormatPrice(bill.GetTotalPrice(), valuta))));
     out += "</tr>";
     out += "</table>";
-    if (const std::string link = RoomLink(RoomLinkBase(), kSceneIdMark); !link.empty())
+    if (const std::string link = RoomLink(RoomLinkBase(), kSceneIdMark); !link.empty()) {
         out += "<p><a href=\"" + EscapeHtml(link) + "\">" +
                EscapeHtml(DVar::GetString("EMAIL_ROOM_LINK", "Open this room in the configurator")) + "</a></p>";
+        // The service builds the stored scene's model on demand.
+        out += "<p><a href=\"" + EscapeHtml(ModelLink(kSceneIdMark)) + "\">" +
+               EscapeHtml(DVar::GetString("EMAIL_MODEL_LINK", "The furniture as a 3D model (glTF)")) + "</a></p>";
+    }
     if (dealer && !dealer->emailPost.empty()) out += dealer->emailPost;
     if (dealer && !dealer->logoUrl.empty()) out += "<img src=\"" + EscapeHtml(dealer->logoUrl) + "\"> ";
     out += DVar::GetString("EMAIL_POST_TABLE", "");

@@ -34,10 +34,12 @@ public:
     static std::string GenerateBody(const Pricelist* pricelist, SkarvoProductOverview& bill);
 
     // The page that opens a stored room: the setting roomLinkBase, else the
-    // service's own page. Empty when the setting is empty (no link).
+    // service's own page. Empty when the setting is empty (no room or model link).
     static std::string RoomLinkBase();
     // That page with the scene id as its "id" query parameter.
     static std::string RoomLink(const std::string& base, const std::string& sceneId);
+    // The service's address of the stored scene's furniture as a glTF binary.
+    static std::string ModelLink(const std::string& sceneId);
 
     // "<", ">", "&" and quotes as entities.
     static std::string EscapeHtml(const std::string& text);

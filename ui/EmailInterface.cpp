@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SkarvoProduct.h"
 #include "data/scene/SerializedScene.h"
+#include "data/scene/StoredScene.h"
 #include "data/server/Extensions.h"
 #include "data/server/Pricelist.h"
 #include "data/server/ServerConfig.h"
@@ -195,19 +196,25 @@ void EmailInterface::SendMail(const std::string& address) {
     form.AddField("tekst", EscapeBody(body));
     form.AddField("image", image);
     form.AddField("email", address);
-    ServerUtilities::Extensions::RunRoutine(SaveAndSend(form.ToHttpForm(), Ref<EmailInterface>(this)));
+    ServerUtilities::Extensions::RunRoutine(SaveAndSend(form.ToHttpForm(), address, Ref<EmailInterface>(this)));
 }
 
 // The request routine of the data sets, keeping the answer at hand to tell
 // the customer why a send failed.
-Routine EmailInterface::SaveAndSend(HttpForm form, Ref<EmailInterface> window) {
+Routine EmailInterface::SaveAndSend(HttpForm form, std::string address, Ref<EmailInterface> window) {
     std::shared_ptr<HttpRequest> request = HttpClient::Current().Post(url(), std::move(form));
     co_await Wait::ForRequest(request);
     EmailInterface* w = window.get();
     if (!w) co_return;
     ServerUtilities::Extensions::ValidateRequest(
         *request, [&](const std::string& message) { w->Failed(FailureOf(*request), message); },
-        [&](const std::string&) { w->Succeeded(); });
+        [&](const std::string& text) {
+            // The stored scene's id numbers the room's quotes from now on.
+            const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+            if (answer.is_object() && answer.value("sceneID", nlohmann::json()).is_string())
+                StoredScene::Mailed(answer["sceneID"].get<std::string>(), address);
+            w->Succeeded();
+        });
 }
 
 // The window stays open with the address, says why and offers to try again.

@@ -63,7 +63,7 @@ public:
 
 private:
     void SendMail(const std::string& address);
-    static Routine SaveAndSend(HttpForm form, Ref<EmailInterface> window);
+    static Routine SaveAndSend(HttpForm form, std::string address, Ref<EmailInterface> window);
     void Succeeded();
     void Failed(Failure failure, const std::string& message);
     void ShowFailure(const std::string& text);

@@ -67,7 +67,9 @@ void MaterialSelector::Setup(SkarvoProduct* product) {
 void MaterialSelector::Choose(SkarvoMaterial* material) {
     SkarvoProduct* p = _product.get();
     if (!p || !material) return;
-    StandardConfigurator::RuntimeUndo::Record(std::make_shared<SwapMaterialCommand>(p, p->hMaterial.get(), material));
+    auto swap = std::make_shared<SwapMaterialCommand>(p, p->hMaterial.get(), material);
+    swap->description = SkarvoProduct::StepName(p, "UNDO_STEP_MATERIAL", "change the material of #");
+    StandardConfigurator::RuntimeUndo::Record(swap);
     p->ChangeMaterial(material, true);
     MarkCurrent();
 }

@@ -47,6 +47,11 @@ PricelistWindow::QuoteWriter& PricelistWindow::quoteWriter() {
     return writer;
 }
 
+PricelistWindow::ModelWriter& PricelistWindow::modelWriter() {
+    static ModelWriter writer;
+    return writer;
+}
+
 PricelistWindow* PricelistWindow::instance() {
     return ClassInstance<PricelistWindow>::get();
 }
@@ -148,6 +153,7 @@ void PricelistWindow::Setup() {
     if (GameObject* b = sendButtonMagento.get()) b->SetActive(shop);
     if (GameObject* b = sendButtonNormal.get()) b->SetActive(!shop);
     if (GameObject* b = quoteButton.get()) b->SetActive(static_cast<bool>(quoteWriter()));
+    if (GameObject* b = modelButton.get()) b->SetActive(static_cast<bool>(modelWriter()));
     if (UIScrollView* view = scrollView.get()) {
         view->ResetPosition();
         view->SetDragAmount(0, 0);
@@ -302,6 +308,24 @@ void PricelistWindow::SaveQuote() {
     popup->ShowPopup(Text("PRICELIST_QUOTE", "Save quote (PDF)"), text, Text("POPUP_OK", "Ok"), nullptr);
 }
 
+void PricelistWindow::SaveModel() {
+    if (!modelWriter()) return;
+    std::string where, error;
+    const bool saved = modelWriter()(where, error);
+    if (saved)
+        Log::Info("3D model saved to " + where);
+    else
+        Log::Error("3D model not saved: " + error);
+    GenericPopup* popup = GenericPopup::instance();
+    if (!popup) return;
+    std::string text = saved ? Text("PRICELIST_MODEL_SAVED", "The 3D model was saved as #")
+                             : Text("PRICELIST_MODEL_FAILED", "The 3D model could not be saved: #");
+    const size_t at = text.find('#');
+    const std::string& detail = saved ? where : error;
+    text = at == std::string::npos ? text + " " + detail : text.replace(at, 1, detail);
+    popup->ShowPopup(Text("PRICELIST_MODEL", "3D model"), text, Text("POPUP_OK", "Ok"), nullptr);
+}
+
 void PricelistWindow::CopyBasket() {
     Clipboard::SetText(magentoProducts.SerializeToCSV());
 }
@@ -318,6 +342,7 @@ void PricelistWindow::Reflect(Reflector& r) {
     r.Field("sendButtonNormal", sendButtonNormal);
     r.Field("sendButtonMagento", sendButtonMagento);
     r.Field("quoteButton", quoteButton);
+    r.Field("modelButton", modelButton);
     r.Method("Setup", &PricelistWindow::Setup);
     r.Method("AddDriver", &PricelistWindow::AddDriver);
     r.Method("SubtractDriver", &PricelistWindow::SubtractDriver);
@@ -326,4 +351,5 @@ void PricelistWindow::Reflect(Reflector& r) {
     r.Method("OpenMagentoShop", &PricelistWindow::OpenMagentoShop);
     r.Method("CopyBasket", &PricelistWindow::CopyBasket);
     r.Method("SaveQuote", &PricelistWindow::SaveQuote);
+    r.Method("SaveModel", &PricelistWindow::SaveModel);
 }

@@ -41,6 +41,12 @@ public:
     // `path`; false with the reason. The desktop app sets it.
     using QuoteWriter = std::function<bool(PricelistWindow& window, std::string& path, std::string& error)>;
     static QuoteWriter& quoteWriter();
+    // Shown while a model writer is set.
+    Ref<GameObject> modelButton;
+    // Writes the room as a 3D model (a file on the desktop, a download in the
+    // page) and names where it went in `where`; false with the reason.
+    using ModelWriter = std::function<bool(std::string& where, std::string& error)>;
+    static ModelWriter& modelWriter();
 
     static PricelistWindow* instance();
 
@@ -59,6 +65,8 @@ public:
     void OfferBasketText(const std::string& csv);
     // The quote button: writes the quote and tells where it went, or that it failed.
     void SaveQuote();
+    // The 3D model button: writes the model and tells where it went, or that it failed.
+    void SaveModel();
     // Said when the shop's submission address did not take the basket; offers to try again.
     void BasketNotTaken();
     // Said when the shop took the basket but its page did not open.

@@ -4,6 +4,9 @@
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
+#include "app/RoomModel.h"
+#include "platform/scene/World.h"
+#include "ui/PricelistWindow.h"
 
 int main(int argc, char** argv) {
     AppOptions options;
@@ -16,6 +19,16 @@ int main(int argc, char** argv) {
         std::printf("%s", AppOptions::Usage("skarvo").c_str());
         return 0;
     }
+    // The price list's 3D model goes to a new file on the desktop.
+    PricelistWindow::modelWriter() = [](std::string& where, std::string& error) {
+        World* world = World::CurrentOrNull();
+        if (!world) {
+            error = "no room is open";
+            return false;
+        }
+        where = RoomModel::DefaultPath();
+        return RoomModel::Write(*world, where, RoomModel::Options{}, error);
+    };
     AppShell shell(options, SKARVO_DEFAULT_CONTENT);
     return shell.Run();
 }

@@ -6,11 +6,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/AppShell.h"
 #include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
+#include "app/RoomModel.h"
 #include "app/SceneSnapshotKeeper.h"
 #include "app/web/AccessibleMirror.h"
 #include "app/web/PageTextField.h"
@@ -22,6 +24,7 @@
 #include "platform/system/HostPage.h"
 #include "platform/system/Settings.h"
 #include "platform/web/BrowserHostPage.h"
+#include "ui/PricelistWindow.h"
 #include "ui/StartupState.h"
 
 namespace {
@@ -41,6 +44,22 @@ EM_JS(char*, skarvo_page_address, (), {
     var out = _malloc(size);
     stringToUTF8(address, out, size);
     return out;
+});
+
+// Hands `size` bytes to the browser as a file download named `name`.
+EM_JS(void, skarvo_download, (const uint8_t* data, int size, const char* name, const char* type), {
+    var blob = new Blob([HEAPU8.slice(data, data + size)], {type: UTF8ToString(type)});
+    var link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+});
+
+EM_JS(void, skarvo_hand_model, (const uint8_t* data, int size), {
+    Module["skarvoRoomModel"] = HEAPU8.slice(data, data + size);
 });
 
 EM_JS(void, skarvo_frame_shown, (int frame, float scale), {
@@ -120,6 +139,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skarvo_room_dump() {
     return text.c_str();
 }
 
+// The room's furniture as a glTF binary for the page's own viewers, handed
+// over as Module.skarvoRoomModel (a Uint8Array); its size, 0 for an empty room.
+extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_room_model() {
+    std::vector<uint8_t> glb;
+    std::string error;
+    if (!g_world || !RoomModel::Build(*g_world, RoomModel::Options{}, glb, error)) glb.clear();
+    skarvo_hand_model(glb.data(), static_cast<int>(glb.size()));
+    return static_cast<int>(glb.size());
+}
+
 // The page is being left or hidden: the autosave's waiting change is written
 // now. 1 when the room has changes that could not be kept (the page then asks
 // before it goes).
@@ -149,6 +178,15 @@ int main() {
     options.contentRoot = "/content";
     options.adaptMovingResolution = true;
     // The page owns the shell from here on; it is never torn down.
+    // The price list's 3D model is a download of the page.
+    PricelistWindow::modelWriter() = [](std::string& where, std::string& error) {
+        std::vector<uint8_t> glb;
+        if (!g_world) error = "no room is open";
+        if (!g_world || !RoomModel::Build(*g_world, RoomModel::Options{}, glb, error)) return false;
+        where = "skarvo-room.glb";
+        skarvo_download(glb.data(), static_cast<int>(glb.size()), where.c_str(), "model/gltf-binary");
+        return true;
+    };
     g_shell = new AppShell(options, options.contentRoot);
     g_shell->onFrame = &OnFrame;
     return g_shell->Run();

@@ -17,7 +17,9 @@
 
   // The room as the app sees it (products and where they show on the canvas,
   // the bill, the camera), for scripts and tests driving the page.
+  // Null until the app's runtime is up: a fresh visit can be asked before its wasm has started.
   page.roomDump = function () {
+    if (typeof Module === "undefined" || !Module.calledRun) return null;
     return JSON.parse(Module.ccall("skarvo_room_dump", "string", [], []));
   };
 

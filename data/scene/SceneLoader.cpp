@@ -5,6 +5,7 @@
 #include "core/Product.h"
 #include "core/RuntimeUndo.h"
 #include "core/SurfaceCollider.h"
+#include "data/scene/StoredScene.h"
 #include "data/server/Dealer.h"
 #include "data/server/Extensions.h"
 #include "data/server/ServerConfig.h"
@@ -35,10 +36,13 @@ WWWFormPlus SceneLoader::GetWWWForm(const std::string& id) {
 
 RoutineHandle SceneLoader::LoadFromId(const std::string& id, FailCallback onFail, SceneCallback onSuccess) {
     WWWFormPlus form = GetWWWForm(id);
-    return Extensions::DownloadJsonRequest<SerializedJsonScene>(&form, getSceneUrl(), onFail,
-                                                                [onFail, onSuccess](SerializedJsonScene record) {
-                                                                    OnLoadedScene(record, onFail, onSuccess);
-                                                                });
+    SceneCallback opened = [id, onSuccess](const SerializedScene& scene) {
+        StoredScene::Opened(id);
+        if (onSuccess) onSuccess(scene);
+    };
+    return Extensions::DownloadJsonRequest<SerializedJsonScene>(
+        &form, getSceneUrl(), onFail,
+        [onFail, opened](SerializedJsonScene record) { OnLoadedScene(record, onFail, opened); });
 }
 
 void SceneLoader::OnLoadedScene(const SerializedJsonScene& scene, const FailCallback& onFail,

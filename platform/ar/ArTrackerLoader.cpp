@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ar/ArFrame.h"
 #include "platform/ar/ArTrackerModule.h"
 #include "platform/system/Log.h"
 
@@ -11,6 +12,18 @@
 #endif
 
 namespace fs = std::filesystem;
+
+#ifndef __EMSCRIPTEN__
+namespace {
+// The module's image decoder reads these limits when it is loaded; past them
+// an image file is refused from its header, before its pixels take memory.
+void LimitDecodedImages() {
+    setenv("OPENCV_IO_MAX_IMAGE_WIDTH", std::to_string(ArFrame::kMaxSide).c_str(), 0);
+    setenv("OPENCV_IO_MAX_IMAGE_HEIGHT", std::to_string(ArFrame::kMaxSide).c_str(), 0);
+    setenv("OPENCV_IO_MAX_IMAGE_PIXELS", std::to_string(ArFrame::kMaxPixels).c_str(), 0);
+}
+}  // namespace
+#endif
 
 ArTrackerLoader& ArTrackerLoader::Shared() {
     static ArTrackerLoader loader;
@@ -42,6 +55,7 @@ const ArTrackerModule* ArTrackerLoader::Load(std::string& error) {
 #ifdef __EMSCRIPTEN__
     _error = "no marker detector in this build";
 #else
+    LimitDecodedImages();
     std::vector<std::string> candidates = Candidates();
     std::string path;
     std::error_code ec;

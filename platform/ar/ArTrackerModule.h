@@ -11,7 +11,7 @@
 // time (ArTrackerLoader), so programs that never use AR do not map OpenCV.
 struct ArTrackerModule {
     // Bumped whenever this table changes, so a stale module is refused.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     // The module's one exported symbol: extern "C" const ArTrackerModule* NAME().
     static constexpr const char* kEntryPoint = "skarvo_artracker_module";
 

@@ -1,6 +1,7 @@
 #include "platform/ar/CameraIntrinsics.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -29,13 +30,68 @@ CameraIntrinsics CameraIntrinsics::ScaledTo(int newWidth, int newHeight) const {
     return k;
 }
 
+namespace {
+// Collects the parser's own words for a failure ("number overflow parsing
+// '1e999'") without exceptions, which the web build does not catch.
+struct ErrorOnly : nlohmann::json_sax<nlohmann::json> {
+    std::string what;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        what = e.what();
+        size_t bracket = what.find("] ");
+        if (bracket != std::string::npos) what = what.substr(bracket + 2);
+        return false;
+    }
+};
+
+std::string ParseError(const std::string& text) {
+    ErrorOnly sax;
+    nlohmann::json::sax_parse(text, &sax, nlohmann::json::input_format_t::json, true);
+    return sax.what.empty() ? "unreadable" : sax.what;
+}
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+}  // namespace
+
+std::string CameraIntrinsics::Implausible(const CameraIntrinsics& k) {
+    // Values past these draw nothing sensible (a black view) rather than a poor picture.
+    const double lowest = kMinFocalPerWidth * k.width, highest = kMaxFocalPerWidth * k.width;
+    const std::pair<const char*, double> focal[] = {{"fx", k.fx}, {"fy", k.fy}};
+    for (const auto& [name, v] : focal)
+        if (!(v >= lowest && v <= highest))
+            return std::string(name) + " " + Number(v) + " is not within " + Number(kMinFocalPerWidth) + " to " +
+                   Number(kMaxFocalPerWidth) + " times the image width";
+    static const char* const names[5] = {"k1", "k2", "p1", "p2", "k3"};
+    for (size_t i = 0; i < 5; ++i)
+        if (!(std::fabs(k.distortion[i]) <= kMaxDistortion))
+            return std::string("distortion ") + names[i] + " " + Number(k.distortion[i]) + " is not within ±" +
+                   Number(kMaxDistortion);
+    return {};
+}
+
 bool CameraIntrinsics::Parse(const std::string& text, CameraIntrinsics& out, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
     auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    if (j.is_discarded()) return fail("not valid JSON: " + ParseError(text));
+    if (!j.is_object()) return fail("not a JSON object");
     CameraIntrinsics k;
     auto num = [&](const char* key, double& v) {
         auto it = j.find(key);
@@ -58,6 +114,7 @@ bool CameraIntrinsics::Parse(const std::string& text, CameraIntrinsics& out, std
         }
     }
     if (!k.Valid()) return fail("size and focal lengths must be positive");
+    if (std::string why = Implausible(k); !why.empty()) return fail(why);
     out = k;
     return true;
 }

@@ -21,5 +21,11 @@ struct CameraIntrinsics {
     // A setting's value: that JSON inline when it starts with '{', else the path of such a file.
     static bool FromSetting(const std::string& value, CameraIntrinsics& out, std::string* error = nullptr);
 
+    // Why these values cannot be a real camera (focal lengths far from the
+    // image width, distortion terms out of range), or empty.
+    static std::string Implausible(const CameraIntrinsics& k);
+
     static constexpr double kDefaultVerticalFov = 45.0;
+    static constexpr double kMinFocalPerWidth = 0.1, kMaxFocalPerWidth = 10;
+    static constexpr double kMaxDistortion = 10;
 };

@@ -11,4 +11,6 @@ public:
     // The next frame; false at the end of a file or when the device fails.
     virtual bool Read(ArFrame& frame) = 0;
     virtual std::string Description() const = 0;
+    // Why the last Read gave no frame; empty at a plain end.
+    virtual std::string Error() const { return {}; }
 };

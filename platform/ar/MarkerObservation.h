@@ -11,4 +11,9 @@ struct MarkerObservation {
     bool hasPose = false;
     MarkerPose pose;
     float reprojectionError = 0;  // RMS over the four corners, pixels
+    // A flat square seen from afar fits two poses about equally well (tilted
+    // towards or away from the camera); the other one, when it was found.
+    bool hasAlternative = false;
+    MarkerPose alternative;
+    float alternativeError = 0;
 };

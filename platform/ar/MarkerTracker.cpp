@@ -31,11 +31,14 @@ void MarkerTracker::ProcessFrame(const ArFrame& frame) {
             return r ? r->printedSize : 0.0;
         });
     }
+    // Frames that carry no time are taken at a camera's usual 30 per second.
+    double time = frame.time >= 0 ? frame.time : _framesProcessed / 30.0;
+    ++_framesProcessed;
     for (auto& record : _records) {
         const MarkerObservation* match = nullptr;
         for (const auto& o : seen)
             if (o.id == record.markerId && o.hasPose) match = &o;
-        Update(record, match);
+        Update(record, match, time);
     }
 }
 
@@ -45,12 +48,18 @@ bool MarkerTracker::Step(IFrameSource& source, ArFrame& frame) {
     return true;
 }
 
-void MarkerTracker::Update(TrackerRecord& record, const MarkerObservation* seen) {
+void MarkerTracker::Update(TrackerRecord& record, const MarkerObservation* seen, double time) {
     TrackingState previous = record.state;
     if (seen) {
+        record.filter.Add(*seen, time);
         record.last = *seen;
+        record.last.pose = record.filter.Pose();
         record.framesLost = 0;
         record.state = IsFoundState(previous) ? TrackingState::Tracked : TrackingState::Detected;
+        record.lastSeen = time;
+    } else if (IsFoundState(previous) && time - record.lastSeen <= _holdSeconds) {
+        // A hand passing over the sheet: the furniture stays where it was.
+        record.state = TrackingState::ExtendedTracked;
     } else if (IsFoundState(previous)) {
         record.framesLost = 1;
         record.state = _limitedFrames > 0 ? TrackingState::Limited : TrackingState::NoPose;

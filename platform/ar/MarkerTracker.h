@@ -24,6 +24,8 @@ public:
     // Frames a lost marker stays limited before it has no pose.
     void SetLimitedFrames(int frames) { _limitedFrames = frames < 0 ? 0 : frames; }
     int LimitedFrames() const { return _limitedFrames; }
+    // How long a marker out of sight keeps its last pose as still found.
+    void SetHoldSeconds(double seconds) { _holdSeconds = seconds < 0 ? 0 : seconds; }
 
     // Runs detection on the frame and updates every record, calling handlers
     // of those whose state changed.
@@ -32,13 +34,16 @@ public:
     bool Step(IFrameSource& source, ArFrame& frame);
 
     static constexpr int kDefaultLimitedFrames = 5;
+    static constexpr double kDefaultHoldSeconds = 0.5;
 
 private:
-    void Update(TrackerRecord& record, const MarkerObservation* seen);
+    void Update(TrackerRecord& record, const MarkerObservation* seen, double time);
 
     std::unique_ptr<IMarkerDetector> _detector;
     std::deque<TrackerRecord> _records;
     CameraIntrinsics _intrinsics;
     int _limitedFrames = kDefaultLimitedFrames;
+    long long _framesProcessed = 0;
+    double _holdSeconds = kDefaultHoldSeconds;
     double _verticalFov = CameraIntrinsics::kDefaultVerticalFov;
 };

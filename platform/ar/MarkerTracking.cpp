@@ -100,7 +100,10 @@ VideoBackground* MarkerTracking::videoBackground() const {
 
 void MarkerTracking::SetSource(std::unique_ptr<IFrameSource> source) {
     _source = std::move(source);
-    _sourceError = _source && !_source->IsOpen() ? "cannot open " + _source->Description() : "";
+    _sourceError.clear();
+    _frameError.clear();
+    if (_source && !_source->IsOpen())
+        _sourceError = _source->Error().empty() ? "cannot open " + _source->Description() : _source->Error();
 }
 
 bool MarkerTracking::Initialise() {
@@ -113,6 +116,7 @@ bool MarkerTracking::Initialise() {
     }
     _tracker = std::make_unique<MarkerTracker>(std::move(detector));
     _tracker->SetLimitedFrames(limitedFrames);
+    _tracker->SetHoldSeconds(holdSeconds);
     _tracker->SetVerticalFieldOfView(verticalFieldOfView);
     CameraIntrinsics k;
     double fov = verticalFieldOfView;
@@ -164,7 +168,14 @@ void MarkerTracking::Update() {
 
 void MarkerTracking::ProcessNextFrame() {
     if (!_tracker || !_source) return;
-    if (!_tracker->Step(*_source, _frame)) return;
+    if (!_tracker->Step(*_source, _frame)) {
+        // Said once per reason, not every frame the source stays dry.
+        std::string why = _source->Error();
+        if (!why.empty() && why != _frameError) Log::Warning("AR camera: " + why, this);
+        _frameError = why;
+        return;
+    }
+    _frameError.clear();
     if (VideoBackground* bg = _background.get()) {
         bg->Upload(_frame);
         if (Camera* cam = cameraInUse()) bg->Fit(*cam);
@@ -190,6 +201,7 @@ void MarkerTracking::Reflect(Reflector& r) {
     Component::Reflect(r);
     r.Field("camera", camera);
     r.Field("limitedFrames", limitedFrames);
+    r.Field("holdSeconds", holdSeconds);
     r.Field("verticalFieldOfView", verticalFieldOfView);
     r.Field("calibrationFile", calibrationFile);
 }

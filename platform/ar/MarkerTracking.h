@@ -35,6 +35,7 @@ public:
 
     Ref<Camera> camera;
     int limitedFrames = MarkerTracker::kDefaultLimitedFrames;
+    float holdSeconds = float(MarkerTracker::kDefaultHoldSeconds);
     float verticalFieldOfView = float(CameraIntrinsics::kDefaultVerticalFov);
     std::string calibrationFile;  // optional, content-relative or absolute
 
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<MarkerTracker> _tracker;
     std::unique_ptr<IFrameSource> _source;
     std::string _sourceError;
+    std::string _frameError;  // the source's last reason for giving no frame
     ArFrame _frame;
     Ref<VideoBackground> _background;
 };

@@ -42,7 +42,11 @@ protected:
         QuoteDocument q;
         q.title = "Quote";
         q.dealerName = "Nordic Interiors London";
+        q.dealerAddress = "14 Marylebone Lane, London";
+        q.dealerContact = "Tel. 020 7946 0123";
         q.date = "Friday, 25 December 2026";
+        q.number = "Quote no. K7Q2M9";
+        q.customer = "To: ada@example.org";
         q.numberHeading = "Item no.";
         q.nameHeading = "Product";
         q.countHeading = "Quantity";
@@ -57,6 +61,8 @@ protected:
                               "\u00a3" + std::to_string((i + 1) * (100 + i))});
         }
         q.total = "Total: \u00a3123456";
+        q.vat = "All prices include VAT at 20%.";
+        q.validity = "This quote is valid until 24 January 2027.";
         return q;
     }
     static size_t Count(const std::string& text, const std::string& what) {
@@ -69,8 +75,9 @@ protected:
     fs::path folder;
 };
 
-// A bill longer than a page goes on over further pages, every line and the
-// total in the text, the table's headings on each page; names are text, never markup.
+// A bill longer than a page goes on over further pages: every line, the
+// dealer's and customer's lines, the total and the closing lines in the text,
+// the table's headings on each page; names are text, never markup.
 TEST_F(QuoteDocumentTest, LongBillOverPagesWithEveryLineAndThePicture) {
     QuoteDocument q = Quote(70);
     q.rows[3].name = "<b>Oak & \"ash\"</b> \xff cabinet";
@@ -84,7 +91,11 @@ TEST_F(QuoteDocumentTest, LongBillOverPagesWithEveryLineAndThePicture) {
         EXPECT_NE(text.find(row.varenr), std::string::npos) << row.varenr;
     EXPECT_NE(text.find("<b>Oak & \"ash\"</b>"), std::string::npos) << text;
     EXPECT_NE(text.find("Nordic Interiors London"), std::string::npos);
-    EXPECT_NE(text.find("Friday, 25 December 2026"), std::string::npos);
+    for (const std::string* line :
+         {&q.dealerAddress, &q.dealerContact, &q.date, &q.number, &q.customer, &q.vat, &q.validity})
+        EXPECT_EQ(Count(text, *line), 1u) << *line;
+    // The closing lines follow the total.
+    EXPECT_LT(text.find("Total: \u00a3123456"), text.find(q.vat));
     EXPECT_NE(text.find("\u00a311830"), std::string::npos);  // the last line's sum: 70 x 169
     EXPECT_EQ(Count(text, "Total: \u00a3123456"), 1u);
     const int pages = PdfReader::Pages(path);

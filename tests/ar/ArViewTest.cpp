@@ -54,9 +54,7 @@ struct ArRig {
     SyntheticMarkerScene scene;
 
     explicit ArRig(World& w) : world(w) {
-        logListener = Log::AddListener([this](Log::Level, const std::string& m, const Object*) {
-            log.push_back(m);
-        });
+        logListener = Log::AddListener([this](Log::Level, const std::string& m, const Object*) { log.push_back(m); });
         arCamera = world.CreateGameObject("AR Camera");
         auto* cam = arCamera->AddComponent<Camera>();
         cam->fieldOfView = float(CameraIntrinsics::kDefaultVerticalFov);
@@ -177,11 +175,17 @@ TEST_F(ArViewTest, MarkersCountBySeriesAndDealer) {
         EXPECT_EQ(SkarvoMarker::isTrackingAnything(), c.counts);
         EXPECT_EQ(rig.furniture->activeSelf(), c.counts);
         EXPECT_FLOAT_EQ(rig.overlayWidget->GetAlpha(), c.counts ? 0.0f : 1.0f);
-        // Out of view again until it is lost.
+        // Out of view: held through a short cover (a hand passing), lost after it.
         rig.frameMarker = -1;
         for (int i = 0; i < 4; ++i)
             world->Tick();
+        EXPECT_EQ(SkarvoMarker::isTrackingAnything(), c.counts);
+        for (int i = 0; i < 16; ++i)
+            world->Tick();
         EXPECT_FALSE(SkarvoMarker::isTrackingAnything());
+        // Each event logged once, however many states it passed through (an
+        // ignored marker says the same line when found and when lost).
+        EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), c.line), c.counts ? 1 : 2);
     }
     EXPECT_TRUE(rig.Logged("Lost tracker Marker 3+7"));
     EXPECT_FALSE(rig.furniture->activeSelf());
@@ -377,7 +381,7 @@ TEST_F(ArRenderTest, FurnitureDrawsOnTheMarkerOverTheVideo) {
     EXPECT_GT(corner.g, 0.2f);
 
     rig.frameMarker = -1;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 20; ++i)  // past the hold
         world->Tick();
     ASSERT_FALSE(SkarvoMarker::isTrackingAnything());
     ASSERT_TRUE(Render());

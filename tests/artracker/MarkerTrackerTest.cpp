@@ -80,6 +80,7 @@ TEST(MarkerTrackerTest, StatesFollowTheMarkerInAndOutOfView) {
 
     MarkerTracker tracker(std::make_unique<ArucoMarkerDetector>());
     tracker.SetLimitedFrames(2);
+    tracker.SetHoldSeconds(0);
     TrackerRecord& record = tracker.AddMarker(3, scene.markerSize);
     TrackerRecord& other = tracker.AddMarker(4, scene.markerSize);
     StateLog log;
@@ -103,10 +104,32 @@ TEST(MarkerTrackerTest, NoPoseWithoutAPrintedSize) {
     SyntheticMarkerScene scene;
     scene.pose = Facing({0, 0, 0.6f}, {0, 0, 0});
     ArucoMarkerDetector detector;
-    auto found = detector.Detect(scene.Render(), scene.intrinsics, [](int) {
-        return 0.0;
-    });
+    auto found = detector.Detect(scene.Render(), scene.intrinsics, [](int) { return 0.0; });
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].id, 0);
     EXPECT_FALSE(found[0].hasPose);
+}
+
+// A marker out of sight keeps its pose as found for the hold, then goes
+// limited and lost; seen again within the hold, nothing was lost at all.
+TEST(MarkerTrackerTest, ShortCoverKeepsTheMarkerFound) {
+    SyntheticMarkerScene scene;
+    scene.pose = Facing({0, 0, 0.6f}, {10, 10, 0});
+    ArFrame seen = scene.Render(), empty = scene.RenderEmpty();
+    auto at = [](ArFrame f, double time) {
+        f.time = time;
+        return f;
+    };
+    SyntheticFrameSource source(
+        {at(seen, 0), at(empty, 0.2), at(empty, 0.45), at(seen, 0.5), at(empty, 0.7), at(empty, 1.05), at(empty, 1.1)});
+    MarkerTracker tracker(std::make_unique<ArucoMarkerDetector>());
+    tracker.SetLimitedFrames(1);
+    TrackerRecord& record = tracker.AddMarker(0, scene.markerSize);
+    std::vector<TrackingState> states;
+    ArFrame frame;
+    while (tracker.Step(source, frame))
+        states.push_back(record.state);
+    using S = TrackingState;
+    EXPECT_EQ(states, (std::vector<S>{S::Detected, S::ExtendedTracked, S::ExtendedTracked, S::Tracked,
+                                      S::ExtendedTracked, S::Limited, S::NoPose}));
 }

@@ -352,9 +352,10 @@ TEST_F(SaleTest, MailCarriesTheBillThePictureAndTheStoredRoom) {
     }
     EXPECT_EQ(rows.back(), nlohmann::json::array({"", DVar::GetString("EMAIL_TOTAL_PRICE", ""), "", Pounds(total)}));
 
-    // The link opens the stored room in the service's page.
-    ASSERT_EQ(shown["links"].size(), 1u) << html;
+    // The links open the stored room in the service's page and its model.
+    ASSERT_EQ(shown["links"].size(), 2u) << html;
     EXPECT_EQ(shown["links"][0], service.baseAddress() + "/?id=" + sceneId);
+    EXPECT_EQ(shown["links"][1], service.baseAddress() + "/models/" + sceneId + ".glb");
 
     // The picture is the room at 1280 x 720, not an empty frame.
     int w = 0, h = 0;

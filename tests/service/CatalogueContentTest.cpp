@@ -134,7 +134,7 @@ TEST(DemoCatalogue, SeriesProductsExistAndEveryShownKeyHasTextsInEveryLanguage)
                                   "AR_UNAVAILABLE_TITLE", "AR_UNAVAILABLE_TEXT", "CONTROLS_HINT",
                                   "EMAIL_RETRY", "EMAIL_FAILED_CONNECTION", "EMAIL_FAILED_SERVICE",
                                   "EMAIL_FAILED_ADDRESS", "EMAIL_FAILED_BUSY", "EMAIL_FAILED_REFUSED",
-                                  "EMAIL_ROOM_LINK", "PRICELIST_BASKET_FAILED_TITLE", "PRICELIST_BASKET_FAILED",
+                                  "EMAIL_ROOM_LINK", "EMAIL_MODEL_LINK", "PRICELIST_BASKET_FAILED_TITLE", "PRICELIST_BASKET_FAILED",
                                   "PRICELIST_BASKET_RETRY", "PRICELIST_SHOP_NOT_OPENED", "GALLERY_EMPTY",
                                   "OPEN_STORED_ROOM_TITLE", "AUTOSAVE_TITLE", "AUTOSAVE_TEXT", "POPUP_YES",
                                   "POPUP_NO", "DEALER_NOT_FOUND"};

@@ -5,6 +5,7 @@
 #include "catalogue/SkarvoProductOverview.h"
 #include "data/server/MagentoProducts.h"
 #include "data/server/Pricelist.h"
+#include "data/server/ServerConfig.h"
 #include "data/text/DVar.h"
 #include "data/text/DVarContainer.h"
 #include "platform/net/HttpRequest.h"
@@ -126,11 +127,10 @@ class MailBodyTest : public ::testing::Test {
 protected:
     MailBodyTest() : world(SKARVO_SOURCE_DIR "/content") {
         auto* texts = world.assets().Create<DVarContainer>("texts");
-        texts->data.variables = {{"EMAIL_PRE_TABLE", "<p>Your room</p>"},
-                                 {"EMAIL_POST_TABLE", "<p>Prices include VAT.</p>"},
-                                 {"EMAIL_TOTAL_PRICE", "Total price"},
-                                 {"EMAIL_ROOM_LINK", "Open the room"},
-                                 {"VALUTA", "\u00a3#"}};
+        texts->data.variables = {
+            {"EMAIL_PRE_TABLE", "<p>Your room</p>"}, {"EMAIL_POST_TABLE", "<p>Prices include VAT.</p>"},
+            {"EMAIL_TOTAL_PRICE", "Total price"},    {"EMAIL_ROOM_LINK", "Open the room"},
+            {"EMAIL_MODEL_LINK", "The model"},       {"VALUTA", "\u00a3#"}};
         texts->data.Recache();
         DVar::SetContainer(texts);
         pricelist = world.assets().Create<Pricelist>("prices");
@@ -170,9 +170,11 @@ TEST_F(MailBodyTest, MakersTextsAreHtmlNamesAreTextAndTheTotalSitsUnderThePrices
               std::string::npos)
         << body;
     // The service puts the stored scene's id in place of the mark.
-    EXPECT_NE(body.find("</table><p><a href=\"https://dealer.example/configure?lang=en&amp;id={{sceneID}}\">Open the "
-                        "room</a></p>"),
-              std::string::npos)
+    EXPECT_NE(
+        body.find("</table><p><a href=\"https://dealer.example/configure?lang=en&amp;id={{sceneID}}\">Open the "
+                  "room</a></p><p><a href=\"" +
+                  Ombrix::ServerUtilities::ServerConfig::BaseAddress() + "/models/{{sceneID}}.glb\">The model</a></p>"),
+        std::string::npos)
         << body;
     const std::string end = "<p>Prices include VAT.</p>";
     EXPECT_EQ(body.compare(body.size() - end.size(), end.size(), end), 0) << body;

@@ -82,9 +82,9 @@ async function dumpUntil(page, done, what, timeout = 30000) {
   const until = Date.now() + timeout;
   for (;;) {
     const dump = await roomDump(page);
-    if (done(dump)) return dump;
+    if (dump && done(dump)) return dump;
     if (Date.now() > until)
-      throw new Error(`${what}: not seen in ${timeout} ms; last window ${JSON.stringify(dump.window)}, buttons ${Object.keys(dump.buttons)}`);
+      throw new Error(`${what}: not seen in ${timeout} ms; last window ${JSON.stringify(dump?.window)}, buttons ${Object.keys(dump?.buttons ?? {})}`);
     await page.waitForTimeout(200);
   }
 }
@@ -624,7 +624,7 @@ test("a mail sent from the page links the stored room, and the link opens the sa
   assert.deepEqual(total.slice(0, 3), ["", english.EMAIL_TOTAL_PRICE, ""], JSON.stringify(mail.rows));
   assert.match(total[3], /\d/, "the total under the prices");
   for (const row of mail.rows.slice(0, -1)) assert.equal(row.length, 4, JSON.stringify(row));
-  assert.deepEqual(mail.links, [`${service.url}/?id=${mail.sceneId}`]);
+  assert.deepEqual(mail.links, [`${service.url}/?id=${mail.sceneId}`, `${service.url}/models/${mail.sceneId}.glb`]);
 
   // The link, opened in a new visit.
   const visit = await newPage(browser, { viewport: view });

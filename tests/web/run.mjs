@@ -23,7 +23,7 @@ for (const [what, path] of Object.entries(needs)) {
 }
 // Screenshots of this run only.
 rmSync(join(dirname(process.env.SKARVO_WEB_DIR), "web-shots"), { recursive: true, force: true });
-const files = ["page.test.mjs", "phone.test.mjs", "checks.test.mjs"].map((f) => join(here, f));
+const files = ["page.test.mjs", "phone.test.mjs", "checks.test.mjs", "roomView.test.mjs"].map((f) => join(here, f));
 // A home of this run's own: Chromium and its libraries write their profiles
 // and caches there, not into the user's.
 const home = mkdtempSync(join(tmpdir(), "skarvo-web-home-"));
