@@ -7,7 +7,6 @@
 #include "catalogue/SkarvoProduct.h"
 #include "core/ActionCommand.h"
 #include "core/RuntimeUndo.h"
-#include "platform/input/Screen.h"
 #include "platform/math/Bounds.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 
 SKARVO_DEFINE_TYPE(HingeSelector)
 

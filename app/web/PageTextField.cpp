@@ -2,11 +2,11 @@
 
 #include <emscripten.h>
 
-#include "platform/input/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 
 namespace {
 // clang-format off
