@@ -21,7 +21,7 @@ public:
 
 private:
     float _scale;
-    float _floor;
+    float _floor = kMin;  // no lower: a drop below bought no time
     double _average = 0;
     double _beforeDrop = 0;  // the average that made the last change a drop; 0: it was none
     int _frames = 0;

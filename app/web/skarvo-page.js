@@ -54,7 +54,6 @@
     { type: "email", inputMode: "email", autocomplete: "email" },
   ];
   var closingField = false;
-  page.fieldOpens = 0;
   function endField(submit) {
     if (!field.hidden) Module.ccall("skarvo_field_ended", null, ["number"], [submit ? 1 : 0]);
   }
@@ -69,7 +68,6 @@
       field.value = value;
       field.hidden = false;
       field.focus({ preventScroll: true });
-      page.fieldOpens += 1;
     },
     // In canvas pixels from the top-left corner.
     place: function (x, y, width, height, screenWidth) {

@@ -33,10 +33,11 @@ const roomDump = (page) => page.evaluate(() => window.skarvoPage.roomDump());
 async function dumpUntil(page, done, what, timeout = 30000) {
   const until = Date.now() + timeout;
   for (;;) {
-    const dump = await roomDump(page);
+    // Before the app has its world the page answers nothing yet.
+    const dump = (await roomDump(page)) ?? {};
     if (done(dump)) return dump;
     if (Date.now() > until)
-      throw new Error(`${what}: not seen in ${timeout} ms; last step ${dump.step}, buttons ${Object.keys(dump.buttons)}`);
+      throw new Error(`${what}: not seen in ${timeout} ms; last step ${dump.step}, buttons ${Object.keys(dump.buttons || {})}`);
     await page.waitForTimeout(200);
   }
 }
@@ -223,7 +224,7 @@ describe("the windows on a phone", () => {
     await rememberCountry(page, 2);
     await page.goto(`${service.url}/?id=${id}`);
     const products = JSON.parse(snapshot).products.length;
-    const ready = (d) => d.step === "room" && d.products.length >= products;
+    const ready = (d) => d.step === "room" && d.products?.length >= products;
     const dump = await dumpUntil(page, (d) => ready(d) || pathEnding(d.buttons, "DealerSplash/Card/Start"), "the room", 120000);
     if (!ready(dump)) await tap(page, "DealerSplash/Card/Start");
     await dumpUntil(page, ready, "the stored room", 60000);
