@@ -26,6 +26,7 @@
 #include "platform/web/BrowserHostPage.h"
 #include "ui/PricelistWindow.h"
 #include "ui/StartupState.h"
+#include "ui/WindowBase.h"
 
 namespace {
 // clang-format off
@@ -147,6 +148,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_room_model() {
     if (!g_world || !RoomModel::Build(*g_world, RoomModel::Options{}, glb, error)) glb.clear();
     skarvo_hand_model(glb.data(), static_cast<int>(glb.size()));
     return static_cast<int>(glb.size());
+}
+
+// Whether the page's "View in your room" fits now: the room shows and no
+// window of the app is open over it.
+extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_room_in_view() {
+    return StartupState::Current() == StartupState::Step::Room && !WindowBase::current() ? 1 : 0;
 }
 
 // The page is being left or hidden: the autosave's waiting change is written

@@ -67,14 +67,32 @@ async function viewInRoom() {
   follow({ href: URL.createObjectURL(blob), download: "skarvo-room.glb" });
 }
 
+const style = document.createElement("style");
+// Above the room's own corner buttons; on an upright phone the menu sheet has
+// the bottom, so the button goes under the top bar and its AR button.
+style.textContent =
+  "#view-in-room{position:fixed;right:16px;bottom:72px;z-index:1;min-height:44px;padding:10px 16px;border:0;" +
+  "border-radius:6px;background:#2f6f5e;color:#fff;font:14px 'DejaVu Sans',sans-serif;cursor:pointer}" +
+  "@media (pointer:coarse) and (orientation:portrait){#view-in-room{bottom:auto;top:112px}}";
+document.head.appendChild(style);
+
+const label = "View in your room";
 const button = document.createElement("button");
 button.id = "view-in-room";
 button.type = "button";
-button.textContent = "View in your room";
-button.style.cssText =
-  "position:fixed;right:16px;bottom:16px;z-index:1;padding:10px 16px;border:0;border-radius:6px;" +
-  "background:#2f6f5e;color:#fff;font:14px 'DejaVu Sans',sans-serif;cursor:pointer";
+button.textContent = label;
+// Shown only over the room itself, never over the app's windows or start-up screens.
+button.hidden = true;
+setInterval(() => {
+  const fits = typeof Module !== "undefined" && Module.calledRun && Module.ccall("skarvo_room_in_view", "number", [], []);
+  button.hidden = !fits;
+}, 500);
 button.addEventListener("click", () => {
-  viewInRoom().catch((e) => console.warn("View in your room: " + e.message));
+  viewInRoom().catch((e) => {
+    console.warn("View in your room: " + e.message);
+    // Said where the customer looks, then the button is itself again.
+    button.textContent = "No 3D model: " + e.message;
+    setTimeout(() => (button.textContent = label), 4000);
+  });
 });
 document.body.appendChild(button);

@@ -46,6 +46,18 @@ async function openRoom(agent, id) {
   return page;
 }
 
+test("the button shows over the room only, not over the country choice", async () => {
+  const page = await newPage(browser, { viewport: { width: 960, height: 540 } });
+  try {
+    await page.goto(service.url + "/");
+    await waitForStep(page, "country-selector");
+    await page.waitForTimeout(1200);
+    assert.equal(await page.isVisible("#view-in-room"), false);
+  } finally {
+    await page.context().close();
+  }
+});
+
 test("the service builds a stored room's model and refuses other names", async () => {
   const answer = await fetch(`${service.url}/models/${sceneId}.glb`);
   assert.equal(answer.status, 200, service.log());
