@@ -54,7 +54,10 @@ async function smallTargets(page) {
   for (const [path, [x, y, w, h]] of Object.entries(dump.buttonRects)) {
     // Off the canvas (scrolled away or slid out) is not a target.
     if (x + w <= 0 || y + h <= 0 || x >= dump.screen[0] || y >= dump.screen[1]) continue;
-    if (x < -1 || y < -1 || x + w > dump.screen[0] + 1 || y + h > dump.screen[1] + 1) small.push(`${path}: cut by the edge`);
+    // A row of a scrolled list may run past the edge: its list clips it and scrolls it into view.
+    const scrolled = path.includes("/Rows/Grid/");
+    if (!scrolled && (x < -1 || y < -1 || x + w > dump.screen[0] + 1 || y + h > dump.screen[1] + 1))
+      small.push(`${path}: cut by the edge`);
     const size = [w / perCss, h / perCss];
     if (size[0] < minTarget || size[1] < minTarget) small.push(`${path}: ${size.map((v) => v.toFixed(1)).join("x")}`);
   }
