@@ -49,6 +49,8 @@ struct AppOptions {
     std::string dumpRoomPath;
     std::string frameLogPath;
     std::string quality;  // empty: from the settings
+    // The resolution of moving frames follows their measured time (MovingResolution).
+    bool adaptMovingResolution = false;
     std::string printMarkersPath;
     std::string arSource;
     std::string calibrateCamera;  // a device or recording of the calibration board

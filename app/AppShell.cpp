@@ -15,6 +15,7 @@
 #include "app/FrameScheduler.h"
 #include "app/FurnitureView.h"
 #include "app/MouseCameraControl.h"
+#include "app/MovingResolution.h"
 #include "app/RoomAutosave.h"
 #include "app/RoomDump.h"
 #include "app/RoomModel.h"
@@ -365,6 +366,7 @@ int AppShell::RunWindow() {
     RenderQuality quality = ChooseQuality(_options, _gl->rendererName());
     Log::Info(std::string("Render quality: ") + RenderQuality::Name(quality.level) + " on " + _gl->rendererName());
     _scheduler = std::make_unique<FrameScheduler>(quality);
+    if (_options.adaptMovingResolution) _movingResolution = std::make_unique<MovingResolution>(quality.moving.scale);
     _startSeconds = NowSeconds();
     if (!_options.frameLogPath.empty()) {
         _frameLog = std::make_unique<FrameLog>();
@@ -420,6 +422,8 @@ void AppShell::WindowFrame() {
     float dt = _lastFrameSeconds < 0 ? 0 : static_cast<float>(now - _lastFrameSeconds);
     _lastFrameSeconds = now;
     if (pending) dt = std::max(dt, _world->fixedDeltaTime);
+    // The turn after a moving frame tells what that frame cost.
+    if (_movingResolution && _drewMoving) _movingResolution->Moving(dt);
     Tick(dt > kMaxFrameTime ? kMaxFrameTime : dt);
     ReportStartupStep();
     const double ticked = NowSeconds();
@@ -435,7 +439,10 @@ void AppShell::WindowFrame() {
     if (counted) d = {true, false};
     const char* drawn = "-";
     if (d.render) {
-        ApplyFrame(*_drawing, d.moving ? _scheduler->quality().moving : _scheduler->quality().still);
+        RenderQuality::Frame frame = d.moving ? _scheduler->quality().moving : _scheduler->quality().still;
+        if (_movingResolution && d.moving) frame.scale = _movingResolution->scale();
+        _drawnScale = frame.scale;
+        ApplyFrame(*_drawing, frame);
         // After a change the full frame is put together a band a turn, so input is answered
         // meanwhile and the next change abandons it.
         _drawing->options.progressive = !counted && !d.moving && _scheduler->quality().adapts();
@@ -454,6 +461,7 @@ void AppShell::WindowFrame() {
         }
     }
     _stillInProgress = _drawing->framePending();
+    _drewMoving = d.render && d.moving;
     LogFrame(_frameIndex++, now, ticked - now, NowSeconds() - ticked, drawn);
     // A dump asked for now describes the room after the input sent before the
     // request, which the next turn reads: written once a turn has run since

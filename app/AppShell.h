@@ -11,6 +11,7 @@ class FrameScheduler;
 class GlfwWindow;
 class GLRenderBackend;
 class HeadlessContext;
+class MovingResolution;
 class RenderQuality;
 class RenderBackend;
 class ShaderWarmUp;
@@ -33,6 +34,8 @@ public:
     // Process exit code. In the web build the browser runs the frames: Run
     // returns once the first is scheduled and the shell lives on with the page.
     int Run();
+    // The resolution scale of the last frame drawn (1: full size).
+    float drawnScale() const { return _drawnScale; }
 
     // Where a screenshot goes when there is no display and none was asked for.
     static constexpr const char* kFallbackScreenshot = "skarvo-screenshot.png";
@@ -92,6 +95,9 @@ private:
     double _lastFrameSeconds = -1;
     GLRenderBackend* _gl = nullptr;  // owned by Graphics
     std::unique_ptr<FrameScheduler> _scheduler;
+    std::unique_ptr<MovingResolution> _movingResolution;
+    float _drawnScale = 1;
+    bool _drewMoving = false;
     std::unique_ptr<FrameLog> _frameLog;
     // While the warm-up has the window's backend and context: the stand-in draws the window.
     std::unique_ptr<ShaderWarmUp> _warmUp;

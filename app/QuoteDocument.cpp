@@ -24,8 +24,6 @@
 #include "data/text/DVar.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/UIImage.h"
-#include "platform/scene/AssetStore.h"
-#include "platform/scene/World.h"
 #include "platform/system/Culture.h"
 #include "platform/system/ReachProbe.h"
 #include "ui/EmailBuilder.h"
@@ -47,7 +45,6 @@ constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 720;
 constexpr int kShotQuality = 90;
 constexpr const char* kFont = "DejaVu Sans";
-constexpr const char* kPricelistAsset = "ui/data/pricelist.json";
 
 struct Rgb {
     double r, g, b;
@@ -376,9 +373,7 @@ bool QuoteDocument::WriteRoom(const std::string& path, std::string& error) {
     PricelistWindow* window = PricelistWindow::instance();
     if (window && window->open() && window->overview())
         return OfRoom(*window->overview(), window->pricelist.get()).Write(path, error);
-    const Pricelist* list = window ? window->pricelist.get() : nullptr;
-    if (!list)
-        if (World* world = World::CurrentOrNull()) list = world->assets().LoadAs<Pricelist>(kPricelistAsset);
+    const Pricelist* list = PricelistWindow::Prices();
     std::unique_ptr<SkarvoProductOverview> bill =
         window ? EmailBuilder::BuildBill(list, window->DriverProduct(), window->FaderProduct())
                : SkarvoProductOverview::OfRoom(

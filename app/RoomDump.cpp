@@ -312,13 +312,6 @@ Json OpenWindow() {
     return Json{{"name", window->gameObject()->name}, {"texts", texts}};
 }
 
-std::string PathOf(GameObject* go) {
-    std::string path = go->name;
-    for (Transform* t = go->transform()->parent(); t; t = t->parent())
-        path = t->gameObject()->name + "/" + path;
-    return path;
-}
-
 // The far end of `ray`'s stretch inside `box`.
 bool RoomExit(const Bounds& box, const Ray& ray, Vector3& out) {
     const Vector3 lo = box.min(), hi = box.max();
@@ -447,13 +440,16 @@ Json RoomDump::Build(World& world) {
     }
     root["buttons"] = buttons;
     root["buttonRects"] = buttonRects;
-    // And where a press focuses each text field.
-    Json inputs = Json::object();
+    // And where a press focuses each text field, and the text it holds.
+    Json inputs = Json::object(), inputValues = Json::object();
     for (UIInput* field : world.FindObjectsOfType<UIInput>()) {
         auto* w = field->gameObject()->GetComponent<UIWidget>();
-        if (w && w->isVisible()) inputs[PathOf(field->gameObject())] = OnScreen(w);
+        if (!w || !w->isVisible()) continue;
+        inputs[PathOf(field->gameObject())] = OnScreen(w);
+        inputValues[PathOf(field->gameObject())] = field->value();
     }
     root["inputs"] = inputs;
+    root["inputValues"] = inputValues;
     // Whether the interface is still sliding or fading: a press lands where the
     // buttons are once it is not.
     bool moving = false;
@@ -482,6 +478,13 @@ Json RoomDump::Build(World& world) {
     root["inspector"] = InspectorState(index);
     root["step"] = StartupState::Name(StartupState::Current());
     return root;
+}
+
+std::string RoomDump::PathOf(GameObject* go) {
+    std::string path = go->name;
+    for (Transform* t = go->transform()->parent(); t; t = t->parent())
+        path = t->gameObject()->name + "/" + path;
+    return path;
 }
 
 bool RoomDump::Write(World& world, const std::string& path, std::string& error) {

@@ -3,6 +3,7 @@
 
 #include "platform/scene/Json.h"
 
+class GameObject;
 class World;
 
 // The room as JSON, for tests that drive the real window and for bug
@@ -17,4 +18,6 @@ public:
     static Json Build(World& world);
     // False with the reason when the file cannot be written.
     static bool Write(World& world, const std::string& path, std::string& error);
+    // The object's names from the root down, joined by '/': how the dump names buttons.
+    static std::string PathOf(GameObject* go);
 };

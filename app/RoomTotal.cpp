@@ -7,7 +7,6 @@
 #include "core/RuntimeUndo.h"
 #include "data/server/Pricelist.h"
 #include "data/text/DVar.h"
-#include "platform/scene/AssetStore.h"
 #include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -29,15 +28,6 @@ namespace {
 constexpr int kFontSize = 15;
 constexpr int kPadding = 12;
 constexpr int kHeight = 44;
-constexpr const char* kPricelistAsset = "ui/data/pricelist.json";
-
-const Pricelist* Prices() {
-    if (PricelistWindow* window = PricelistWindow::instance())
-        if (const Pricelist* list = window->pricelist.get()) return list;
-    World* world = World::CurrentOrNull();
-    return world ? world->assets().LoadAs<Pricelist>(kPricelistAsset) : nullptr;
-}
-
 size_t ActiveProducts() {
     size_t n = 0;
     for (const StandardConfigurator::Product* p : StandardConfigurator::Product::all)
@@ -101,7 +91,7 @@ void RoomTotal::OnDestroy() {
 }
 
 RoomTotal::Signature RoomTotal::Current(uint64_t texts) {
-    const Pricelist* list = Prices();
+    const Pricelist* list = PricelistWindow::Prices();
     return {StandardConfigurator::RuntimeUndo::changes(),
             ActiveProducts(),
             SkarvoProductOverview::driverCountOffset(),
@@ -115,7 +105,7 @@ void RoomTotal::Recount() {
     _seen = Current(_texts);
     _counted = true;
     PricelistWindow* window = PricelistWindow::instance();
-    const Pricelist* list = Prices();
+    const Pricelist* list = PricelistWindow::Prices();
     // The open price list's own bill: a second one would take over its LED lines.
     SkarvoProductOverview* bill = window && window->open() ? window->overview() : nullptr;
     std::unique_ptr<SkarvoProductOverview> own;

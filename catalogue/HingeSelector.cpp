@@ -19,6 +19,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWidget.h"
+#include "platform/window/Screen.h"
 
 SKARVO_DEFINE_TYPE(HingeSelector)
 
@@ -42,14 +43,8 @@ void HingeSelector::Reflect(Reflector& r) {
 
 void HingeSelector::Awake() {
     ClassInstance<HingeSelector>::Set(this);
-    if (UIButton* b = leftButton.get())
-        b->onClick.AddListener([this] {
-            ChooseLeft();
-        });
-    if (UIButton* b = rightButton.get())
-        b->onClick.AddListener([this] {
-            ChooseRight();
-        });
+    if (UIButton* b = leftButton.get()) b->onClick.AddListener([this] { ChooseLeft(); });
+    if (UIButton* b = rightButton.get()) b->onClick.AddListener([this] { ChooseRight(); });
     Hide();
 }
 
@@ -129,9 +124,14 @@ void HingeSelector::Follow() {
     if (!camera) return;
     const Transform* view = camera->transform();
     const Vector3 centre = camera->WorldToScreenPoint(_anchor);
-    for (bool right : {false, true}) {
-        UIButton* b = (right ? rightButton : leftButton).get();
+    UIButton* buttons[2] = {leftButton.get(), rightButton.get()};
+    Vector3 places[2];
+    // The pair's extent on screen, to keep both buttons whole near its edges.
+    float lo = 1e9f, hi = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (int i = 0; i < 2; ++i) {
+        UIButton* b = buttons[i];
         if (!b) continue;
+        const bool right = i == 1;
         const Vector3 at = offset(right) * 0.001f;
         Vector3 s = camera->WorldToScreenPoint(_anchor + view->right() * at.x + view->up() * at.y);
         // Seen from afar the corners close in: the buttons still stand apart, above the front.
@@ -140,9 +140,18 @@ void HingeSelector::Follow() {
             const float apart = r.width * 0.5f + 4;
             s.x = right ? std::max(s.x, centre.x + apart) : std::min(s.x, centre.x - apart);
             s.y = std::max(s.y, centre.y + r.height * 0.5f + 8);
+            lo = std::min(lo, s.x - r.width * 0.5f);
+            hi = std::max(hi, s.x + r.width * 0.5f);
+            bottom = std::min(bottom, s.y - r.height * 0.5f);
+            top = std::max(top, s.y + r.height * 0.5f);
         }
-        b->transform()->SetPosition({s.x, s.y, 0});
+        places[i] = s;
     }
+    const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
+    const float dx = lo < 0 ? -lo : (hi > width ? width - hi : 0);
+    const float dy = bottom < 0 ? -bottom : (top > height ? height - top : 0);
+    for (int i = 0; i < 2; ++i)
+        if (buttons[i]) buttons[i]->transform()->SetPosition({places[i].x + dx, places[i].y + dy, 0});
 }
 
 void HingeSelector::Hide() {

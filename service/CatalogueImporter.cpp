@@ -226,8 +226,9 @@ private:
         _db.Execute("DELETE FROM languages");
         for (size_t i = 0; i < list.size(); ++i) {
             Reader r(list[i], root.Where("languages", i));
-            _db.Prepare("INSERT INTO languages(id, name, seq) VALUES(?1, ?2, ?3)")
-                .Bind(1, r.Int("ID")).Bind(2, r.Text("name")).Bind(3, static_cast<int64_t>(i)).Run();
+            _db.Prepare("INSERT INTO languages(id, name, seq, code) VALUES(?1, ?2, ?3, ?4)")
+                .Bind(1, r.Int("ID")).Bind(2, r.Text("name")).Bind(3, static_cast<int64_t>(i))
+                .Bind(4, r.Text("code", false)).Run();
         }
         Note("languages", list.size());
     }

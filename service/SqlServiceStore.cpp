@@ -64,10 +64,10 @@ ordered_json SqlServiceStore<Db>::Countries() {
 template <class Db>
 ordered_json SqlServiceStore<Db>::Languages() {
     auto db = _pool.Acquire();
-    auto q = db->Prepare("SELECT name, id FROM languages ORDER BY seq");
+    auto q = db->Prepare("SELECT name, id, code FROM languages ORDER BY seq");
     ordered_json list = ordered_json::array();
     while (q.Step())
-        list.push_back({{"name", q.Text(0)}, {"ID", q.Int(1)}});
+        list.push_back({{"name", q.Text(0)}, {"ID", q.Int(1)}, {"code", q.Text(2)}});
     return {{"language", std::move(list)}};
 }
 

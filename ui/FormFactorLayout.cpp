@@ -11,6 +11,8 @@ void FormFactorLayout::Placement::Reflect(Reflector& r) {
     r.Field("size", size);
     r.Field("cell", cell);
     r.Field("clip", clip);
+    r.Field("columns", columns);
+    r.Field("overflow", overflow);
 }
 
 const FormFactorLayout::Placement* FormFactorLayout::For(FormFactor::Kind kind) const {

@@ -9,6 +9,7 @@
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
+#include "platform/ui/UITable.h"
 #include "platform/ui/UIWidget.h"
 #include "platform/window/Screen.h"
 #include "ui/FormFactorLayout.h"
@@ -69,6 +70,8 @@ InterfaceScaler::Base InterfaceScaler::Placed(GameObject* go, const Base& author
         b.cellHeight = p->cell[1];
     }
     if (p->clip.size() == 4) b.clip = Rect(p->clip[0], p->clip[1], p->clip[2], p->clip[3]);
+    if (p->columns > 0) b.columns = p->columns;
+    if (p->overflow >= 0) b.overflow = p->overflow;
     return b;
 }
 
@@ -79,6 +82,7 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
     UILabel* label = go->GetComponent<UILabel>();
     UIGrid* grid = go->GetComponent<UIGrid>();
     UIPanel* panel = go->GetComponent<UIPanel>();
+    UITable* table = go->GetComponent<UITable>();
     auto [it, fresh] = _base.try_emplace(go->GetInstanceID());
     Base& authored = it->second;
     if (fresh) {
@@ -93,6 +97,7 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
         if (label) {
             b.fontSize = Scaled(label->fontSize(), undo);
             b.maxWidth = Scaled(label->maxWidth(), undo);
+            b.overflow = static_cast<int>(label->overflow());
         }
         if (rect) {
             UIAnchor* a[4] = {&rect->leftAnchor, &rect->rightAnchor, &rect->bottomAnchor, &rect->topAnchor};
@@ -109,6 +114,7 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
             Rect c = panel->clipRect;
             b.clip = Rect(c.x * undo, c.y * undo, c.width * undo, c.height * undo);
         }
+        if (table) b.columns = table->columns;
     }
     const Base b = Placed(go, authored);
     if (!isRoot) t->SetLocalPosition(b.position * s);
@@ -119,6 +125,8 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
             a[i]->relative = b.relative[i];
         }
     }
+    // Before the size: a label that resizes itself would undo it.
+    if (label) label->SetOverflow(static_cast<UILabel::Overflow>(b.overflow));
     if (widget) widget->SetDimensions(std::max(1, Scaled(b.width, s)), std::max(1, Scaled(b.height, s)));
     if (label) {
         label->SetMaxWidth(Scaled(b.maxWidth, s));
@@ -130,6 +138,11 @@ void InterfaceScaler::Apply(Transform* t, float s, bool isRoot) {
         grid->repositionNow = true;
     }
     if (panel) panel->clipRect = Rect(b.clip.x * s, b.clip.y * s, b.clip.width * s, b.clip.height * s);
+    // Its rows took other sizes too.
+    if (table) {
+        table->columns = b.columns;
+        table->repositionNow = true;
+    }
     if (rect && rect->isAnchored()) rect->UpdateAnchors();
     for (Transform* child : t->children())
         Apply(child, s, false);

@@ -46,6 +46,8 @@ private:
         int anchors[4] = {0, 0, 0, 0};
         float relative[4] = {0, 0, 0, 0};
         float cellWidth = 0, cellHeight = 0;
+        int columns = 0;
+        int overflow = 0;
         Rect clip;
     };
     void Apply(Transform* t, float scale, bool isRoot);

@@ -11,6 +11,7 @@
 #include "data/server/Pricelist.h"
 #include "data/server/WWWFormPlus.h"
 #include "data/text/DVar.h"
+#include "platform/scene/AssetStore.h"
 #include "platform/scene/ClassInstance.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/HostPage.h"
@@ -57,6 +58,13 @@ PricelistWindow::ModelWriter& PricelistWindow::modelWriter() {
 
 PricelistWindow* PricelistWindow::instance() {
     return ClassInstance<PricelistWindow>::get();
+}
+
+const Pricelist* PricelistWindow::Prices() {
+    if (PricelistWindow* window = instance())
+        if (const Pricelist* list = window->pricelist.get()) return list;
+    World* world = World::CurrentOrNull();
+    return world ? world->assets().LoadAs<Pricelist>("ui/data/pricelist.json") : nullptr;
 }
 
 void PricelistWindow::Awake() {

@@ -49,6 +49,8 @@ public:
     static ModelWriter& modelWriter();
 
     static PricelistWindow* instance();
+    // The prices in use: the window's list, else the one downloaded at start-up; null before either.
+    static const Pricelist* Prices();
 
     void Open() override;
     void Setup();

@@ -11,8 +11,7 @@
 #include "core/SnapPoint.h"
 #include "data/server/Pricelist.h"
 #include "data/text/DVar.h"
-#include "platform/scene/AssetStore.h"
-#include "platform/scene/World.h"
+#include "platform/scene/GameObject.h"
 #include "platform/ui/UILabel.h"
 #include "ui/EmailBuilder.h"
 #include "ui/PricelistWindow.h"
@@ -23,15 +22,6 @@ using StandardConfigurator::DraggableSnap;
 using StandardConfigurator::SnapPoint;
 
 namespace {
-constexpr const char* kPricelistAsset = "ui/data/pricelist.json";
-
-const Pricelist* Prices() {
-    if (PricelistWindow* window = PricelistWindow::instance())
-        if (const Pricelist* list = window->pricelist.get()) return list;
-    World* world = World::CurrentOrNull();
-    return world ? world->assets().LoadAs<Pricelist>(kPricelistAsset) : nullptr;
-}
-
 // The price of an item number, quietly none when the list has no line for it.
 std::optional<int32_t> PriceOf(const Pricelist& list, const std::string& number) {
     for (const auto& item : list.data.item)
@@ -105,7 +95,7 @@ void TilePrice::Update() {
     SkarvoProduct* templ = product.get();
     UILabel* shown = label.get();
     if (!templ || !shown) return;
-    const Pricelist* list = Prices();
+    const Pricelist* list = PricelistWindow::Prices();
     size_t prices = 0;
     // A new list of the same length (another country's) tells itself by its prices.
     if (list)

@@ -14,6 +14,8 @@
 #include "app/RoomDump.h"
 #include "app/RoomModel.h"
 #include "app/SceneSnapshotKeeper.h"
+#include "app/web/AccessibleMirror.h"
+#include "app/web/PageTextField.h"
 #include "data/scene/ExternalSceneIDLoader.h"
 #include "data/scene/ResourceLookup.h"
 #include "platform/scene/GameObject.h"
@@ -61,8 +63,9 @@ EM_JS(void, skarvo_hand_model, (const uint8_t* data, int size), {
     Module["skarvoRoomModel"] = HEAPU8.slice(data, data + size);
 });
 
-EM_JS(void, skarvo_frame_shown, (int frame), {
+EM_JS(void, skarvo_frame_shown, (int frame, float scale), {
     Module["skarvoFrames"] = frame;
+    Module["skarvoRenderScale"] = scale;
     if (frame == 1 && Module["onFirstFrame"]) Module["onFirstFrame"]();
 });
 // clang-format on
@@ -80,6 +83,7 @@ void UseServiceOfThePage(Settings& settings) {
 
 int g_frame = 0;
 World* g_world = nullptr;
+AppShell* g_shell = nullptr;
 
 // A scene id in the page's attributes (?id=) opens that stored scene once the
 // start-up flow has shown the dealer's first series (which starts from an
@@ -119,10 +123,12 @@ void OnFrame(World& world) {
     PaceFrames();
     BrowserHostPage::DeliverPending();
     OpenStoredSceneOnce(world);
+    PageTextField::Follow();
+    AccessibleMirror::Follow(world);
     ++g_frame;
     // Until the scene closes the page's overlay itself, the first drawn room does.
     if (g_frame == 2 && !TypeInfo::Find("CloseExternalLoadScreen")) HostPage::CallFunction("closeLoadScreen", "");
-    skarvo_frame_shown(g_frame - 1);
+    skarvo_frame_shown(g_frame - 1, g_shell ? g_shell->drawnScale() : 1);
 }
 }  // namespace
 
@@ -158,11 +164,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_before_leave() {
     return autosave && !autosave->Flush() ? 1 : 0;
 }
 
+// The page's field over the canvas one: its whole text after each edit, and the end of editing.
+extern "C" EMSCRIPTEN_KEEPALIVE void skarvo_field_typed(const char* text) {
+    PageTextField::Typed(text ? text : "");
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void skarvo_field_ended(int submit) {
+    PageTextField::Ended(submit != 0);
+}
+
+// A page button of the accessible mirror was pressed; 0 when its button shows no more.
+extern "C" EMSCRIPTEN_KEEPALIVE int skarvo_press(const char* path) {
+    return g_world && path && AccessibleMirror::Press(*g_world, path) ? 1 : 0;
+}
+
 int main() {
     UseServiceOfThePage(Settings::App());
     HostPage::SetBridge(std::make_unique<BrowserHostPage>());
     AppOptions options;
     options.contentRoot = "/content";
+    options.adaptMovingResolution = true;
     // The page owns the shell from here on; it is never torn down.
     // The price list's 3D model is a download of the page.
     PricelistWindow::modelWriter() = [](std::string& where, std::string& error) {
@@ -173,7 +194,7 @@ int main() {
         skarvo_download(glb.data(), static_cast<int>(glb.size()), where.c_str(), "model/gltf-binary");
         return true;
     };
-    auto* shell = new AppShell(options, options.contentRoot);
-    shell->onFrame = &OnFrame;
-    return shell->Run();
+    g_shell = new AppShell(options, options.contentRoot);
+    g_shell->onFrame = &OnFrame;
+    return g_shell->Run();
 }

@@ -44,6 +44,105 @@
     if (stepWords[step]) announcer.textContent = stepWords[step];
   }
 
+  // The page's field over the canvas field being edited (PageTextField): the
+  // browser's keyboards, paste, autofill and screen readers work on it, and
+  // its text goes to the app after each edit.
+  var field = document.getElementById("field");
+  var fieldKinds = [
+    { type: "text", inputMode: "text", autocomplete: "off" },
+    { type: "text", inputMode: "numeric", autocomplete: "off" },
+    { type: "email", inputMode: "email", autocomplete: "email" },
+  ];
+  var closingField = false;
+  function endField(submit) {
+    if (!field.hidden) Module.ccall("skarvo_field_ended", null, ["number"], [submit ? 1 : 0]);
+  }
+  window.skarvoField = {
+    open: function (keyboard, value, name) {
+      var kind = fieldKinds[keyboard] || fieldKinds[0];
+      field.type = kind.type;
+      field.inputMode = kind.inputMode;
+      field.autocomplete = kind.autocomplete;
+      if (name) field.setAttribute("aria-label", name);
+      else field.removeAttribute("aria-label");
+      field.value = value;
+      field.hidden = false;
+      field.focus({ preventScroll: true });
+    },
+    // In canvas pixels from the top-left corner.
+    place: function (x, y, width, height, screenWidth) {
+      var perCss = screenWidth / (canvas.clientWidth || screenWidth);
+      var style = field.style;
+      style.left = x / perCss + "px";
+      style.top = y / perCss + "px";
+      style.width = width / perCss + "px";
+      style.height = height / perCss + "px";
+    },
+    show: function (value) {
+      if (field.value !== value) field.value = value;
+    },
+    close: function () {
+      closingField = true;
+      field.blur();
+      field.hidden = true;
+      closingField = false;
+    },
+  };
+  field.addEventListener("input", function () {
+    Module.ccall("skarvo_field_typed", null, ["string"], [field.value]);
+  });
+  field.addEventListener("blur", function () {
+    if (!closingField) endField(false);
+  });
+  // Keys meant for the page's own controls never reach the app (which would
+  // type them a second time, and keeps Backspace and Tab from the page), and
+  // Tab, which the app has no use for, always moves the focus.
+  // Registered before the app's window listens, so this runs first.
+  ["keydown", "keypress", "keyup"].forEach(function (type) {
+    window.addEventListener(type, function (e) {
+      var target = e.target;
+      if (e.key === "Tab") {
+        e.stopImmediatePropagation();
+        return;
+      }
+      if (!target || target === canvas || !/^(INPUT|BUTTON|SELECT|TEXTAREA)$/.test(target.tagName)) return;
+      e.stopImmediatePropagation();
+      if (target !== field || type !== "keydown") return;
+      if (e.key === "Enter") {
+        e.preventDefault();
+        endField(true);
+      } else if (e.key === "Escape") {
+        endField(false);
+      }
+    }, true);
+  });
+
+  // The app's buttons mirrored as the page's own, and what it says in the live regions (AccessibleMirror).
+  var actions = document.getElementById("actions");
+  var regions = { price: document.getElementById("price-status"), message: document.getElementById("messages") };
+  window.skarvoMirror = {
+    buttons: function (list) {
+      var focused = document.activeElement && document.activeElement.parentNode === actions
+        ? document.activeElement.dataset.path : null;
+      actions.textContent = "";
+      list.forEach(function (entry) {
+        var button = document.createElement("button");
+        button.type = "button";
+        button.dataset.path = entry[0];
+        button.textContent = entry[1];
+        actions.appendChild(button);
+        if (entry[0] === focused) button.focus({ preventScroll: true });
+      });
+    },
+    say: function (region, text) {
+      if (regions[region]) regions[region].textContent = text;
+    },
+  };
+  actions.addEventListener("click", function (e) {
+    var path = e.target && e.target.dataset && e.target.dataset.path;
+    if (path) Module.ccall("skarvo_press", "number", ["string"], [path]);
+  });
+
   // The dealer shop hand-off: a dealer's page posts this basket to its shop.
   window.OpenMagento = function (basket) {
     page.baskets.push(basket === undefined ? "" : String(basket));

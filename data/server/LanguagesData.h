@@ -10,10 +10,12 @@ struct LanguagesData {
     struct Language {
         std::string name;
         int32_t ID = 0;
+        std::string code;  // "da", "en-GB"; empty from services that send none
 
         void Reflect(Reflector& r) {
             r.Field("name", name);
             r.Field("ID", ID);
+            r.Field("code", code);
         }
     };
 

@@ -9,6 +9,10 @@ Clipboard::Writer& CurrentWriter() {
     static Clipboard::Writer writer;
     return writer;
 }
+Clipboard::Reader& CurrentReader() {
+    static Clipboard::Reader reader;
+    return reader;
+}
 }  // namespace
 
 void Clipboard::SetText(const std::string& text) {
@@ -22,4 +26,12 @@ const std::string& Clipboard::text() {
 
 void Clipboard::SetWriter(Writer writer) {
     CurrentWriter() = std::move(writer);
+}
+
+std::string Clipboard::Read() {
+    return CurrentReader() ? CurrentReader()() : Stored();
+}
+
+void Clipboard::SetReader(Reader reader) {
+    CurrentReader() = std::move(reader);
 }

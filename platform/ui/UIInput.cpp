@@ -6,6 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/World.h"
+#include "platform/system/Clipboard.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILabel.h"
 
@@ -38,6 +39,8 @@ void UIInput::Reflect(Reflector& r) {
     r.Field("validation", validation);
     r.Field("onSubmit", onSubmit);
     r.Field("onChange", onChange);
+    r.Field("keyboardType", keyboardType);
+    r.Field("caption", caption);
     r.Method("SetValue", &UIInput::SetValue);
     r.Method("Submit", &UIInput::Submit);
 }
@@ -95,6 +98,9 @@ void UIInput::Update() {
     bool typedEnter = typed.find('\n') != std::string::npos || typed.find('\r') != std::string::npos;
     std::string before = _value;
     bool submit = Type(typed);
+    const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl) ||
+                         Input::GetKey(KeyCode::LeftCommand) || Input::GetKey(KeyCode::RightCommand);
+    if (control && Input::GetKeyDown(KeyCode::V)) TypeLine(Clipboard::Read());
     if (!submit && !typedBackspace && Input::GetKeyDown(KeyCode::Backspace)) RemoveLast();
     if (!typedEnter && Input::GetKeyDown(KeyCode::Return)) submit = true;
     if (_value != before) {
@@ -134,6 +140,23 @@ bool UIInput::Type(const std::string& text) {
         _value += ch;
     }
     return false;
+}
+
+// Control characters (line breaks, backspaces) of outside text are dropped, not obeyed.
+void UIInput::TypeLine(const std::string& text) {
+    std::string line;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) line += c;
+    Type(line);
+}
+
+void UIInput::SetTypedValue(const std::string& text) {
+    std::string before = _value;
+    _value.clear();
+    TypeLine(text);
+    if (_value == before) return;
+    UpdateLabel();
+    RaiseChange();
 }
 
 void UIInput::RemoveLast() {

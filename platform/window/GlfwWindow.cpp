@@ -219,6 +219,10 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
     glfwSetWindowFocusCallback(window, &OnFocus);
 #ifndef __EMSCRIPTEN__
     Clipboard::SetWriter([window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); });
+    Clipboard::SetReader([window] {
+        const char* text = glfwGetClipboardString(window);
+        return std::string(text ? text : "");
+    });
 #endif
     self->_dpi = MonitorDpi(window);
 #ifdef __EMSCRIPTEN__
@@ -230,6 +234,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const Options& options, std::stri
 
 GlfwWindow::~GlfwWindow() {
     Clipboard::SetWriter(nullptr);
+    Clipboard::SetReader(nullptr);
     if (_window) glfwDestroyWindow(_window);
     glfwTerminate();
 }

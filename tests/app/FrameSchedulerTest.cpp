@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FrameScheduler.h"
+#include "app/MovingResolution.h"
 
 namespace {
 
@@ -79,6 +80,45 @@ TEST(RenderQualityTest, AutoPicksTheSoftwareProfileOnSoftwareRasterisers) {
     EXPECT_FALSE(RenderQuality::Parse("ultra", "llvmpipe", q));
     EXPECT_LT(RenderQuality::For(RenderQuality::Level::Low).moving.scale, 1.0f);
     EXPECT_EQ(RenderQuality::For(RenderQuality::Level::Low).moving.samples, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of a renderer taking `fixed` seconds plus `perPixels` at full size, scaled by the pixels drawn.
+float Settle(MovingResolution& r, double fixed, double perPixels, int frames = 50 * MovingResolution::kWindow) {
+    for (int i = 0; i < frames; ++i)
+        r.Moving(fixed + perPixels * r.scale() * r.scale());
+    return r.scale();
+}
+
+// The resolution settles where the moving frames keep to the budget: full size
+// for a fast renderer, lower for one bound by its pixels; for one bound by
+// other work a lower resolution buys nothing, and it goes back up.
+TEST(MovingResolutionTest, SettlesWhereTheFramesKeepToTheBudget) {
+    const double budget = MovingResolution::kBudgetSeconds;
+    struct Case {
+        const char* name;
+        float start;
+        double fixed, perPixels;
+        float low, high;
+    } cases[] = {
+        {"fast", 0.4f, 0, budget / 3, 1.0f, 1.0f},
+        {"pixel bound", 1.0f, 0, 3 * budget, 0.5f, 0.65f},
+        {"bound by other work", 1.0f, 2 * budget, 0.2 * budget, 0.7f, 0.7f},
+        {"far too slow", 1.0f, 0, 100 * budget, MovingResolution::kMin, MovingResolution::kMin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovingResolution r(c.start);
+        const float scale = Settle(r, c.fixed, c.perPixels);
+        EXPECT_GE(scale, c.low);
+        EXPECT_LE(scale, c.high);
+    }
+    // Not before a window of frames is measured.
+    MovingResolution r(1.0f);
+    EXPECT_FLOAT_EQ(Settle(r, 10 * budget, 0, MovingResolution::kWindow - 1), 1.0f);
 }
 
 }  // namespace

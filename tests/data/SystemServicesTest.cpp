@@ -22,6 +22,7 @@
 #include "platform/system/StoredFile.h"
 #include "platform/system/StoredSettings.h"
 #include "platform/system/UrlEscape.h"
+#include "platform/system/UserLanguages.h"
 
 using Ombrix::ServerUtilities::Extensions;
 
@@ -292,3 +293,42 @@ TEST(HostPageTest, MessagesReachNamedOperationsAndCallsNeedAPage) {
 }
 
 }  // namespace
+
+// The user's language is matched to the maker's codes by the whole tag first,
+// then by the main language, in the user's order; locales name their language.
+TEST(UserLanguagesTest, BestMatchAndLocaleNames) {
+    const std::vector<std::string> offered = {"da", "en-GB", "", "en"};
+    const struct {
+        std::vector<std::string> preferred;
+        int expected;
+    } cases[] = {
+        {{"da-DK", "en"}, 0},  // main language
+        {{"EN"}, 3},           // the whole tag before the main language, any case
+        {{"en-US"}, 1},        // the first of that main language
+        {{"de", "en_GB"}, 1},  // the next wish
+        {{"de", "fr"}, -1},   {{}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UserLanguages::BestMatch(c.preferred, offered), c.expected) << ::testing::PrintToString(c.preferred);
+    for (auto [locale, tag] :
+         {std::pair{"da_DK.UTF-8", "da-dk"}, {"de_DE@euro", "de-de"}, {"C.UTF-8", ""}, {"POSIX", ""}})
+        EXPECT_EQ(UserLanguages::Normalise(locale), tag) << locale;
+
+    // A desktop without a locale wishes for nothing; LANGUAGE comes before the locale.
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* n : names) {
+        saved.emplace_back(n, std::getenv(n) ? std::getenv(n) : "");
+        unsetenv(n);
+    }
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LANGUAGE", "sv:nb", 1);
+    EXPECT_EQ(UserLanguages::Preferred(), std::vector<std::string>{});
+    setenv("LANG", "da_DK.UTF-8", 1);
+    EXPECT_EQ(UserLanguages::Preferred(), (std::vector<std::string>{"sv", "nb", "da-dk"}));
+    for (auto& [n, v] : saved)
+        if (v.empty())
+            unsetenv(n.c_str());
+        else
+            setenv(n.c_str(), v.c_str(), 1);
+}

@@ -9,6 +9,7 @@
 #include "data/text/DVar.h"
 #include "data/text/DVarContainer.h"
 #include "platform/input/Input.h"
+#include "platform/system/UserLanguages.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
@@ -41,7 +42,10 @@ protected:
         if (!ServiceSession::Available()) GTEST_SKIP() << "the reference service is not built";
         std::string error;
         ASSERT_TRUE(service.Start(error)) << error;
+        // No wish of the machine's own: the first country's language.
+        UserLanguages::SetOverride(std::vector<std::string>{});
     }
+    void TearDown() override { UserLanguages::SetOverride(std::nullopt); }
 
     bool Reach(StartupState::Step step) { return ServiceSession::Reach(world, step); }
     CountrySelector* selector() { return world.FindObjectOfType<CountrySelector>(true); }
@@ -113,6 +117,28 @@ TEST_F(StartupFlowTest, FirstRunChoosesACountryAndReachesTheRoom) {
     Click("DealerSplash/Card/Start");
     EXPECT_EQ(StartupState::Current(), StartupState::Step::Room);
 }
+
+// The country choice speaks the user's language when the maker offers it, else English.
+struct FirstScreenLanguage {
+    const char* name;
+    std::vector<std::string> preferred;
+    const char* title;
+};
+
+class FirstScreenLanguageTest : public StartupFlowTest, public ::testing::WithParamInterface<FirstScreenLanguage> {};
+
+TEST_P(FirstScreenLanguageTest, TheCountryChoiceSpeaksTheUsersLanguage) {
+    UserLanguages::SetOverride(GetParam().preferred);
+    AddInterface();
+    ASSERT_TRUE(Reach(StartupState::Step::CountrySelector));
+    EXPECT_EQ(Find("CountrySelector/Card/Title")->GetComponent<UILabel>()->text(), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wishes, FirstScreenLanguageTest,
+                         ::testing::Values(FirstScreenLanguage{"English", {"en-US", "da"}, "Choose your country"},
+                                           FirstScreenLanguage{"Danish", {"da-DK", "en"}, "Vælg dit land"},
+                                           FirstScreenLanguage{"NotOffered", {"de-DE", "fr"}, "Choose your country"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupFlowTest, SecondStartSkipsTheSelector) {
     StoredSettings::SetInt(LoadingScreen::kCountryKey, 1);

@@ -1,5 +1,6 @@
 #include "UITestFixture.h"
 #include "platform/input/KeyCode.h"
+#include "platform/system/Clipboard.h"
 #include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISlider.h"
@@ -187,6 +188,28 @@ TEST_F(UIInputTest, LimitAndValidation) {
     input->SetValue("987654");
     EXPECT_EQ(input->value(), "9876");
     EXPECT_EQ(label->text(), "9876");
+}
+
+// A paste (Ctrl+V, or a shell's own text field handing its text over) is typed:
+// validated, cut to the limit, and its line breaks neither submit nor stay.
+TEST_F(UIInputTest, PastedTextIsTypedNotObeyed) {
+    input->characterLimit = 6;
+    input->validation = UIInput::Validation::Integer;
+    Clipboard::SetText("12\n3a45\b678");
+    Click({150, 110});
+    Type("9");
+    Input::SetKey(KeyCode::LeftControl, true);
+    Key(KeyCode::V);
+    Input::SetKey(KeyCode::LeftControl, false);
+    EXPECT_EQ(input->value(), "912345");
+    EXPECT_TRUE(submitted.empty());
+    EXPECT_TRUE(input->isSelected());
+
+    input->SetTypedValue("-7x\r8");
+    EXPECT_EQ(input->value(), "-78");
+    EXPECT_EQ(label->text(), "-78");
+    input->SetTypedValue("-78");  // unchanged: no change raised
+    EXPECT_EQ(changes, (std::vector<std::string>{"9", "912345", "-78"}));
 }
 
 TEST_F(UIInputTest, TypedMarkupIsShownAsTyped) {

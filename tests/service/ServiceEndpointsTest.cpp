@@ -54,6 +54,7 @@ TEST_F(RunningService, CountriesAndLanguagesCarryTheirMembers) {
     ASSERT_EQ(languages.json["language"].size(), 2u);
     EXPECT_EQ(languages.json["language"][1]["name"], "English");
     EXPECT_EQ(languages.json["language"][1]["ID"], 2);
+    EXPECT_EQ(languages.json["language"][1]["code"], "en");
 }
 
 TEST_F(RunningService, DealerRecordsDifferInSeriesAndExclusions) {

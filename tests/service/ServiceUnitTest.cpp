@@ -5,16 +5,20 @@
 #include "platform/system/EmailAddress.h"
 #include "platform/system/TokenHash.h"
 #include "platform/system/UrlEscape.h"
+#include "service/DatabaseSchema.h"
 #include "service/MailMessage.h"
 #include "service/PgDatabase.h"
 #include "service/SceneCache.h"
 #include "service/ServiceEndpoints.h"
+#include "service/SqliteDatabase.h"
+#include "service/SqliteStatement.h"
 #include "service/StaticFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -297,4 +301,24 @@ TEST(PgDatabase, NumberedParametersOutsideQuotedText) {
     EXPECT_EQ(PgDatabase::Numbered("SELECT a FROM t WHERE b = ?1 AND c = '?2' AND d = ?12"),
               "SELECT a FROM t WHERE b = $1 AND c = '?2' AND d = $12");
     EXPECT_EQ(PgDatabase::Numbered("SELECT '?' || ?1, 'it''s ?3', ?2"), "SELECT '?' || $1, 'it''s ?3', $2");
+}
+
+// A database made before the languages had codes opens with an empty code for each.
+TEST(DatabaseSchema, OlderLanguagesTableGainsItsCodeColumn) {
+    const std::string path = testing::TempDir() + "/older-languages.db";
+    std::remove(path.c_str());
+    {
+        SqliteDatabase db(path, true);
+        db.Execute(
+            "CREATE TABLE languages(id INTEGER PRIMARY KEY, name TEXT NOT NULL, seq INTEGER NOT NULL);"
+            "INSERT INTO languages VALUES(1, 'Dansk', 0);");
+        DatabaseSchema::Create(db);
+        DatabaseSchema::Create(db);  // and again at the next start
+    }
+    SqliteDatabase db(path, false);
+    auto q = db.Prepare("SELECT name, code FROM languages");
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(q.Text(0), "Dansk");
+    EXPECT_EQ(q.Text(1), "");
+    std::remove(path.c_str());
 }

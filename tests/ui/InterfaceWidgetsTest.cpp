@@ -428,6 +428,13 @@ TEST_F(InterfaceWidgetsTest, ScalerPlacesWidgetsForThePhoneAndBack) {
     sheet.form = "phonePortrait";
     sheet.anchors = {0, 0, 1, 0, 0, 0, 0, 320};
     layout->placements.push_back(sheet);
+    // A table of tiles takes fewer columns on the phone.
+    auto* table = world.CreateGameObject("Tiles", go->transform())->AddComponent<UITable>();
+    table->columns = 4;
+    FormFactorLayout::Placement narrow;
+    narrow.form = "phonePortrait";
+    narrow.columns = 2;
+    table->gameObject()->AddComponent<FormFactorLayout>()->placements.push_back(narrow);
     Screen::SetTouchScreen(true);
     struct Case {
         int w, h;
@@ -448,6 +455,7 @@ TEST_F(InterfaceWidgetsTest, ScalerPlacesWidgetsForThePhoneAndBack) {
         EXPECT_NEAR(r.xMax(), c.right, 1);
         EXPECT_NEAR(r.yMin(), c.bottom, 1);
         EXPECT_NEAR(r.yMax(), c.top, 1);
+        EXPECT_EQ(table->columns, c.form == FormFactor::Kind::PhonePortrait ? 2 : 4);
     }
     Screen::SetTouchScreen(false);
 }

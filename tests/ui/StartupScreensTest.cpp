@@ -113,7 +113,7 @@ TEST_F(StartupScreensTest, FirstRunAsksForTheCountryAndAConfirmedChoiceLoadsIt) 
     Frames(2);
     EXPECT_FALSE(room->enabled());  // hidden behind the selector: not drawn
     EXPECT_EQ(world.assets().LoadAs<Pricelist>("ui/data/pricelist.json")->countryId, 1);
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"getCountries.aspx", "getTexts.aspx"}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"getCountries.aspx", "getLanguages.aspx", "getTexts.aspx"}));
     Frames(15);
     std::vector<std::string> names;
     for (auto& b : selector()->buttons())

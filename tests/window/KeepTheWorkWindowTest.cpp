@@ -188,3 +188,74 @@ TEST_F(KeepTheWorkWindowTest, GalleryAsksAndARestartOffersTheRoomBack) {
     for (size_t i = 0; i < products.size(); ++i)
         EXPECT_EQ(d["products"][i]["key"], products[i]["key"]);
 }
+
+namespace {
+
+// Another program owning the X clipboard (as a browser or an editor does after
+// a copy), on the session's display, until it goes. Empty owner when Python's
+// Tk is not installed.
+class ClipboardOwner {
+public:
+    ClipboardOwner(int display, const std::string& text, const std::string& folder) {
+        const std::string ready = folder + "/clipboard-ready";
+        const std::string command = "DISPLAY=:" + std::to_string(display) +
+                                    " exec python3 -c 'import sys, tkinter as t; r = t.Tk(); r.withdraw(); "
+                                    "r.clipboard_clear(); r.clipboard_append(sys.argv[1]); r.update(); "
+                                    "open(sys.argv[2], \"w\").close(); "
+                                    "r.tk.createfilehandler(sys.stdin, t.READABLE, lambda *a: r.destroy()); "
+                                    "r.mainloop()' '" +
+                                    text + "' '" + ready + "'";
+        _pipe = popen(command.c_str(), "w");
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (_pipe && !fs::exists(ready) && Clock::now() < until)
+            Pause(50);
+        owning = fs::exists(ready);
+    }
+    ~ClipboardOwner() {
+        if (_pipe) pclose(_pipe);  // its input closes: it lets the clipboard go
+    }
+    bool owning = false;
+
+private:
+    FILE* _pipe = nullptr;
+};
+
+// Where a click focuses the shown text field whose path ends in `suffix`; null when none shows.
+Json FieldAt(const Json& d, const std::string& suffix) {
+    if (!d.is_object() || !d["inputs"].is_object()) return Json();
+    for (const auto& [path, where] : d["inputs"].items())
+        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return where;
+    return Json();
+}
+
+bool TkAvailable() {
+    return std::system("python3 -c 'import tkinter' >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+// Ctrl+V in the mail window's field types what another program copied, line
+// break and all left out; the window stays open until Send.
+TEST_F(KeepTheWorkWindowTest, PasteFromTheClipboardIntoTheMailField) {
+    if (!TkAvailable()) GTEST_SKIP() << "needs Python's tkinter to own the clipboard";
+    StartInRoom({});
+    Json d =
+        Press("RoomButtons/PriceListButton", [](const Json& j) { return !Button(j, "ShopButtons/Email").is_null(); });
+    const char* field = "EmailWindow/Card/Input";
+    d = Press("ShopButtons/Email", [&](const Json& j) { return !FieldAt(j, field).is_null(); });
+    ASSERT_FALSE(FieldAt(d, field).is_null()) << d["inputs"].dump();
+    ASSERT_TRUE(session.Click(Point(FieldAt(d, field))));
+    ASSERT_TRUE(session.Xdo({"type", "--delay", "60", "anna"}));
+    ClipboardOwner owner(session.display(), ".berg@example.com\n", folder);
+    ASSERT_TRUE(owner.owning);
+    ASSERT_TRUE(session.Chord({"ctrl"}, "v"));
+    auto shows = [](const Json& j) {
+        for (const Json& t : j["window"]["texts"])
+            if (t == "anna.berg@example.com") return true;
+        return false;
+    };
+    d = session.DumpWhenSettled(shows);
+    EXPECT_TRUE(shows(d)) << d["window"].dump();
+    EXPECT_EQ(d["window"].value("name", ""), "EmailWindow");
+}
