@@ -327,7 +327,8 @@ describe("the windows on a phone", () => {
 
   test("inspector: buttons a thumb can hit", async () => {
     // The popup of the test before gone and the interface at rest, so the tap reaches the room.
-    const { products, screen } = await dumpUntil(page, (d) => !d.moving && d.window === null, "the room at rest");
+    const atRest = (d) => !d.moving && d.window === null && !pathEnding(d.buttons, "Popup/Card/Cancel");
+    const { products, screen } = await dumpUntil(page, atRest, "the room at rest");
     // A door: the inspector heads it with its cabinet and lists the way to it.
     const cabinet = products.find((p) => p.key.startsWith("DOOR") && p.carrier !== null && p.grip);
     const perCss = screen[0] / portrait.width;
