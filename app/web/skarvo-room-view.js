@@ -83,10 +83,13 @@ button.type = "button";
 button.textContent = label;
 // Shown only over the room itself, never over the app's windows or start-up screens.
 button.hidden = true;
-setInterval(() => {
+// Asked every frame, so a window opening takes the button away before a click can reach it.
+function followTheRoom() {
   const fits = typeof Module !== "undefined" && Module.calledRun && Module.ccall("skarvo_room_in_view", "number", [], []);
   button.hidden = !fits;
-}, 500);
+  requestAnimationFrame(followTheRoom);
+}
+requestAnimationFrame(followTheRoom);
 button.addEventListener("click", () => {
   viewInRoom().catch((e) => {
     console.warn("View in your room: " + e.message);

@@ -569,10 +569,12 @@ test("the price list hands the bill to the dealer's shop through the page's Open
     await waitForScene(page, id, JSON.parse(snapshot).products.length);
     await settle(page, 4);
     await page.mouse.click(priceListButton.x, priceListButton.y);
-    await settle(page, 6);
+    // The window slid in and still, so its basket button is where the click goes.
+    await dumpUntil(page, (d) => d.window?.name === "PricelistWindow" && !d.moving, "the price list at rest");
     await shot(page, "13-price-list");
     assert.deepEqual(await page.evaluate(() => window.skarvoPage.baskets), []);
     await page.mouse.click(basketButton.x, basketButton.y);
+    await page.waitForFunction(() => window.skarvoPage.baskets.length > 0, null, { timeout: 20000 });
     await settle(page, 4);
     await shot(page, "14-basket-sent");
     // Item number and count of every bill line, in the bill's order.
